@@ -1,0 +1,12 @@
+#include "resources/resources.h"
+
+#include <QFile>
+
+namespace resources {
+
+bool available()
+{
+    return QFile::exists(kMusicFont);
+}
+
+} // namespace resources

@@ -1,0 +1,27 @@
+// One main for every test executable: a QApplication exists before any test runs, the
+// locale and time zone are pinned, and Qt's standard paths point at a test location so no
+// test touches the user's own settings or logs.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QStandardPaths>
+
+#include <clocale>
+#include <cstdlib>
+
+int main(int argc, char* argv[])
+{
+    setenv("LC_ALL", "C", 1);
+    setenv("TZ", "UTC", 1);
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::setlocale(LC_ALL, "C");
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("com.pelicorda"));
+    QCoreApplication::setApplicationName(QStringLiteral("pelicorda-tests"));
+
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

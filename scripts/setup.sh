@@ -45,10 +45,11 @@ fi
 # --- SDL 3 -----------------------------------------------------------------------------------
 sdl_wanted_series=3.2
 sdl_next_suite=trixie   # the release after Debian 12, which packages SDL 3
+sdl_recipe=4            # raise when the build options below change, so caches are rebuilt
 
 sdl_cached() {
     local d
-    for d in "$cache"/sdl3-"$sdl_wanted_series".*/; do
+    for d in "$cache"/sdl3-"$sdl_wanted_series".*-r"$sdl_recipe"/; do
         [ -f "$d/.complete" ] && { printf '%s\n' "${d%/}"; return 0; }
     done
     return 1
@@ -100,14 +101,14 @@ build_sdl3() {
     src=$(find "$work" -maxdepth 1 -type d -name 'libsdl3-*' | head -n 1)
     [ -n "$src" ] || { say "the SDL source did not unpack"; return 1; }
 
-    local prefix="$cache/sdl3-$version"
+    local prefix="$cache/sdl3-$version-r$sdl_recipe"
     rm -rf "$prefix"
     say "building SDL $version (audio only) into $prefix"
     cmake -S "$src" -B "$work/build" -G Ninja -Wno-dev \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
         -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_STATIC_PIC=ON \
         -DSDL_UNIX_CONSOLE_BUILD=ON -DSDL_VIDEO=OFF -DSDL_RENDER=OFF -DSDL_GPU=OFF \
-        -DSDL_CAMERA=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
+        -DSDL_CAMERA=OFF -DSDL_SENSOR=OFF \
         -DSDL_POWER=OFF -DSDL_DIALOG=OFF -DSDL_TRAY=OFF \
         -DSDL_AUDIO=ON -DSDL_ALSA=ON -DSDL_PULSEAUDIO=ON -DSDL_PIPEWIRE=OFF -DSDL_JACK=OFF \
         -DSDL_SNDIO=OFF -DSDL_TESTS=OFF -DSDL_TEST_LIBRARY=OFF -DSDL_EXAMPLES=OFF -DSDL_INSTALL_DOCS=OFF \
@@ -115,6 +116,8 @@ build_sdl3() {
     cmake --build "$work/build" >"$work/build.log" 2>&1 || { tail -n 30 "$work/build.log" >&2; return 1; }
     cmake --install "$work/build" >/dev/null
     touch "$prefix/.complete"
+    # Older builds of the same series are no longer wanted.
+    find "$cache" -maxdepth 1 -type d -name "sdl3-$sdl_wanted_series.*" ! -path "$prefix" -exec rm -rf {} +
 }
 
 if pkg-config --exists 'sdl3 >= 3.2' 2>/dev/null; then

@@ -1,0 +1,165 @@
+#include "listening/audiocapture.h"
+
+#include "listening/devicematch.h"
+
+#include <SDL3/SDL.h>
+
+#include <QDebug>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+constexpr SDL_AudioSpec kCaptureSpec = {SDL_AUDIO_F32, 1, AudioCapture::kSampleRate};
+constexpr int kBytesPerSample = 4;
+
+std::string sdlError(const char* what)
+{
+    return std::string(what) + SDL_GetError();
+}
+
+struct DeviceList
+{
+    std::vector<SDL_AudioDeviceID> ids;
+    std::vector<std::string> names;
+};
+
+// Devices with a name, in SDL's order; nothing when the list cannot be read.
+std::optional<DeviceList> readRecordingDevices()
+{
+    int count = 0;
+    SDL_AudioDeviceID* ids = SDL_GetAudioRecordingDevices(&count);
+    if (!ids) {
+        qWarning().noquote() << "SDL_GetAudioRecordingDevices failed:" << SDL_GetError();
+        return std::nullopt;
+    }
+    DeviceList list;
+    for (int i = 0; i < count; ++i) {
+        if (const char* name = SDL_GetAudioDeviceName(ids[i])) {
+            list.ids.push_back(ids[i]);
+            list.names.emplace_back(name);
+        }
+    }
+    SDL_free(ids);
+    return list;
+}
+
+} // namespace
+
+AudioCapture::AudioCapture(int /*sampleRate*/)
+{
+    if (!SDL_InitSubSystem(SDL_INIT_AUDIO))
+        throw std::runtime_error(sdlError("SDL_Init failed: "));
+    if (!reopenAudioStream({})) {
+        const std::string message = sdlError("SDL_OpenAudioDeviceStream failed: ");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        throw std::runtime_error(message);
+    }
+}
+
+AudioCapture::~AudioCapture()
+{
+    closeStream();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioCapture::closeStream()
+{
+    if (stream) {
+        SDL_DestroyAudioStream(stream);
+        stream = nullptr;
+    }
+}
+
+bool AudioCapture::reopenAudioStream(std::string_view name)
+{
+    closeStream();
+
+    SDL_AudioDeviceID id = SDL_AUDIO_DEVICE_DEFAULT_RECORDING;
+    if (name.empty())
+        match = DeviceMatch::Default;
+    else
+        id = resolveDeviceIdByName(name);
+
+    stream = SDL_OpenAudioDeviceStream(id, &kCaptureSpec, nullptr, nullptr);
+    if (!stream) {
+        qWarning().noquote() << "Failed to open audio stream:" << SDL_GetError();
+        qWarning().noquote() << "Attempting to open default audio stream.";
+        if (match != DeviceMatch::Default)
+            match = DeviceMatch::NotFound;
+        stream = SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_RECORDING, &kCaptureSpec,
+                                           nullptr, nullptr);
+        if (!stream)
+            return false;
+    }
+
+    if (!SDL_ResumeAudioStreamDevice(stream))
+        throw std::runtime_error(sdlError("SDL_ResumeAudioStreamDevice failed: "));
+
+    if (const char* opened = SDL_GetAudioDeviceName(SDL_GetAudioStreamDevice(stream)))
+        deviceName = opened;
+    return true;
+}
+
+std::size_t AudioCapture::available() const
+{
+    if (!stream)
+        return 0;
+    const int bytes = SDL_GetAudioStreamAvailable(stream);
+    return bytes > 0 ? static_cast<std::size_t>(bytes) / kBytesPerSample : 0;
+}
+
+std::size_t AudioCapture::read(std::span<float> out)
+{
+    if (!stream || out.empty())
+        return 0;
+    const int bytes = SDL_GetAudioStreamData(stream, out.data(),
+                                             static_cast<int>(out.size() * kBytesPerSample));
+    if (bytes < 0)
+        throw std::runtime_error(sdlError("SDL_GetAudioStreamData failed: "));
+    return static_cast<std::size_t>(bytes) / kBytesPerSample;
+}
+
+void AudioCapture::discardBuffered()
+{
+    if (stream)
+        SDL_ClearAudioStream(stream);
+}
+
+std::vector<std::string> AudioCapture::recordingDeviceNames()
+{
+    auto list = readRecordingDevices();
+    return list ? std::move(list->names) : std::vector<std::string>{};
+}
+
+SDL_AudioDeviceID AudioCapture::resolveDeviceIdByName(std::string_view name)
+{
+    match = DeviceMatch::NotFound;
+    const auto list = readRecordingDevices();
+    if (!list)
+        return SDL_AUDIO_DEVICE_DEFAULT_RECORDING;
+
+    const auto found = matchAudioDevice(name, list->names);
+    const QString requested = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    if (!found) {
+        QStringList available;
+        for (const auto& n : list->names)
+            available << QString::fromStdString(n);
+        qWarning().noquote() << "Audio device" << requested
+                             << "not found (or matched more than one device loosely), using the "
+                                "default recording device. Available:"
+                             << available.join(QStringLiteral(" | "));
+        return SDL_AUDIO_DEVICE_DEFAULT_RECORDING;
+    }
+    if (found->exact) {
+        match = DeviceMatch::Exact;
+    } else {
+        match = DeviceMatch::Loose;
+        qInfo().noquote() << "Audio device" << requested << "found as"
+                          << QString::fromStdString(list->names[found->index]);
+    }
+    return list->ids[found->index];
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+// Decides whether one frame of audio holds a played note and finds its fundamental.
+//
+// Frames are consecutive, non-overlapping and exactly fftSize samples of mono audio at
+// 48000 Hz. The analyzer keeps its own noise floor (measured in a calibration, then tracked
+// slowly through quiet frames), gates each frame against it and against the decaying peak of
+// recent frames, searches the spectrum with a five-harmonic log-magnitude sum, corrects octave
+// errors, checks the winner against the calibrated noise spectrum and rejects mains hum.
+// Every call records what it decided in diagnostics(). Single-threaded (GUI thread); all
+// buffers are allocated up front.
+
+#include <complex>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+enum class DetectionStatus : int {
+    None = 0,          // a fundamental was returned
+    Calibrating = 1,
+    BelowFloor = 2,
+    QuietVsRecent = 3, // the tail of an earlier, louder sound
+    NoCandidate = 4,
+    Profile = 5,       // no clearer than the calibrated noise at that bin
+    LowConfidence = 6,
+    Hum = 7,
+};
+
+// The name printed in the diagnostics log; "?" for an unknown value.
+const char* detectionStatusName(DetectionStatus status);
+
+struct DetectionDiagnostics
+{
+    DetectionStatus status = DetectionStatus::None;
+    float rmsDb = 0;
+    float floorDb = 0;
+    float envelope = 0;
+    float peak = 0;
+    double confidence = 0;
+    double frequency = 0;
+};
+
+class FftAnalyzer
+{
+public:
+    static constexpr int kSampleRate = 48000;
+    static constexpr float kGateDb = 12.0f;
+    static constexpr float kLowestFloorDb = -90.0f;
+    static constexpr double kSearchCeilingHz = 1300.0;
+    static constexpr int kHarmonics = 5;
+    static constexpr float kCandidateFraction = 0.1f; // of the frame's peak
+    static constexpr float kEnvelopeFraction = 0.4f;  // of the decayed recent peak
+    static constexpr double kProfileMargin = 1.3815510; // 12 dB in natural-log units
+    static constexpr double kMinConfidence = 3.0;
+    static constexpr float kHumTestDb = 22.0f; // hum is rejected only this close to the floor
+    static constexpr double kDefaultMinFrequencyHz = 70.0;
+
+    // Throws std::invalid_argument for fftSize < 2.
+    explicit FftAnalyzer(int fftSize);
+    ~FftAnalyzer();
+    FftAnalyzer(const FftAnalyzer&) = delete;
+    FftAnalyzer& operator=(const FftAnalyzer&) = delete;
+
+    // The fundamental in Hz, or nothing. Throws std::invalid_argument when the frame is not
+    // fftSize samples long.
+    std::optional<double> detectFundamental(std::span<const float> frame);
+
+    void beginCalibration();
+    void endCalibration();
+    void setFloorFrozen(bool frozen) { floorFrozen = frozen; }
+    void setMinFrequencyHz(double hz) { minFrequencyHz = hz; }
+
+    bool isCalibrated() const { return calibrated; }
+    bool isCalibrating() const { return calibratingNow; }
+    float floorDb() const { return floor; }
+    double minFrequency() const { return minFrequencyHz; }
+    int size() const { return fftSize; }
+    const DetectionDiagnostics& diagnostics() const { return diag; }
+    std::span<const float> magnitudes() const { return magnitude; }
+
+    static std::vector<float> makeHannWindow(int n);
+    static float envelopeDecayPerFrame(int n); // 40 dB per second, per frame of n samples
+    static float rms(std::span<const float> samples);
+    static bool isMainsHumFrequency(double hz);
+
+    // Windows the frame and fills the magnitude and log-magnitude spectra.
+    void computeSpectrum(std::span<const float> frame);
+    double parabolicPeakOffset(int k) const;
+
+private:
+    void transform();
+    double harmonicScore(int k) const;
+    std::optional<double> finish(DetectionStatus status, std::optional<double> result = {});
+
+    int fftSize;
+    int bins;
+    double minFrequencyHz = kDefaultMinFrequencyHz;
+    std::vector<float> window;
+    std::vector<float> input;
+    std::vector<std::complex<float>> spectrum;
+    std::vector<float> magnitude;
+    std::vector<float> logMagnitude;
+    float envelope = 0;
+    std::vector<float> calibrationLevels;
+    std::vector<float> noiseProfile;
+    int calibrationFrames = 0;
+    bool calibrated = false;
+    float floor = -60.0f;
+    bool calibratingNow = false;
+    bool floorFrozen = false;
+    float decayPerFrame;
+    DetectionDiagnostics diag;
+
+    struct Plan;
+    std::unique_ptr<Plan> plan;
+};

@@ -1,0 +1,239 @@
+#include "listening/fftanalyzer.h"
+
+#include "music/note.h"
+#include "testaudio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kN = 8192;
+constexpr float kBackground = 0.0005f; // about -72 dBFS of white noise
+
+// An analyzer calibrated on quiet white noise, as the window leaves it after start-up.
+struct CalibratedAnalyzer : ::testing::Test
+{
+    FftAnalyzer analyzer{kN};
+
+    void SetUp() override
+    {
+        analyzer.beginCalibration();
+        for (std::uint32_t i = 0; i < 6; ++i)
+            analyzer.detectFundamental(testaudio::noise(kBackground, kN, 100 + i));
+        analyzer.endCalibration();
+        ASSERT_TRUE(analyzer.isCalibrated());
+    }
+
+    std::vector<float> withBackground(std::vector<float> frame, std::uint32_t seed = 3)
+    {
+        return testaudio::add(std::move(frame), testaudio::noise(kBackground, frame.size(), seed));
+    }
+};
+
+} // namespace
+
+TEST(FftAnalyzer, RejectsBadSizes)
+{
+    EXPECT_THROW(FftAnalyzer(1), std::invalid_argument);
+    FftAnalyzer analyzer(kN);
+    try {
+        analyzer.detectFundamental(std::vector<float>(kN - 1, 0.0f));
+        FAIL() << "a short frame was accepted";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "detectFundamental: unexpected frame size");
+    }
+}
+
+TEST(FftAnalyzer, Helpers)
+{
+    const auto w = FftAnalyzer::makeHannWindow(5);
+    ASSERT_EQ(w.size(), 5u);
+    EXPECT_FLOAT_EQ(w[0], 0.0f);
+    EXPECT_FLOAT_EQ(w[2], 1.0f);
+    EXPECT_NEAR(w[1], 0.5f, 1e-6);
+    EXPECT_NEAR(FftAnalyzer::envelopeDecayPerFrame(8192), 0.4557f, 1e-4);
+    const std::vector<float> square = {0.5f, -0.5f, 0.5f, -0.5f};
+    EXPECT_FLOAT_EQ(FftAnalyzer::rms(square), 0.5f);
+
+    EXPECT_TRUE(FftAnalyzer::isMainsHumFrequency(50.4));
+    EXPECT_TRUE(FftAnalyzer::isMainsHumFrequency(239.5));
+    EXPECT_FALSE(FftAnalyzer::isMainsHumFrequency(101.2)); // more than 1 Hz away
+    EXPECT_FALSE(FftAnalyzer::isMainsHumFrequency(0.0));
+    EXPECT_FALSE(FftAnalyzer::isMainsHumFrequency(110.0));
+
+    EXPECT_STREQ(detectionStatusName(DetectionStatus::QuietVsRecent), "QuietVsRecent");
+    EXPECT_STREQ(detectionStatusName(static_cast<DetectionStatus>(8)), "?");
+}
+
+TEST(FftAnalyzer, SilenceIsBelowTheFloorAndPullsAnUnfrozenFloorDown)
+{
+    FftAnalyzer analyzer(kN);
+    EXPECT_FLOAT_EQ(analyzer.floorDb(), -60.0f);
+    const std::vector<float> silence(kN, 0.0f);
+
+    analyzer.setFloorFrozen(true);
+    EXPECT_FALSE(analyzer.detectFundamental(silence));
+    EXPECT_EQ(analyzer.diagnostics().status, DetectionStatus::BelowFloor);
+    EXPECT_NEAR(analyzer.diagnostics().rmsDb, -180.0f, 1e-3);
+    EXPECT_FLOAT_EQ(analyzer.floorDb(), -60.0f) << "a frozen floor must not move";
+
+    analyzer.setFloorFrozen(false);
+    analyzer.detectFundamental(silence);
+    EXPECT_FLOAT_EQ(analyzer.floorDb(), -90.0f) << "falls at rate 0.3, bounded at -90";
+}
+
+TEST(FftAnalyzer, FloorRisesSlowlyWithALouderBackground)
+{
+    FftAnalyzer analyzer(kN);
+    const auto frame = testaudio::noise(0.001f, kN); // about -65 dBFS, under the -48 dB gate
+    const float level = 20.0f * std::log10(FftAnalyzer::rms(frame));
+    analyzer.detectFundamental(frame);
+    EXPECT_NEAR(analyzer.floorDb(), -60.0f + (level + 60.0f) * 0.3f, 1e-3);
+    const float before = analyzer.floorDb();
+    analyzer.detectFundamental(testaudio::scaled(frame, 4.0f)); // louder, still below the gate
+    EXPECT_GT(analyzer.floorDb(), before);
+    EXPECT_LT(analyzer.floorDb() - before, 0.1f);
+}
+
+TEST(FftAnalyzer, CalibrationTakesTheTwentiethPercentile)
+{
+    FftAnalyzer analyzer(kN);
+    analyzer.endCalibration(); // not calibrating: nothing happens
+    EXPECT_FALSE(analyzer.isCalibrated());
+
+    analyzer.beginCalibration();
+    analyzer.endCalibration();
+    EXPECT_FALSE(analyzer.isCalibrated()) << "no frames: nothing measured";
+    EXPECT_FLOAT_EQ(analyzer.floorDb(), -60.0f);
+
+    analyzer.beginCalibration();
+    const float gains[] = {1.0f, 2.0f, 4.0f, 8.0f, 16.0f, 32.0f};
+    for (const float g : gains) {
+        EXPECT_FALSE(analyzer.detectFundamental(testaudio::noise(0.0001f * g, kN)));
+        EXPECT_EQ(analyzer.diagnostics().status, DetectionStatus::Calibrating);
+    }
+    analyzer.endCalibration();
+    EXPECT_TRUE(analyzer.isCalibrated());
+    // Six levels: position 6 / 5 = 1 in ascending order, the second quietest.
+    const float expected = 20.0f * std::log10(FftAnalyzer::rms(testaudio::noise(0.0002f, kN)));
+    EXPECT_NEAR(analyzer.floorDb(), expected, 1e-3);
+}
+
+TEST_F(CalibratedAnalyzer, FindsTheFundamentalOfHarmonicTones)
+{
+    struct Case
+    {
+        const char* label;
+        int midi;
+        std::vector<float> harmonics;
+    };
+    const Case cases[] = {
+        {"bass E2", 40, {1.0f, 0.8f, 0.5f, 0.3f, 0.2f}},
+        {"guitar A2", 45, {1.0f, 0.6f, 0.4f, 0.3f, 0.2f, 0.1f}},
+        {"cello-like G3", 55, {0.6f, 1.0f, 0.7f, 0.4f, 0.2f}},
+        {"voice A4", 69, {1.0f, 0.3f, 0.1f}},
+        {"violin E5", 76, {1.0f, 0.7f, 0.5f, 0.4f}},
+        {"piano C6", 84, {1.0f, 0.2f, 0.1f}},
+        {"pure B5", 83, {1.0f}},
+    };
+    for (const auto& c : cases) {
+        FftAnalyzer fresh(kN);
+        const double hz = music::midiToFrequency(c.midi);
+        const auto frame = withBackground(testaudio::tone(hz, 0.2f, kN, c.harmonics));
+        const auto found = fresh.detectFundamental(frame);
+        ASSERT_TRUE(found) << c.label << ": " << detectionStatusName(fresh.diagnostics().status);
+        const double cents = 1200.0 * std::log2(*found / hz);
+        EXPECT_LT(std::abs(cents), 5.0) << c.label << " found " << *found << " Hz";
+        EXPECT_GE(fresh.diagnostics().confidence, 3.0);
+    }
+}
+
+TEST_F(CalibratedAnalyzer, ReportsTheFundamentalWhenTheSecondHarmonicIsStronger)
+{
+    // The fundamental carries a fifth of the second harmonic: above the 10 % candidate line.
+    const double hz = 110.0;
+    const auto frame = withBackground(testaudio::tone(hz, 0.2f, kN, {0.2f, 1.0f, 0.6f, 0.4f, 0.3f}));
+    const auto found = analyzer.detectFundamental(frame);
+    ASSERT_TRUE(found) << detectionStatusName(analyzer.diagnostics().status);
+    EXPECT_NEAR(*found, hz, 1.0);
+}
+
+TEST_F(CalibratedAnalyzer, RejectsTheTailOfALouderNoteUntilSilenceResetsTheEnvelope)
+{
+    const auto loud = withBackground(testaudio::tone(220.0, 0.5f, kN));
+    const auto quiet = withBackground(testaudio::tone(220.0, 0.05f, kN), 9); // -20 dB
+    ASSERT_TRUE(analyzer.detectFundamental(loud));
+    EXPECT_FALSE(analyzer.detectFundamental(quiet));
+    EXPECT_EQ(analyzer.diagnostics().status, DetectionStatus::QuietVsRecent);
+
+    analyzer.detectFundamental(testaudio::noise(kBackground, kN, 11));
+    EXPECT_EQ(analyzer.diagnostics().status, DetectionStatus::BelowFloor);
+    EXPECT_TRUE(analyzer.detectFundamental(quiet)) << "after silence a quiet note counts";
+}
+
+TEST_F(CalibratedAnalyzer, RejectsMainsHumNearTheFloorButNotAPlayedNote)
+{
+    const std::vector<float> humHarmonics = {1.0f, 0.5f, 0.4f, 0.3f, 0.2f};
+    // Level just above the gate, well under 22 dB above the floor.
+    const float floorAmplitude = std::pow(10.0f, analyzer.floorDb() / 20.0f);
+    for (const double hum : {100.0, 120.0}) {
+        FftAnalyzer fresh(kN);
+        fresh.beginCalibration();
+        fresh.detectFundamental(testaudio::noise(kBackground, kN));
+        fresh.endCalibration();
+        const auto nearFloor =
+            withBackground(testaudio::tone(hum, floorAmplitude * 7.0f, kN, humHarmonics));
+        EXPECT_FALSE(fresh.detectFundamental(nearFloor)) << hum;
+        EXPECT_EQ(fresh.diagnostics().status, DetectionStatus::Hum) << hum;
+
+        const auto loud = withBackground(testaudio::tone(hum, floorAmplitude * 60.0f, kN, humHarmonics));
+        fresh.detectFundamental(testaudio::noise(kBackground, kN, 5)); // reset the envelope
+        EXPECT_TRUE(fresh.detectFundamental(loud)) << hum << " played loudly is a note";
+    }
+}
+
+TEST(FftAnalyzer, RejectsAToneThatIsOnlyTheCalibratedBackground)
+{
+    // A steady whistle in the room during calibration is not a note later, even when it
+    // swells enough to pass the level gate.
+    FftAnalyzer analyzer(kN);
+    const auto whistle = [](float amplitude, std::uint32_t seed) {
+        return testaudio::add(testaudio::tone(523.25, amplitude, kN, {1.0f, 0.3f, 0.2f}),
+                            testaudio::noise(0.02f, kN, seed));
+    };
+    analyzer.beginCalibration();
+    for (std::uint32_t i = 0; i < 6; ++i)
+        analyzer.detectFundamental(whistle(0.2f, i));
+    analyzer.endCalibration();
+    analyzer.detectFundamental(std::vector<float>(kN, 0.0f)); // reset the envelope
+    analyzer.setFloorFrozen(true);
+    EXPECT_FALSE(analyzer.detectFundamental(whistle(0.6f, 40)));
+    EXPECT_EQ(analyzer.diagnostics().status, DetectionStatus::Profile);
+}
+
+TEST(FftAnalyzer, NothingIsSearchedAboveTheCeiling)
+{
+    FftAnalyzer analyzer(kN);
+    analyzer.setMinFrequencyHz(1500.0);
+    const auto frame = testaudio::tone(1760.0, 0.3f, kN);
+    EXPECT_FALSE(analyzer.detectFundamental(frame));
+    EXPECT_EQ(analyzer.diagnostics().status, DetectionStatus::NoCandidate);
+    EXPECT_FLOAT_EQ(analyzer.diagnostics().peak, 0.0f);
+}
+
+TEST(FftAnalyzer, RejectsNoiseAsLowConfidence)
+{
+    FftAnalyzer analyzer(kN);
+    analyzer.beginCalibration();
+    analyzer.detectFundamental(testaudio::noise(0.0005f, kN));
+    analyzer.endCalibration();
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        EXPECT_FALSE(analyzer.detectFundamental(testaudio::noise(0.2f, kN, 50 + i)));
+        const auto status = analyzer.diagnostics().status;
+        EXPECT_TRUE(status == DetectionStatus::LowConfidence || status == DetectionStatus::QuietVsRecent)
+            << detectionStatusName(status);
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+// Synthetic test signals at 48000 Hz: harmonic tones, noise, silence, and raw/WAV files for
+// feeding SDL's disk driver and the detector tools.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace testaudio {
+
+inline constexpr int kRate = 48000;
+
+// A tone whose k-th harmonic (k from 1) has amplitude harmonics[k-1] times `amplitude`.
+std::vector<float> tone(double hz, float amplitude, std::size_t samples,
+                        const std::vector<float>& harmonics = {1.0f, 0.5f, 0.33f, 0.25f, 0.2f},
+                        double phase = 0.0);
+
+// White noise, uniform in [-amplitude, amplitude], from a fixed seed.
+std::vector<float> noise(float amplitude, std::size_t samples, std::uint32_t seed = 7);
+
+std::vector<float> add(std::vector<float> a, const std::vector<float>& b);
+std::vector<float> concat(std::vector<float> a, const std::vector<float>& b);
+std::vector<float> scaled(std::vector<float> a, float gain);
+
+// Raw native float32, as SDL's disk driver reads it.
+void writeRaw(const std::filesystem::path& path, std::span<const float> samples);
+// 32-bit float WAV, mono.
+void writeWav(const std::filesystem::path& path, std::span<const float> samples, int rate = kRate);
+
+} // namespace testaudio

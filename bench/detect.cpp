@@ -1,0 +1,117 @@
+// detect FILE.wav [--noise NOISE.wav] [--lowest MIDI]
+//
+// Runs a recording through the pitch detector exactly as the program does: one second of
+// noise calibration, then consecutive, non-overlapping 8192-sample frames. Prints a line per
+// frame: index, fundamental in Hz (0 for none), note, cents, confidence and the reason. The
+// first two columns are a fixed format that other tools read.
+
+#include "listening/fftanalyzer.h"
+#include "music/note.h"
+#include "wavfile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFrame = 8192;
+constexpr int kRate = 48000;
+constexpr double kDefaultLowestHz = 70.0;
+
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "detect: %s\n", message.c_str());
+    return 2;
+}
+
+int usage()
+{
+    return fail("usage: detect FILE.wav [--noise NOISE.wav] [--lowest MIDI]");
+}
+
+std::optional<WavAudio> load(const std::string& path, std::string& error)
+{
+    auto result = readWav(path);
+    if (auto* message = std::get_if<std::string>(&result)) {
+        error = *message;
+        return std::nullopt;
+    }
+    auto audio = std::get<WavAudio>(std::move(result));
+    if (audio.rate != kRate) {
+        error = path + " is at " + std::to_string(audio.rate) + " Hz; 48000 Hz is needed";
+        return std::nullopt;
+    }
+    return audio;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    std::string file, noiseFile;
+    std::optional<int> lowest;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--noise" && i + 1 < argc) {
+            noiseFile = argv[++i];
+        } else if (arg == "--lowest" && i + 1 < argc) {
+            char* end = nullptr;
+            const long midi = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || midi < 0 || midi > 127)
+                return fail("--lowest takes a MIDI number from 0 to 127");
+            lowest = static_cast<int>(midi);
+        } else if (!arg.empty() && arg[0] != '-' && file.empty()) {
+            file = arg;
+        } else {
+            return usage();
+        }
+    }
+    if (file.empty())
+        return usage();
+
+    std::string error;
+    const auto audio = load(file, error);
+    if (!audio)
+        return fail(error);
+    std::vector<float> noise(kRate, 0.0f); // one second of silence when no noise is given
+    if (!noiseFile.empty()) {
+        const auto noiseAudio = load(noiseFile, error);
+        if (!noiseAudio)
+            return fail(error);
+        noise = noiseAudio->samples;
+    }
+
+    FftAnalyzer analyzer(kFrame);
+    if (lowest)
+        analyzer.setMinFrequencyHz(std::min(music::midiToFrequency(*lowest), kDefaultLowestHz));
+
+    // One second of calibration, as the program does: whole frames until a second is covered.
+    analyzer.beginCalibration();
+    std::vector<float> frame(kFrame);
+    for (std::size_t at = 0; at < std::size_t(kRate); at += kFrame) {
+        std::fill(frame.begin(), frame.end(), 0.0f);
+        const std::size_t have = at < noise.size() ? std::min<std::size_t>(kFrame, noise.size() - at) : 0;
+        std::copy_n(noise.begin() + static_cast<std::ptrdiff_t>(at), have, frame.begin());
+        analyzer.detectFundamental(frame);
+    }
+    analyzer.endCalibration();
+
+    const auto& samples = audio->samples;
+    for (std::size_t index = 0; (index + 1) * kFrame <= samples.size(); ++index) {
+        const std::span<const float> view(samples.data() + index * kFrame, kFrame);
+        const auto hz = analyzer.detectFundamental(view);
+        const auto& d = analyzer.diagnostics();
+        if (hz) {
+            const music::Note note = music::frequencyToNote(*hz, 0);
+            std::printf("%zu %.3f %s%d %+.1f %.2f %s\n", index, *hz, note.name.c_str(), note.octave,
+                        note.cents, d.confidence, detectionStatusName(d.status));
+        } else {
+            std::printf("%zu 0 - 0 %.2f %s\n", index, d.confidence, detectionStatusName(d.status));
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+// The base of every game mode: it keeps the current question and judges played notes against
+// it. A mode supplies makeQuestion and overrides what its rules change. GUI thread only.
+
+#include "games/boxguide.h"
+#include "games/gamemode.h"
+#include "games/gameoptions.h"
+#include "games/question.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+
+class Game
+{
+public:
+    Game();
+    virtual ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // How many of the question's notes the staff may show.
+    virtual std::uint64_t visibleNoteCount() const;
+    // The first note of the part of the question whose played notes are shown.
+    virtual std::uint64_t playedFrom() const { return 0; }
+    virtual std::optional<ScaleMap> scaleMap() const { return std::nullopt; }
+    virtual std::string prompt() const;
+    virtual void setOptions(const GameOptions&) {}
+    virtual bool restartsAfterWrong() const { return false; }
+    // After every judged note that was not ignored, with the time since the note was asked.
+    virtual void answerTimed(AnswerResult, std::int64_t /*elapsedMs*/) {}
+
+    // Poses the next question. A scope without a note of the scale throws std::runtime_error
+    // ("No notes in range for this scale/key") and leaves the game reset, with no question.
+    Question nextQuestion(const QuestionScope& scope);
+    void reset();
+
+    const std::optional<Question>& question() const { return current; }
+    std::optional<music::Note> expectedNote() const;
+    std::uint64_t position() const { return pos; }
+    std::uint64_t furthestPosition() const { return furthest; }
+    int wrongCount() const { return wrong; }
+    bool isAnswered() const { return answered; }
+    bool wasPreviousAnswered() const { return previousAnswered; }
+    std::optional<std::int64_t> justPlayedMidiNote() const { return justPlayedMidi; }
+
+    // The user's note has stopped sounding.
+    void releaseHeldNote();
+    // A detection of this pitch is the note already counted, still sounding.
+    bool isHeldOver(long midi) const;
+    bool isExpected(long midi) const;
+    AnswerResult answer(const music::Note& played);
+
+    bool isQuestionVisible() const;
+    bool isPromptJustTheNote() const;
+    // The note with its octave, or without it when the fretboard shows where it is.
+    std::string noteName(const music::Note& note) const;
+    // noteName, or with the fretboard: the name and where on the neck to play it.
+    std::string describeNote(const music::Note& note) const;
+
+    static ScaleMap scaleMapOf(const QuestionScope& scope);
+    std::optional<ScaleMap> scopeScaleMap() const;
+
+    // The guide is present while the fretboard view applies; null clears it.
+    void setFretboard(std::unique_ptr<BoxGuide> guide);
+    const BoxGuide* fretboardGuide() const { return guide.get(); }
+
+    // Reseeds every random choice of the game, so a run can be repeated.
+    void seed(std::uint32_t value);
+
+protected:
+    virtual Question makeQuestion(const QuestionScope& scope) = 0;
+    virtual void reseed(std::uint32_t value) { (void)value; }
+
+private:
+    std::optional<Question> current;
+    std::optional<QuestionScope> scope;
+    std::uint64_t pos = 0;
+    std::uint64_t furthest = 0;
+    bool previousAnswered = false;
+    bool answered = false;
+    int wrong = 0;
+    std::optional<std::int64_t> lastWrongMidi;
+    std::optional<std::int64_t> justPlayedMidi;
+    bool heldReleased = false;
+    bool heldCarriedOver = false;
+    std::unique_ptr<BoxGuide> guide;
+    std::mt19937 rng;
+};
+
+// A new game of the mode with `options` applied; null for a mode that has no game.
+std::unique_ptr<Game> makeGame(GameMode mode, const GameOptions& options);

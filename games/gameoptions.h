@@ -1,0 +1,30 @@
+#pragma once
+
+// The options of every game mode in one record, owned by the application settings. The
+// settings store keeps each field under its own key and clamps it when read back.
+
+#include <string>
+
+struct GameOptions
+{
+    int revealAfterWrong = 3;        // ear training; 0: only once played right
+    int scaleOctaves = 1;            // scales: 1 or 2
+    bool scaleUpAndDown = true;
+    int scaleChoice = 0;             // 0 selected, 1 random same tonic, 2 random same key
+    int chordKind = 0;               // 0 triads, 1 sevenths, 2 both
+    bool chordInversions = false;
+    bool chordUpAndDown = false;
+    int chordProgression = 0;        // 0..7
+    bool chordNotesHidden = false;
+    bool chordMajorDominant = true;
+    bool intervalsHeard = true;
+    int intervalDirection = 0;       // 0 up, 1 down, 2 up or down
+    int echoStartLength = 3;         // 2..8
+    bool noteHuntWholeInstrument = true;
+    int keySignatureTonic = 0;       // 0 major, 1 minor, 2 either
+    int keySignatureMaxAccidentals = 7; // 1..7
+    std::string melodyTune;          // a tune's identifier, or empty for a random tune
+    int stepTimeLimitMs = 3000;      // 2000, 3000 or 5000
+
+    bool operator==(const GameOptions&) const = default;
+};

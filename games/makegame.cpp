@@ -1,0 +1,26 @@
+#include "games/game.h"
+#include "games/intervalsgame.h"
+#include "games/singlenotegames.h"
+
+std::unique_ptr<Game> makeGame(GameMode mode, const GameOptions& options)
+{
+    std::unique_ptr<Game> game;
+    switch (mode) {
+    case GameMode::RandomNotes:
+        game = std::make_unique<RandomNotesGame>();
+        break;
+    case GameMode::EarTraining:
+        game = std::make_unique<EarTrainingGame>();
+        break;
+    case GameMode::Intervals:
+        game = std::make_unique<IntervalsGame>();
+        break;
+    case GameMode::NoteHunt:
+        game = std::make_unique<NoteHuntGame>();
+        break;
+    default:
+        return nullptr; // no game of this mode yet
+    }
+    game->setOptions(options);
+    return game;
+}

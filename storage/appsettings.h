@@ -1,0 +1,69 @@
+#pragma once
+
+// Every choice the user makes, in one program-wide record, and its place in the settings
+// store. Plain data for the GUI thread: each dialog or control writes its member directly;
+// the main window reads the store at start-up and writes it back at close.
+
+#include "games/gamemode.h"
+#include "games/gameoptions.h"
+#include "games/sessiontypes.h"
+#include "music/box.h"
+#include "music/scale.h"
+
+#include <string>
+
+class QSettings;
+
+enum class ColourTheme { Light, Dark };
+
+struct AppSettings
+{
+    std::string audioDeviceName; // empty: the system's default recording device
+    bool useMidiInput = false;
+    std::string midiDeviceName;
+    bool useGuitarNotation = true;
+    bool fretboardView = false;
+    bool nameStrings = true;
+    bool showScale = false;
+    bool showScaleIntervals = true;
+    int keyFifths = 0;
+    int instrumentId = 0;
+    music::ScaleType scaleType = music::ScaleType::Major;
+    GameMode gameMode = GameMode::RandomNotes;
+    GameOptions gameOptions;
+    SessionType sessionType = SessionType::Endless;
+    SessionOptions sessionOptions;
+    std::string configDir;
+    float soundEffectVolume = 1.0f;
+    music::Box box;
+    bool showQuestionNoteName = false; // restored as true when absent
+    bool showTuningFeedback = true;
+    bool keepTonic = true;
+    int midiPlayerProgram = 0;
+    int midiPlayerBank = 0;
+    int midiPlayerVolumeBoost = 0;
+    bool midiPlayerChords = false;
+    int midiPlayerSplitNote = 60;
+    bool midiPlayerChordSevenths = false;
+    int midiPlayerBpm = 80;
+    std::string midiPlayerTimeSignature = "4/4";
+    bool useXWayland = false;
+    bool desktopEntryOffered = false;
+    bool showGettingStarted = true;
+    bool checkUpdatesAtStartup = true;
+
+    bool operator==(const AppSettings&) const = default;
+};
+
+extern AppSettings g_appSettings;
+
+// Reads every key of the record from the store; a missing key gives its default and a stored
+// value out of range is brought back into range. Key, scale, instrument and box come from the
+// presets, not from here.
+void readAppSettings(const QSettings& store, AppSettings& settings);
+
+// Writes every key of the record, in the order the program has always written them.
+void writeAppSettings(QSettings& store, const AppSettings& settings);
+
+// The box used when no preset is stored.
+music::Box defaultBox();

@@ -51,6 +51,8 @@ std::optional<DeviceList> readRecordingDevices()
 
 AudioCapture::AudioCapture(int /*sampleRate*/)
 {
+    // SDL would otherwise take over SIGINT and SIGTERM, and the program could not be stopped.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!SDL_InitSubSystem(SDL_INIT_AUDIO))
         throw std::runtime_error(sdlError("SDL_Init failed: "));
     if (!reopenAudioStream({})) {

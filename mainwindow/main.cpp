@@ -1,7 +1,55 @@
+#include "mainwindow/filelogger.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QSettings>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+namespace {
+
+bool quitEarly(const MainWindow& window)
+{
+    if (window.isVisible())
+        return false;
+    qInfo() << "Quit before the main event loop started";
+    return true;
+}
+
+// After a settings import the program starts itself again: the AppImage when it runs from
+// one, else its own executable.
+void restart(const QStringList& arguments)
+{
+    const QString appImage = qEnvironmentVariable("APPIMAGE");
+    const QString path = appImage.isEmpty() ? QCoreApplication::applicationFilePath() : appImage;
+    qInfo().noquote() << "Restarting" << path;
+    if (!QProcess::startDetached(path, arguments.mid(1), QString()))
+        qWarning().noquote() << "Couldn't restart" << path;
+}
+
+int run(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    auto window = std::make_unique<MainWindow>();
+    window->settingsRestore();
+    window->show();
+    if (quitEarly(*window))
+        return 0;
+    window->startListening();
+    if (quitEarly(*window))
+        return 0;
+
+    const int code = app.exec();
+    if (window->isRestartRequested())
+        restart(app.arguments());
+    window.reset();
+    return code;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -9,9 +57,13 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("pelicorda"));
     QGuiApplication::setDesktopFileName(QStringLiteral("pelicorda"));
     QSettings::setDefaultFormat(QSettings::IniFormat);
+    installFileLogger();
 
-    QApplication app(argc, argv);
-    MainWindow window;
-    window.show();
-    return app.exec();
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::printf("ERROR: %s\n", e.what());
+        std::fflush(stdout);
+        return -1;
+    }
 }

@@ -1,0 +1,93 @@
+#include "mainwindow/filelogger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+std::mutex g_logMutex;
+FILE* g_logFile = nullptr;
+
+const char* levelName(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return "DEBUG";
+    case QtInfoMsg:
+        return "INFO";
+    case QtWarningMsg:
+        return "WARN";
+    case QtCriticalMsg:
+        return "ERROR";
+    case QtFatalMsg:
+        return "FATAL";
+    }
+    return "?";
+}
+
+void writeMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    {
+        const QByteArray line =
+            formatLogLine(type, context, message, QDateTime::currentDateTime()).toUtf8() + '\n';
+        std::lock_guard lock(g_logMutex);
+        if (g_logFile) {
+            std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), g_logFile);
+            std::fflush(g_logFile);
+        }
+    }
+    if (type == QtFatalMsg)
+        std::abort();
+}
+
+QString logDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+} // namespace
+
+QString logFilePath()
+{
+    return logDirectory() + QStringLiteral("/pelicorda.log");
+}
+
+QString previousLogFilePath()
+{
+    return logDirectory() + QStringLiteral("/pelicorda.log.prev");
+}
+
+QString formatLogLine(QtMsgType type, const QMessageLogContext& context, const QString& message,
+                      const QDateTime& when)
+{
+    return QStringLiteral("[%1] [%2] %3 (%4:%5)")
+        .arg(when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")), QLatin1String(levelName(type)),
+             message, QString::fromUtf8(context.file ? context.file : ""))
+        .arg(context.line);
+}
+
+void installFileLogger()
+{
+    QDir().mkpath(logDirectory());
+    const QString path = logFilePath();
+    if (QFile::exists(previousLogFilePath()))
+        QFile::remove(previousLogFilePath());
+    if (QFile::exists(path))
+        QFile::rename(path, previousLogFilePath());
+
+    {
+        std::lock_guard lock(g_logMutex);
+        if (g_logFile)
+            std::fclose(g_logFile);
+        g_logFile = std::fopen(QFile::encodeName(path).constData(), "w");
+    }
+    if (!g_logFile)
+        std::fprintf(stderr, "Failed to open log file: %s\n", path.toUtf8().constData());
+    qInstallMessageHandler(writeMessage);
+    qDebug().noquote() << "Logging to" << path;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// The log file: one per run in the application-local data folder, the previous run's beside
+// it, every message of the process as one line. Safe to log from any thread.
+
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+// Opens the log (moving the previous run's aside) and installs the message handler. A log
+// that cannot be opened is reported once on standard error; messages are then dropped.
+void installFileLogger();
+
+// The log file's path, and the previous run's.
+QString logFilePath();
+QString previousLogFilePath();
+
+// "[time] [LEVEL] message (file:line)".
+QString formatLogLine(QtMsgType type, const QMessageLogContext& context, const QString& message,
+                      const QDateTime& when);

@@ -1,0 +1,49 @@
+#include "mainwindow/filelogger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+TEST(FileLogger, FormatsOneLinePerMessage)
+{
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7, 89));
+    const QMessageLogContext context("pitch.cpp", 42, "detect", "default");
+    struct Case
+    {
+        QtMsgType type;
+        const char* level;
+    };
+    for (const auto& c : {Case{QtDebugMsg, "DEBUG"}, Case{QtInfoMsg, "INFO"}, Case{QtWarningMsg, "WARN"},
+                          Case{QtCriticalMsg, "ERROR"}, Case{QtFatalMsg, "FATAL"}})
+        EXPECT_EQ(formatLogLine(c.type, context, "A4 at 440 Hz", when),
+                  QString("[2026-03-04 05:06:07.089] [%1] A4 at 440 Hz (pitch.cpp:42)").arg(c.level));
+    EXPECT_EQ(formatLogLine(QtInfoMsg, QMessageLogContext(), "no place", when),
+              "[2026-03-04 05:06:07.089] [INFO] no place (:0)");
+}
+
+TEST(FileLogger, KeepsThePreviousRunsLogBesideTheNewOne)
+{
+    QDir().mkpath(QFileInfo(logFilePath()).absolutePath());
+    QFile::remove(previousLogFilePath());
+    {
+        QFile old(logFilePath());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the last run\n");
+    }
+    installFileLogger();
+    qWarning() << "a warning of this run";
+    qInstallMessageHandler(nullptr);
+
+    QFile previous(previousLogFilePath());
+    ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+    EXPECT_EQ(previous.readAll(), "the last run\n");
+
+    QFile current(logFilePath());
+    ASSERT_TRUE(current.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(current.readAll());
+    EXPECT_TRUE(text.contains("] [DEBUG] Logging to " + logFilePath())) << text.toStdString();
+    EXPECT_TRUE(text.contains("] [WARN] a warning of this run (")) << text.toStdString();
+    EXPECT_TRUE(text.contains("filelogger_test.cpp:")) << "the source place is in every line";
+}

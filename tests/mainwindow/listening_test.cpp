@@ -1,0 +1,146 @@
+// The listening window end to end: SDL's disk driver plays a recording into the real capture
+// path, and the window's own timers poll, calibrate and analyse it.
+
+#include "mainwindow/filelogger.h"
+#include "mainwindow/mainwindow.h"
+#include "storage/appsettings.h"
+
+#include "rendernotes.h"
+#include "testaudio.h"
+
+#include <SDL3/SDL_hints.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kRate = 48000;
+
+// Calibration silence, then a note, then silence.
+std::string writeRecording(const QTemporaryDir& dir, int program, int midi)
+{
+    std::vector<float> audio(static_cast<std::size_t>(kRate * 1.6), 0.0f);
+    audio = testaudio::concat(std::move(audio), testaudio::renderNote(program, midi, 2.0));
+    audio = testaudio::add(std::move(audio), testaudio::noise(0.0002f, audio.size()));
+    const std::string path = dir.filePath("recording.raw").toStdString();
+    testaudio::writeRaw(path, audio);
+    return path;
+}
+
+void clearStore()
+{
+    QSettings store;
+    store.clear();
+    store.sync();
+    g_appSettings = AppSettings{};
+}
+
+struct Heard
+{
+    bool found = false;
+    double frequency = 0;
+    QString name;
+};
+
+// Runs the window until it reports a note, or the time is up.
+Heard listenFor(MainWindow& window, int timeoutMs)
+{
+    QSignalSpy spy(&window, &MainWindow::pitchDetected);
+    QElapsedTimer clock;
+    clock.start();
+    while (spy.isEmpty() && clock.elapsed() < timeoutMs)
+        QTest::qWait(20);
+    if (spy.isEmpty())
+        return {};
+    return {true, spy.first().at(0).toDouble(), spy.first().at(1).toString()};
+}
+
+} // namespace
+
+TEST(Listening, HearsSampledInstrumentsThroughTheRealCapturePath)
+{
+    if (testaudio::installedSoundFont().empty())
+        GTEST_SKIP() << "no SoundFont installed";
+    clearStore();
+    installFileLogger();
+
+    struct Case
+    {
+        const char* label;
+        int program;
+        int midi;
+        const char* name;
+    };
+    for (const auto& c : {Case{"guitar A2", testaudio::kProgramNylonGuitar, 45, "A"},
+                          Case{"violin E5", testaudio::kProgramViolin, 76, "E"}}) {
+        QTemporaryDir dir;
+        SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "disk");
+        SDL_SetHint(SDL_HINT_AUDIO_DISK_INPUT_FILE, writeRecording(dir, c.program, c.midi).c_str());
+
+        MainWindow window;
+        window.setVerboseDiagnostics(true);
+        window.settingsRestore();
+        window.show();
+        window.startListening();
+        EXPECT_TRUE(window.isCalibrating());
+
+        const Heard heard = listenFor(window, 6000);
+        ASSERT_TRUE(heard.found) << c.label;
+        EXPECT_FALSE(window.isCalibrating());
+        EXPECT_TRUE(window.pitchDetector().isCalibrated());
+        EXPECT_EQ(heard.name, c.name) << c.label;
+        EXPECT_EQ(music::frequencyToNote(heard.frequency, 0).midi, c.midi) << c.label;
+    }
+    qInstallMessageHandler(nullptr);
+
+    // Every analysed frame left its diagnostics line in the log.
+    QFile log(logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_GE(text.count(" None rms "), 2);
+    EXPECT_GE(text.count(QRegularExpression(R"(\] \[INFO\] \d+ \w+ rms -?[\d.]+ floor .* backlog \d+ \()")), 10);
+}
+
+TEST(Listening, AStoredDeviceThatIsGoneFallsBackToTheDefaultAndSaysSo)
+{
+    clearStore();
+    QSettings().setValue("audio/deviceName", "Studio Mic That Left");
+    SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
+    MainWindow window;
+    window.settingsRestore();
+    const auto* button = window.findChild<QPushButton*>("cmdListening");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->text().startsWith("  Listening to ")) << button->text().toStdString();
+    EXPECT_TRUE(button->text().endsWith(" (Studio Mic That Left not found)")) << button->text().toStdString();
+    window.startListening();
+    EXPECT_TRUE(button->text().startsWith("  Calibrating ")) << button->text().toStdString();
+}
+
+TEST(Listening, NoRecordingDeviceEndsTheProgramWithAnError)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SDL_AUDIO_DRIVER", "disk");
+    env.insert("SDL_AUDIO_DISK_INPUT_FILE", "/nonexistent/folder/input.raw");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    env.insert("HOME", home.path());
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    program.setProcessEnvironment(env);
+    program.start(PELICORDA_PROGRAM, {});
+    ASSERT_TRUE(program.waitForFinished(20000));
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    EXPECT_TRUE(out.startsWith("ERROR: SDL_OpenAudioDeviceStream failed: ")) << out.toStdString();
+    EXPECT_EQ(program.exitCode(), 255);
+}

@@ -4,6 +4,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "storage/appsettings.h"
+#include "storage/instruments.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr double kDefaultLowestHz = 70.0;
-constexpr int kDefaultLowestString = 40; // E2, the lowest string of the default guitar
 
 // Milliseconds since the first diagnostics line of the process.
 qint64 diagnosticsClock()
@@ -244,5 +244,7 @@ void MainWindow::setLowestDetectableNote(int midi)
 void MainWindow::resetDetectionRange()
 {
     // A semitone below the instrument's lowest open string.
-    setLowestDetectableNote(kDefaultLowestString - 1);
+    const auto& strings = currentInstrument().strings;
+    const int lowest = strings.empty() ? 0 : *std::min_element(strings.begin(), strings.end());
+    setLowestDetectableNote(lowest - 1);
 }

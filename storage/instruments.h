@@ -1,0 +1,53 @@
+#pragma once
+
+// Instruments with their strings and ranges: the fourteen built-in ones, then the user's own.
+// GUI thread only.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+enum class InstrumentType : int { Guitar = 0, BassGuitar = 1, Violin = 2, Keyboard = 3, Voice = 4 };
+
+struct InstrumentTuning
+{
+    int id = 0;
+    std::string name;
+    InstrumentType type = InstrumentType::Guitar;
+    std::vector<int> strings; // open strings as MIDI numbers, lowest first; one entry for keys and voices
+    int maxFret = 1;          // semitones above each open string
+    int windowWidth = 1;      // frets one suggested box spans
+    int suppressRadius = 0;   // fewest frets between the starts of two suggested boxes
+
+    bool operator==(const InstrumentTuning&) const = default;
+};
+
+inline constexpr int kFirstUserId = 1000;
+
+// The built-in instruments, in the order of their ids.
+const std::vector<InstrumentTuning>& kInstrumentTuning();
+
+class Instruments
+{
+public:
+    // Throws std::invalid_argument for an empty list or a built-in id of kFirstUserId or more.
+    explicit Instruments(std::vector<InstrumentTuning> builtIns);
+
+    const InstrumentTuning* find(int id) const;
+    // The entry with the id; else the standard guitar (id 0); else the first entry.
+    const InstrumentTuning& byId(int id) const;
+    const std::vector<InstrumentTuning>& all() const { return list; }
+    int nextId() const { return next; }
+
+    // (lowest open string, highest open string + maxFret); (0, 0) without strings.
+    static std::pair<int, int> range(const InstrumentTuning& instrument);
+
+private:
+    std::vector<InstrumentTuning> list;
+    int next = kFirstUserId;
+};
+
+Instruments& appInstruments();
+
+// The instrument chosen in the settings record.
+const InstrumentTuning& currentInstrument();

@@ -1,0 +1,318 @@
+#include "widgets/scorewidget.h"
+#include "widgets/smuflglyphs.h"
+
+#include "resources/resources.h"
+#include "storage/appsettings.h"
+
+#include <QDebug>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+
+
+namespace {
+constexpr int kScrollMs = 180;
+} // namespace
+
+ScoreWidget::ScoreWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    const int id = QFontDatabase::addApplicationFont(resources::kMusicFont);
+    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
+    if (families.isEmpty())
+        qWarning() << "Failed to load Bravura font";
+    else
+        fontFamily = families.front();
+
+    darkScheme = palette().color(QPalette::Window).lightness() < 128;
+    setAccessibleName(tr("Staff"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    measureOttavaExtent();
+    staves = {{music::Clef::Treble, 0.0}};
+    layoutStaves();
+
+    scroll = new QVariantAnimation(this);
+    scroll->setDuration(kScrollMs);
+    scroll->setEasingCurve(QEasingCurve::OutCubic);
+    connect(scroll, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+QFont ScoreWidget::musicFont(double pixelSize) const
+{
+    QFont font(fontFamily);
+    const double dpi = logicalDpiY() > 0 ? logicalDpiY() : 96.0;
+    font.setPointSizeF(std::max(pixelSize * 72.0 / dpi, 0.5));
+    return font;
+}
+
+void ScoreWidget::measureOttavaExtent()
+{
+    if (fontFamily.isEmpty())
+        return;
+    QFont font(fontFamily);
+    font.setPixelSize(400); // 100 pixels per space
+    const QFontMetricsF metrics(font);
+    double widest = 0.0;
+    for (const int o : {1, 2, -1, -2}) {
+        const QRectF box = metrics.tightBoundingRect(smufl::text(smufl::ottava(o)));
+        widest = std::max(widest, (box.left() + box.width()) / 100.0);
+    }
+    ottavaExtent = std::max(0.9 + std::max(widest, 0.0), 2.5);
+}
+
+void ScoreWidget::layoutStaves()
+{
+    s = staff::staffSpace(width(), height(), ottavaExtent);
+    const auto tops = staff::staffTops(height(), s, static_cast<int>(staves.size()));
+    for (std::size_t i = 0; i < staves.size(); ++i)
+        staves[i].top = tops[i];
+}
+
+void ScoreWidget::resizeEvent(QResizeEvent* event)
+{
+    stopScrollAnimation();
+    layoutStaves();
+    QWidget::resizeEvent(event);
+}
+
+QSize ScoreWidget::minimumSizeHint() const
+{
+    return {static_cast<int>(std::ceil(staff::kMinSpace * staff::widthInSpaces(ottavaExtent))), 216};
+}
+
+QSize ScoreWidget::sizeHint() const
+{
+    return {static_cast<int>(std::ceil(14.0 * staff::widthInSpaces(ottavaExtent))), 14 * 27};
+}
+
+std::vector<music::Clef> ScoreWidget::clefs() const
+{
+    std::vector<music::Clef> result;
+    for (const auto& st : staves)
+        result.push_back(st.clef);
+    return result;
+}
+
+void ScoreWidget::setInstrument(const InstrumentTuning& instrument)
+{
+    instrumentType = instrument.type;
+    octaveTransposedVoice = false;
+    switch (instrument.type) {
+    case InstrumentType::Keyboard:
+        staves = {{music::Clef::Treble, 0.0}, {music::Clef::Bass, 0.0}};
+        break;
+    case InstrumentType::BassGuitar:
+        staves = {{music::Clef::Bass, 0.0}};
+        break;
+    case InstrumentType::Voice: {
+        const auto [low, high] = Instruments::range(instrument);
+        switch (music::voiceStaff(low, high)) {
+        case music::VoiceStaff::Treble:
+            staves = {{music::Clef::Treble, 0.0}};
+            break;
+        case music::VoiceStaff::TrebleOctaveDown:
+            staves = {{music::Clef::Treble, 0.0}};
+            octaveTransposedVoice = true;
+            break;
+        case music::VoiceStaff::Bass:
+            staves = {{music::Clef::Bass, 0.0}};
+            break;
+        }
+        break;
+    }
+    case InstrumentType::Guitar:
+    case InstrumentType::Violin:
+        staves = {{music::Clef::Treble, 0.0}};
+        break;
+    }
+    layoutStaves();
+    update();
+}
+
+int ScoreWidget::displayKey() const
+{
+    return keyOverride.value_or(g_appSettings.keyFifths);
+}
+
+bool ScoreWidget::isOctaveTransposed() const
+{
+    const bool fretted = instrumentType == InstrumentType::Guitar || instrumentType == InstrumentType::BassGuitar;
+    return (fretted && g_appSettings.useGuitarNotation) || octaveTransposedVoice;
+}
+
+double ScoreWidget::staffTop(music::Clef clef) const
+{
+    for (const auto& st : staves) {
+        if (st.clef == clef)
+            return st.top;
+    }
+    return staves.front().top;
+}
+
+double ScoreWidget::staffTopFor(music::Clef clef) const
+{
+    return staffTop(clef);
+}
+
+music::Clef ScoreWidget::chooseClef(double hz) const
+{
+    music::Note note = music::frequencyToNote(hz, displayKey());
+    return staff::placeNote(note, clefs(), displayKey(), isOctaveTransposed(), 0).clef;
+}
+
+void ScoreWidget::setQuestionNote(const music::Note& note)
+{
+    sequence.clear();
+    stopScrollAnimation();
+    question = staff::placeNote(note, clefs(), displayKey(), isOctaveTransposed(), 0);
+    updateAccessibleText();
+    update();
+}
+
+void ScoreWidget::setQuestionSequence(const std::vector<music::Note>& notes, std::size_t position,
+                                      std::size_t shownCount)
+{
+    question.reset();
+    sequence.clear();
+    int ottava = 0;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        staff::Placement placed = staff::placeNote(notes[i], clefs(), displayKey(), isOctaveTransposed(), ottava);
+        ottava = placed.ottava;
+        placed.hidden = i >= shownCount;
+        sequence.push_back(placed);
+    }
+    sequencePosition = position;
+    const staff::Frame frame = staff::frameFor(width(), s, ottavaExtent);
+    const int slotCount = staff::visibleSlots(frame, s);
+    const int resting = staff::restingScroll(static_cast<int>(position), slotCount, static_cast<int>(sequence.size()));
+    if (scroll->state() == QAbstractAnimation::Running && scroll->endValue().toDouble() != resting)
+        scroll->stop();
+    updateAccessibleText();
+    update();
+}
+
+void ScoreWidget::setSequencePosition(std::size_t position)
+{
+    if (position != sequencePosition)
+        answer.reset();
+    const staff::Frame frame = staff::frameFor(width(), s, ottavaExtent);
+    const int slotCount = staff::visibleSlots(frame, s);
+    const int count = static_cast<int>(sequence.size());
+    const double from = scroll->state() == QAbstractAnimation::Running
+                            ? scroll->currentValue().toDouble()
+                            : staff::restingScroll(static_cast<int>(sequencePosition), slotCount, count);
+    sequencePosition = position;
+    const int to = staff::restingScroll(static_cast<int>(position), slotCount, count);
+    scroll->stop();
+    if (slotCount < count && isVisible() && from != to && std::abs(from - to) <= 2.0) {
+        scroll->setStartValue(from);
+        scroll->setEndValue(double(to));
+        scroll->start();
+    }
+    updateAccessibleText();
+    update();
+}
+
+int ScoreWidget::scrollSlot() const
+{
+    const staff::Frame frame = staff::frameFor(width(), s, ottavaExtent);
+    return staff::restingScroll(static_cast<int>(sequencePosition), staff::visibleSlots(frame, s),
+                                static_cast<int>(sequence.size()));
+}
+
+std::optional<staff::Placement> ScoreWidget::placeAnswer(const music::Note& note) const
+{
+    staff::Placement placed = staff::placeNote(note, clefs(), displayKey(), isOctaveTransposed(), 0);
+    if (answer && answer->clef == placed.clef)
+        placed.ottava = staff::chooseOttava(placed.position, answer->ottava);
+    return placed;
+}
+
+void ScoreWidget::setAnswerNote(const music::Note& note)
+{
+    answer = placeAnswer(note);
+    updateAccessibleText();
+    update();
+}
+
+void ScoreWidget::setAnswerNoteColour(const QColor& colour)
+{
+    answerColour = colour;
+    update();
+}
+
+void ScoreWidget::clearQuestionNote()
+{
+    question.reset();
+    sequence.clear();
+    stopScrollAnimation();
+    updateAccessibleText();
+    update();
+}
+
+void ScoreWidget::clearAnswerNote()
+{
+    answer.reset();
+    updateAccessibleText();
+    update();
+}
+
+void ScoreWidget::setDisplayKey(std::optional<int> keyFifths)
+{
+    if (keyOverride == keyFifths)
+        return;
+    keyOverride = keyFifths;
+    update();
+}
+
+void ScoreWidget::setKeySignature(int keyFifths)
+{
+    g_appSettings.keyFifths = keyFifths;
+    update();
+}
+
+void ScoreWidget::setQuestionPitch(int position, music::Clef clef)
+{
+    sequence.clear();
+    stopScrollAnimation();
+    staff::Placement placed;
+    placed.position = position;
+    placed.clef = clef;
+    placed.ottava = staff::chooseOttava(position, 0);
+    question = placed;
+    update();
+}
+
+void ScoreWidget::setAnswerPitch(int position, music::Clef clef)
+{
+    staff::Placement placed;
+    placed.position = position;
+    placed.clef = clef;
+    placed.ottava = staff::chooseOttava(position, answer && answer->clef == clef ? answer->ottava : 0);
+    answer = placed;
+    update();
+}
+
+void ScoreWidget::stopScrollAnimation()
+{
+    if (scroll)
+        scroll->stop();
+}
+
+void ScoreWidget::updateAccessibleText()
+{
+    QStringList parts;
+    if (question)
+        parts << tr("question note at staff position %1").arg(question->position);
+    if (!sequence.empty())
+        parts << tr("%1 notes, note %2 to play").arg(sequence.size()).arg(sequencePosition + 1);
+    if (answer)
+        parts << tr("played note at staff position %1").arg(answer->position);
+    setAccessibleDescription(parts.join(QStringLiteral("; ")));
+}

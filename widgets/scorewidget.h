@@ -1,0 +1,98 @@
+#pragma once
+
+// The staff on which questions and answers are shown: one question note with the answer
+// beside it, or a sequence that scrolls as the player moves through it. Drawn with the
+// Bravura music font; it draws what it is told and judges nothing.
+
+#include "music/note.h"
+#include "storage/instruments.h"
+#include "widgets/staffgeometry.h"
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QVariantAnimation;
+
+class ScoreWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ScoreWidget(QWidget* parent = nullptr);
+
+    void setInstrument(const InstrumentTuning& instrument);
+    void setQuestionNote(const music::Note& note);
+    void setQuestionSequence(const std::vector<music::Note>& notes, std::size_t position,
+                             std::size_t shownCount);
+    void setSequencePosition(std::size_t position);
+    void setAnswerNote(const music::Note& note);
+    void setAnswerNoteColour(const QColor& colour);
+    void clearQuestionNote();
+    void clearAnswerNote();
+    void setDisplayKey(std::optional<int> keyFifths);
+    void setKeySignature(int keyFifths);
+    void setQuestionPitch(int position, music::Clef clef);
+    void setAnswerPitch(int position, music::Clef clef);
+    void stopScrollAnimation();
+
+    int displayKey() const;
+    bool isOctaveTransposed() const;
+    double staffTopFor(music::Clef clef) const;
+    music::Clef chooseClef(double hz) const;
+    bool hasMusicFont() const { return !fontFamily.isEmpty(); }
+
+    // What is shown, for tests and accessibility.
+    const std::optional<staff::Placement>& questionPlacement() const { return question; }
+    const std::optional<staff::Placement>& answerPlacement() const { return answer; }
+    const std::vector<staff::Placement>& sequencePlacements() const { return sequence; }
+    double space() const { return s; }
+    int scrollSlot() const;
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Staff
+    {
+        music::Clef clef;
+        double top;
+    };
+
+    void layoutStaves();
+    void measureOttavaExtent();
+    std::vector<music::Clef> clefs() const;
+    double staffTop(music::Clef clef) const;
+    double noteY(const staff::Placement& p) const;
+    QFont musicFont(double pixelSize) const;
+    void drawGlyph(QPainter& painter, QPointF origin, char16_t codePoint, double pixelSize) const;
+    void drawStaves(QPainter& painter) const;
+    void drawNote(QPainter& painter, const staff::Placement& p, double x, const QColor& colour) const;
+    void drawOttava(QPainter& painter, const staff::Placement& p, double x, double y, const QColor& colour) const;
+    void drawSequence(QPainter& painter, const staff::Frame& frame, const QColor& foreground) const;
+    std::optional<staff::Placement> placeAnswer(const music::Note& note) const;
+    void updateAccessibleText();
+
+    QString fontFamily;
+    double s = 14.0;
+    double ottavaExtent = staff::kDefaultOttavaExtent;
+    std::vector<Staff> staves;
+    InstrumentType instrumentType = InstrumentType::Guitar;
+    bool octaveTransposedVoice = false;
+    std::optional<int> keyOverride;
+    bool darkScheme = false;
+
+    std::optional<staff::Placement> question;
+    std::optional<staff::Placement> answer;
+    QColor answerColour;
+    std::vector<staff::Placement> sequence;
+    std::size_t sequencePosition = 0;
+    QVariantAnimation* scroll = nullptr;
+};

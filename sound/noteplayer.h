@@ -1,0 +1,110 @@
+#pragma once
+
+// Turns MIDI note numbers into sound: a SoundFont synthesizer rendering interleaved stereo
+// float into a playback stream on the default device. Timed notes are released on their own;
+// a metronome clicks on the SoundFont's drum kit, placed to the frame.
+//
+// Threads: render() runs on SDL's audio thread, everything else on the GUI thread. One mutex
+// guards the synthesizer, the current preset, the metronome and the pending releases.
+
+#include <SDL3/SDL_audio.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+struct SoundFontPreset
+{
+    QString name;
+    int bank = 0;
+    int program = 0;
+
+    bool operator==(const SoundFontPreset&) const = default;
+};
+
+class NotePlayer
+{
+public:
+    static constexpr int kDefaultSampleRate = 44100;
+    static constexpr int kMinVoices = 32;
+    static constexpr float kGain = 0.5f; // -6 dB
+
+    NotePlayer();
+    ~NotePlayer();
+    NotePlayer(const NotePlayer&) = delete;
+    NotePlayer& operator=(const NotePlayer&) = delete;
+
+    // Loads the SoundFont (a file or a resource) and opens the playback stream. True only when
+    // the stream opened; every failure is logged, and the player then stays silent.
+    bool init(const QString& soundFontPath, int sampleRate);
+
+    // Loads the SoundFont alone, for rendering without a playback stream (tests and tools).
+    bool loadSoundFont(const QString& soundFontPath, int sampleRate);
+
+    bool setInstrument(int program, int bank);
+    std::vector<SoundFontPreset> presets() const;
+
+    // Velocity 0..1 (clamped). A duration of 0 or less sounds until stopNote or stopAll.
+    void playNote(int note, float velocity, int durationMs);
+    void stopNote(int note);
+    void stopAll();
+    void startMetronome(int bpm, int beatsPerBar, int ticksPerBeat);
+    void stopMetronome();
+
+    // True while any voice sounds, release tails and clicks included.
+    bool isPlaying() const;
+    bool hasSoundFont() const;
+    bool hasDrumKit() const;
+    int sampleRate() const { return rate; }
+
+    // Renders bytesWanted / 8 stereo frames into the stream. Called on SDL's audio thread,
+    // or directly by tests and tools.
+    void render(SDL_AudioStream* stream, int bytesWanted);
+    // Renders into a buffer of interleaved stereo frames without any stream.
+    void renderFrames(float* interleaved, int frames);
+
+    struct MetronomeState
+    {
+        bool running = false;
+        int samplesPerTick = 0;
+        int ticksPerBar = 0;
+        int tickInBar = 0;
+        int samplesToNextTick = 0;
+    };
+    MetronomeState metronome() const;
+
+    static void SDLCALL audioCallback(void* userdata, SDL_AudioStream* stream, int additionalAmount,
+                                      int totalAmount);
+
+private:
+    struct Synth;
+    struct PendingRelease
+    {
+        int note;
+        int framesLeft;
+    };
+
+    void renderLocked(float* interleaved, int frames);
+    bool selectPreset(int index);
+
+    std::unique_ptr<Synth> synth;
+    SDL_AudioStream* stream = nullptr;
+    bool sdlStarted = false;
+    bool silent = false; // no playback stream could be opened
+    QByteArray soundFontData;
+    int rate = kDefaultSampleRate;
+    int presetIndex = 0;
+    int drumPresetIndex = -1;
+    bool metronomeRunning = false;
+    int samplesPerTick = 0;
+    int ticksPerBar = 0;
+    int ticksPerBeat = 1;
+    int samplesToNextTick = 0;
+    int tickInBar = 0;
+    mutable std::mutex mutex;
+    std::vector<PendingRelease> pendingReleases;
+    std::vector<float> renderBuffer;
+};

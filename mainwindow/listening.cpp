@@ -5,6 +5,7 @@
 
 #include "storage/appsettings.h"
 #include "storage/instruments.h"
+#include "widgets/scorewidget.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -55,7 +56,7 @@ void MainWindow::startCalibration()
 bool MainWindow::isDimmed() const
 {
     // The program's own sounds, and the background while another app has the focus.
-    return appInactive && !calibrating;
+    return player.isPlaying() || (appInactive && !calibrating);
 }
 
 void MainWindow::pollAudio()
@@ -111,6 +112,8 @@ void MainWindow::pollAudio()
     if (frequency) {
         const music::Note note = music::frequencyToNote(*frequency, currentKeySignature());
         tracker.addFrame(static_cast<long>(note.midi), note.cents);
+        if (tuningPending)
+            updateNoteTuning();
         auto stable = stabilizer.update(note);
         if (!stable && game->isExpected(static_cast<long>(note.midi)) &&
             analyzer.diagnostics().confidence >= kFastPathConfidence)
@@ -156,20 +159,11 @@ void MainWindow::logDiagnostics(bool stable, bool onsetNow)
                       << "rise" << rise << "backlog" << capture.available();
 }
 
-void MainWindow::onNoteDetected(const music::Note& note)
-{
-    emit pitchDetected(note.frequency, QString::fromStdString(note.name), static_cast<int>(note.cents));
-    detectedNote = note;
-    if (dialogActive || appInactive)
-        return;
-    lblNoteName->setText(QStringLiteral("<b>%1</b>").arg(QString::fromStdString(note.name).toHtmlEscaped()));
-    lblOctave->setText(tr("Octave %1").arg(note.octave));
-}
-
 void MainWindow::clearNoteDisplay()
 {
     lblNoteName->clear();
     lblOctave->clear();
+    score->clearAnswerNote();
     stabilizer.clear();
     detectedNote.reset();
     game->releaseHeldNote();
@@ -182,6 +176,7 @@ void MainWindow::clearNoteDisplay()
 void MainWindow::runLoop()
 {
     if (calibrating) {
+        score->clearQuestionNote();
         if (calibrationClock.isValid() && calibrationClock.elapsed() >= kCalibrationMs) {
             analyzer.endCalibration();
             setListeningText(tr("  Listening to %1").arg(audioDeviceDescription()));
@@ -202,6 +197,7 @@ void MainWindow::runLoop()
     }
     if (sessionPhase != SessionPhase::Running && g_appSettings.sessionType != SessionType::Endless)
         return;
+    questionFlowTick();
 }
 
 void MainWindow::connectAudioDevice(std::string_view name)

@@ -1,6 +1,9 @@
 #include "mainwindow/mainwindow.h"
 
+#include "resources/resources.h"
 #include "storage/appsettings.h"
+#include "storage/instruments.h"
+#include "widgets/scorewidget.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -22,8 +25,14 @@ MainWindow::MainWindow(QWidget* parent)
     , analysisBuffer(kFrameSize, 0.0f)
 {
     setWindowTitle(QStringLiteral("Pelicorda"));
+    // Without a colour-scheme hint in this Qt, the palette's window colour tells light from dark.
+    theme = palette().color(QPalette::Window).lightness() < 128 ? ColourTheme::Dark : ColourTheme::Light;
     buildWidgets();
     setGame(g_appSettings.gameMode);
+
+    wrongChordTimer = new QTimer(this);
+    wrongChordTimer->setSingleShot(true);
+    connect(wrongChordTimer, &QTimer::timeout, this, [this] { playWrongChord(wrongChordNote); });
 
     pollTimer = new QTimer(this);
     pollTimer->setInterval(kPollIntervalMs);
@@ -36,9 +45,22 @@ MainWindow::MainWindow(QWidget* parent)
 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             &MainWindow::onApplicationStateChanged);
+    startNotePlayer();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    if (playerLoader.joinable())
+        playerLoader.join();
+}
+
+void MainWindow::startNotePlayer()
+{
+    // Decoding the piano's samples takes a while: the window does not wait for it, and the
+    // player stays silent until it is ready.
+    resources::registerSoundFont();
+    playerLoader = std::thread([this] { player.init(resources::kSoundFont, NotePlayer::kDefaultSampleRate); });
+}
 
 void MainWindow::buildWidgets()
 {
@@ -51,8 +73,13 @@ void MainWindow::buildWidgets()
     QFont promptFont = font();
     promptFont.setPointSizeF(promptFont.pointSizeF() * 2.0);
     lblPrompt->setFont(promptFont);
+    promptBaseSize = promptFont.pointSizeF();
     layout->addWidget(lblPrompt);
-    layout->addStretch(1);
+
+    score = new ScoreWidget(central);
+    score->setObjectName(QStringLiteral("score"));
+    score->setInstrument(currentInstrument());
+    layout->addWidget(score, 1);
 
     auto* noteRow = new QHBoxLayout;
     lblNoteName = new QLabel(central);
@@ -86,6 +113,7 @@ void MainWindow::settingsRestore()
     qDebug().noquote() << "Config dir = " + QString::fromStdString(g_appSettings.configDir);
     resetDetectionRange();
 
+    score->setInstrument(currentInstrument());
     capture.reopenAudioStream(g_appSettings.audioDeviceName);
     adoptLooseAudioMatch();
     setListeningText(tr("  Listening to %1").arg(audioDeviceDescription()));
@@ -105,30 +133,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-void MainWindow::setGame(GameMode mode)
-{
-    game = makeGame(mode, g_appSettings.gameOptions);
-    if (!game)
-        game = makeGame(GameMode::RandomNotes, g_appSettings.gameOptions);
-}
-
 void MainWindow::setListeningText(const QString& text)
 {
     cmdListening->setText(text);
-}
-
-void MainWindow::refreshPrompt()
-{
-    QString text;
-    if (calibrating && calibrationClock.isValid())
-        text = tr("Checking the background noise... please don't play");
-    else if (sessionPhase == SessionPhase::NoiseCheck)
-        text = tr("Waiting for quiet...");
-    else if (appInactive)
-        text = tr("Paused while another app is in use");
-    else if (game && game->question())
-        text = QString::fromStdString(game->prompt());
-    lblPrompt->setText(text);
 }
 
 void MainWindow::setDialogActive(bool active)

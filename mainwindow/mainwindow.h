@@ -13,7 +13,11 @@
 #include "listening/onsetdetector.h"
 #include "mainwindow/sessionphase.h"
 #include "music/note.h"
+#include "sound/noteplayer.h"
+#include "storage/appsettings.h"
 
+#include <QColor>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
@@ -22,11 +26,13 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 class QLabel;
 class QPushButton;
 class QTimer;
+class ScoreWidget;
 
 // The length of one noise-floor measurement.
 inline constexpr int kCalibrationMs = 1000;
@@ -71,12 +77,29 @@ public:
     const FftAnalyzer& pitchDetector() const { return analyzer; }
     Game* currentGame() const { return game.get(); }
     const std::optional<music::Note>& lastDetectedNote() const { return detectedNote; }
+    NotePlayer& notePlayer() { return player; }
+    ScoreWidget* staff() const { return score; }
+    ColourTheme colourTheme() const { return theme; }
+
+    // The question flow.
+    void showQuestion();
+    void refreshPrompt();
+    void setPromptText(const QString& text, bool justTheNote);
+    QString waitingPrompt() const;
+    void clearQuestionDisplay();
+    void stopSounds();
+    void onSkipQuestion();
+    void setGame(GameMode mode);
+    bool isAskingQuestions() const;
+    QuestionScope currentQuestionScope() const;
 
 signals:
     void pitchDetected(double frequency, const QString& noteName, int cents);
     void noSoundDetected();
     void inputSamples(std::span<const float> samples);
     void noiseFloorChanged(float floor, float gate);
+    // A played note was judged (never for an ignored one).
+    void noteJudged(AnswerResult result);
 
 public slots:
     void pollAudio();
@@ -87,9 +110,23 @@ protected:
 
 private:
     void buildWidgets();
-    void setGame(GameMode mode);
+    void startNotePlayer();
     void onNoteDetected(const music::Note& note);
-    void refreshPrompt();
+    void questionFlowTick();
+    void poseQuestion();
+    void judgeDetectedNote();
+    void fitPromptFont();
+    void applyPromptColour();
+    void showScaleMap();
+    void playQuestionNote();
+    void playWrongAnswer(int playedMidi, int chordMidi);
+    void playWrongChord(int midi);
+    void playMidiChord(const std::vector<int>& notes, int lengthMs, int stepMs);
+    void scheduleNote(int delayMs, int midi, int lengthMs);
+    void recordNoteTuning();
+    void updateNoteTuning();
+    void showTuningFeedback();
+    void applyTuningFeedbackColour();
     void setListeningText(const QString& text);
     bool isDimmed() const;
     void discardFrame();
@@ -117,13 +154,28 @@ private:
     bool verboseDiagnostics = false;
     bool restartRequested = false;
     SessionPhase sessionPhase = SessionPhase::Idle;
+    ColourTheme theme = ColourTheme::Light;
+
+    NotePlayer player;
+    std::thread playerLoader; // the bank loads off the GUI thread; joined on destruction
+    QDeadlineTimer holdOff;   // no judging before it expires: the window's own sounds
+    QElapsedTimer answerClock;
+    bool questionNotePlaying = false;
+    bool replayAfterWrong = false;
+    bool presetSavedForQuestion = false;
+    int wrongChordNote = 0;
+    unsigned soundGeneration = 0; // scheduled notes of an older generation stay silent
+    bool tuningGood = false;
+    double promptBaseSize = 0.0;
 
     QTimer* pollTimer = nullptr;
     QTimer* loopTimer = nullptr;
+    QTimer* wrongChordTimer = nullptr;
 
     QLabel* lblPrompt = nullptr;
     QLabel* lblNoteName = nullptr;
     QLabel* lblOctave = nullptr;
     QLabel* lblTuningFeedback = nullptr;
     QPushButton* cmdListening = nullptr;
+    ScoreWidget* score = nullptr;
 };

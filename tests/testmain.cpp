@@ -1,10 +1,13 @@
 // One main for every test executable: a QApplication exists before any test runs, the
 // locale and time zone are pinned, and Qt's standard paths point at a test location so no
-// test touches the user's own settings or logs.
+// test touches the user's own settings or logs. ctest runs tests in parallel processes, so
+// each process gets settings and a data folder of its own, removed when it ends.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -21,9 +24,13 @@ int main(int argc, char* argv[])
     QStandardPaths::setTestModeEnabled(true);
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QCoreApplication::setOrganizationName(QStringLiteral("com.pelicorda"));
-    QCoreApplication::setApplicationName(QStringLiteral("pelicorda-tests"));
+    QCoreApplication::setApplicationName(
+        QStringLiteral("pelicorda-tests-%1").arg(QCoreApplication::applicationPid()));
 
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    QFile::remove(QSettings().fileName());
+    QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).removeRecursively();
+    return result;
 }

@@ -86,6 +86,7 @@ TEST(Listening, HearsSampledInstrumentsThroughTheRealCapturePath)
         QTemporaryDir dir;
         SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "disk");
         SDL_SetHint(SDL_HINT_AUDIO_DISK_INPUT_FILE, writeRecording(dir, c.program, c.midi).c_str());
+        SDL_SetHint(SDL_HINT_AUDIO_DISK_OUTPUT_FILE, dir.filePath("speaker.raw").toUtf8().constData());
 
         MainWindow window;
         window.setVerboseDiagnostics(true);

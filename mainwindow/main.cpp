@@ -1,7 +1,9 @@
 #include "mainwindow/filelogger.h"
 #include "mainwindow/mainwindow.h"
+#include "resources/resources.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QProcess>
 #include <QSettings>
 
@@ -33,6 +35,7 @@ void restart(const QStringList& arguments)
 int run(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(QIcon(resources::kLogo));
     auto window = std::make_unique<MainWindow>();
     window->settingsRestore();
     window->show();

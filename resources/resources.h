@@ -8,6 +8,7 @@ namespace resources {
 
 inline const QString kMusicFont = QStringLiteral(":/fonts/Bravura.otf");
 inline const QString kMusicFontLicence = QStringLiteral(":/fonts/Bravura-LICENSE.txt");
+inline const QString kLogo = QStringLiteral(":/images/logo.png");
 inline const QString kSoundFont = QStringLiteral(":/soundfonts/pelicorda.sf3");
 inline const QString kSoundFontLicence = QStringLiteral(":/licenses/MuseScore_General.txt");
 

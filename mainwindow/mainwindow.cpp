@@ -1,5 +1,6 @@
 #include "mainwindow/mainwindow.h"
 
+#include "dialogs/messagebox.h"
 #include "resources/resources.h"
 #include "storage/appsettings.h"
 #include "storage/instruments.h"
@@ -7,16 +8,17 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QFont>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QSettings>
-#include <QStatusBar>
 #include <QTimer>
-#include <QVBoxLayout>
+#include <QToolButton>
+
+namespace {
+
+constexpr auto kGeometryKey = "window/geometry";
+
+} // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
@@ -25,27 +27,29 @@ MainWindow::MainWindow(QWidget* parent)
     , analysisBuffer(kFrameSize, 0.0f)
 {
     setWindowTitle(QStringLiteral("Pelicorda"));
-    // Without a colour-scheme hint in this Qt, the palette's window colour tells light from dark.
-    theme = palette().color(QPalette::Window).lightness() < 128 ? ColourTheme::Dark : ColourTheme::Light;
+    theme = systemTheme();
     buildWidgets();
+    buildMenus();
+    startNotePlayer();
+    restoreGeometry(QSettings().value(QLatin1String(kGeometryKey)).toByteArray());
+    detectColourTheme();
+    softenDisabledColours();
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::onApplicationStateChanged);
+
+    pollTimer = new QTimer(this);
+    pollTimer->setInterval(kPollIntervalMs);
+    connect(pollTimer, &QTimer::timeout, this, &MainWindow::pollAudio);
     setGame(g_appSettings.gameMode);
 
     wrongChordTimer = new QTimer(this);
     wrongChordTimer->setSingleShot(true);
     connect(wrongChordTimer, &QTimer::timeout, this, [this] { playWrongChord(wrongChordNote); });
 
-    pollTimer = new QTimer(this);
-    pollTimer->setInterval(kPollIntervalMs);
-    connect(pollTimer, &QTimer::timeout, this, &MainWindow::pollAudio);
-
     loopTimer = new QTimer(this);
     loopTimer->setInterval(kLoopIntervalMs);
     connect(loopTimer, &QTimer::timeout, this, &MainWindow::runLoop);
     loopTimer->start();
-
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-            &MainWindow::onApplicationStateChanged);
-    startNotePlayer();
+    updateMenuActions();
 }
 
 MainWindow::~MainWindow()
@@ -62,62 +66,30 @@ void MainWindow::startNotePlayer()
     playerLoader = std::thread([this] { player.init(resources::kSoundFont, NotePlayer::kDefaultSampleRate); });
 }
 
-void MainWindow::buildWidgets()
-{
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-
-    lblPrompt = new QLabel(central);
-    lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
-    lblPrompt->setAlignment(Qt::AlignCenter);
-    QFont promptFont = font();
-    promptFont.setPointSizeF(promptFont.pointSizeF() * 2.0);
-    lblPrompt->setFont(promptFont);
-    promptBaseSize = promptFont.pointSizeF();
-    layout->addWidget(lblPrompt);
-
-    score = new ScoreWidget(central);
-    score->setObjectName(QStringLiteral("score"));
-    score->setInstrument(currentInstrument());
-    layout->addWidget(score, 1);
-
-    auto* noteRow = new QHBoxLayout;
-    lblNoteName = new QLabel(central);
-    lblNoteName->setObjectName(QStringLiteral("lblNoteName"));
-    lblNoteName->setTextFormat(Qt::RichText);
-    lblOctave = new QLabel(central);
-    lblOctave->setObjectName(QStringLiteral("lblOctave"));
-    lblTuningFeedback = new QLabel(central);
-    lblTuningFeedback->setObjectName(QStringLiteral("lblTuningFeedback"));
-    noteRow->addWidget(lblNoteName);
-    noteRow->addWidget(lblOctave);
-    noteRow->addStretch(1);
-    noteRow->addWidget(lblTuningFeedback);
-    layout->addLayout(noteRow);
-    setCentralWidget(central);
-
-    cmdListening = new QPushButton(this);
-    cmdListening->setObjectName(QStringLiteral("cmdListening"));
-    cmdListening->setFlat(true);
-    statusBar()->addWidget(cmdListening);
-    resize(900, 600);
-}
-
 void MainWindow::settingsRestore()
 {
     qDebug().noquote() << "platformname = " + QGuiApplication::platformName();
     QSettings store;
     readAppSettings(store, g_appSettings);
+    // Key, scale, instrument and box come from the most recent preset; until presets are
+    // kept, the defaults stand.
+    g_appSettings.keyFifths = 0;
+    g_appSettings.instrumentId = 0;
+    g_appSettings.scaleType = music::ScaleType::Major;
     g_appSettings.box = defaultBox();
     g_appSettings.configDir = QFileInfo(store.fileName()).absolutePath().toStdString() + "/";
     qDebug().noquote() << "Config dir = " + QString::fromStdString(g_appSettings.configDir);
-    resetDetectionRange();
 
     score->setInstrument(currentInstrument());
+    resetDetectionRange();
+    showSetupLine();
+
     capture.reopenAudioStream(g_appSettings.audioDeviceName);
     adoptLooseAudioMatch();
     setListeningText(tr("  Listening to %1").arg(audioDeviceDescription()));
+    restoreOptionControls();
     setGame(g_appSettings.gameMode);
+    updateMenuActions();
 }
 
 void MainWindow::settingsSave()
@@ -128,9 +100,26 @@ void MainWindow::settingsSave()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (verboseDiagnostics)
+        setVerboseDiagnostics(false);
     if (!restartRequested)
         settingsSave();
+    QSettings().setValue(QLatin1String(kGeometryKey), saveGeometry());
     QMainWindow::closeEvent(event);
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange && lblCurrentPreset)
+        showSetupLine();
+    QMainWindow::changeEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lblPrompt && event->type() == QEvent::Resize)
+        fitPromptFont();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::setListeningText(const QString& text)
@@ -140,18 +129,34 @@ void MainWindow::setListeningText(const QString& text)
 
 void MainWindow::setDialogActive(bool active)
 {
+    if (active && sessionPhase != SessionPhase::Idle) {
+        // A dialog during a session ends it without a score.
+        sessionPhase = SessionPhase::Idle;
+        game->reset();
+        clearQuestionDisplay();
+        updateMenuActions();
+    }
     dialogActive = active;
     analyzer.setFloorFrozen(dialogActive || appInactive);
-    if (active && sessionPhase != SessionPhase::Idle)
-        sessionPhase = SessionPhase::Idle;
 }
 
 void MainWindow::onApplicationStateChanged(Qt::ApplicationState state)
 {
-    appInactive = state != Qt::ApplicationActive;
+    const bool inactive = state != Qt::ApplicationActive;
+    if (inactive == appInactive)
+        return;
+    appInactive = inactive;
     analyzer.setFloorFrozen(dialogActive || appInactive);
-    if (appInactive && sessionPhase != SessionPhase::Idle)
-        sessionPhase = SessionPhase::Idle;
+    if (appInactive) {
+        if (sessionPhase != SessionPhase::Idle) {
+            sessionPhase = SessionPhase::Idle;
+            game->reset();
+            clearQuestionDisplay();
+            updateMenuActions();
+        }
+        stopSounds();
+        clearNoteDisplay();
+    }
     refreshPrompt();
 }
 
@@ -161,17 +166,15 @@ void MainWindow::finishNoiseCheck()
     if (floor > -30.0f) {
         qInfo().noquote() << "Noise check before a session: floor" << floor << "dBFS is too noisy";
         setDialogActive(true);
-        QMessageBox box(QMessageBox::Question, tr("Noisy Input"), tr("The input is very noisy"),
-                        QMessageBox::Yes | QMessageBox::No, this);
-        box.setInformativeText(
-            tr("The background noise is %1 dBFS, so notes may not be heard. Try turning the input "
-               "gain down, or muting the strings, then press Start again.\n\nStart anyway?")
-                .arg(qRound(floor)));
-        box.setDefaultButton(QMessageBox::No);
-        const bool startAnyway = box.exec() == QMessageBox::Yes;
+        const int answer = showMessageBox(
+            this, tr("Noisy Input"), tr("The input is very noisy"),
+            tr("The background noise is %1 dBFS, so notes may not be heard. Try turning the input gain down, or "
+               "muting the strings, then press Start again.\n\nStart anyway?")
+                .arg(qRound(floor)),
+            kButtonsYesNo, QMessageBox::No);
         analyzer.setFloorFrozen(appInactive);
         dialogActive = false;
-        if (!startAnyway)
+        if (answer != QMessageBox::Yes)
             return;
     }
     sessionPhase = SessionPhase::Countdown;

@@ -19,19 +19,29 @@
 #include <QColor>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QKeySequence>
 #include <QMainWindow>
+#include <QPalette>
 #include <QString>
 
 #include <memory>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
+class QStackedWidget;
 class QTimer;
+class QToolButton;
 class ScoreWidget;
 
 // The length of one noise-floor measurement.
@@ -46,6 +56,8 @@ public:
     static constexpr int kPollIntervalMs = 10;
     static constexpr int kLoopIntervalMs = 100;
     static constexpr double kFastPathConfidence = 10.0; // the expected note, confirmed at once
+
+    static const QKeySequence kDiagnosticsShortcut;
 
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -71,7 +83,13 @@ public:
     void setDialogActive(bool active);
     void onApplicationStateChanged(Qt::ApplicationState state);
 
-    void setVerboseDiagnostics(bool on) { verboseDiagnostics = on; }
+    void setVerboseDiagnostics(bool on);
+    void toggleExtraDiagnostics();
+    bool isVerboseDiagnostics() const { return verboseDiagnostics; }
+    void updateMenuActions();
+    void detectColourTheme();
+    static QPalette lightPalette();
+    static QPalette darkPalette();
     bool isRestartRequested() const { return restartRequested; }
     bool isCalibrating() const { return calibrating; }
     const FftAnalyzer& pitchDetector() const { return analyzer; }
@@ -107,9 +125,22 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWidgets();
+    void buildModePages();
+    void buildStatusBar();
+    void buildMenus();
+    QWidget* addOptionPage(const char* name, std::initializer_list<QWidget*> controls);
+    QLabel* optionLabel(const QString& text);
+    void restoreOptionControls();
+    void showSetupLine();
+    void onGameModeChosen(GameMode mode);
+    void onGameOptionsChanged();
+    static ColourTheme systemTheme();
+    void softenDisabledColours();
     void startNotePlayer();
     void onNoteDetected(const music::Note& note);
     void questionFlowTick();
@@ -176,6 +207,39 @@ private:
     QLabel* lblNoteName = nullptr;
     QLabel* lblOctave = nullptr;
     QLabel* lblTuningFeedback = nullptr;
-    QPushButton* cmdListening = nullptr;
+    QToolButton* cmdListening = nullptr;
+    QLabel* lblDiagnostics = nullptr;
+    QLabel* lblCurrentPreset = nullptr;
+    QLabel* lblGameStatus = nullptr;
     ScoreWidget* score = nullptr;
+    QComboBox* cboGameMode = nullptr;
+    QStackedWidget* stackGameModeOptions = nullptr;
+    QComboBox* cboSession = nullptr;
+    QStackedWidget* stackSessionOptions = nullptr;
+    QPushButton* cmdStartSession = nullptr;
+    QSpinBox* spnSetSize = nullptr;
+    QDoubleSpinBox* spnTimePerNote = nullptr;
+    QSpinBox* spnRevealAfter = nullptr;
+    QComboBox* cboIntervalPrompt = nullptr;
+    QComboBox* cboIntervalDirection = nullptr;
+    QPushButton* cmdIntervalReplay = nullptr;
+    QComboBox* cboScaleOctaves = nullptr;
+    QComboBox* cboScaleDirection = nullptr;
+    QComboBox* cboScaleChoice = nullptr;
+    QComboBox* cboChordKind = nullptr;
+    QComboBox* cboChordInversions = nullptr;
+    QComboBox* cboChordDirection = nullptr;
+    QComboBox* cboChordProgression = nullptr;
+    QCheckBox* chkChordNotesHidden = nullptr;
+    QComboBox* cboMelodyTune = nullptr;
+    QSpinBox* spnEchoStart = nullptr;
+    QComboBox* cboNoteHuntRange = nullptr;
+    QComboBox* cboKeyTonic = nullptr;
+    QSpinBox* spnKeyAccidentals = nullptr;
+    QComboBox* cboStepTime = nullptr;
+    QAction* actionStartSession = nullptr;
+    QAction* actionReplayQuestion = nullptr;
+    QAction* actionSkipQuestion = nullptr;
+    QAction* actionShowScale = nullptr;
+    QAction* actionExtraDiagnostics = nullptr;
 };

@@ -47,7 +47,7 @@ int chordRootFor(int midi)
 void MainWindow::setGame(GameMode mode)
 {
     game = makeGame(mode, g_appSettings.gameOptions);
-    if (!game)
+    if (!game) // a mode whose game is not part of this build: the chooser does not offer it
         game = makeGame(GameMode::RandomNotes, g_appSettings.gameOptions);
 }
 
@@ -195,6 +195,7 @@ void MainWindow::showQuestion()
     const auto& q = game->question();
     if (!q)
         return;
+    updateMenuActions();
     score->setDisplayKey(q->keySignature);
     const std::size_t visible = game->visibleNoteCount();
     if (visible == 0)
@@ -284,6 +285,7 @@ void MainWindow::clearQuestionDisplay()
     tuning.reset(0);
     tuningPending = false;
     showScaleMap();
+    updateMenuActions();
 }
 
 void MainWindow::showScaleMap()

@@ -13,7 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QPushButton>
+#include <QToolButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -119,7 +119,7 @@ TEST(Listening, AStoredDeviceThatIsGoneFallsBackToTheDefaultAndSaysSo)
     SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
     MainWindow window;
     window.settingsRestore();
-    const auto* button = window.findChild<QPushButton*>("cmdListening");
+    const auto* button = window.findChild<QToolButton*>("cmdListening");
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->text().startsWith("  Listening to ")) << button->text().toStdString();
     EXPECT_TRUE(button->text().endsWith(" (Studio Mic That Left not found)")) << button->text().toStdString();

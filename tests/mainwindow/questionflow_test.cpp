@@ -145,7 +145,7 @@ TEST(QuestionFlow, JudgesTheRightNoteThenAWrongOneFromRealAudio)
     EXPECT_GE(asked, 48);
     EXPECT_LE(asked, 72);
     EXPECT_TRUE(window.staff()->questionPlacement().has_value()) << "the question is on the staff";
-    const auto* prompt = window.findChild<QLabel*>("lblPrompt");
+    const auto* prompt = window.findChild<QLabel*>("lblQuestionNoteName");
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->text().toStdString(), game.prompt());
 

@@ -1,0 +1,144 @@
+// The menu bar, the window-wide shortcuts and the state of the commands.
+
+#include "mainwindow/mainwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QShortcut>
+
+namespace {
+
+// An action whose command is not part of this build yet: shown, but not offered.
+QAction* later(QMenu* menu, const QString& text, const char* name, const QKeySequence& shortcut = {})
+{
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(shortcut);
+    action->setEnabled(false);
+    return action;
+}
+
+QAction* command(QMenu* menu, const QString& text, const char* name, const QKeySequence& shortcut = {})
+{
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(shortcut);
+    return action;
+}
+
+} // namespace
+
+const QKeySequence MainWindow::kDiagnosticsShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_D, Qt::CTRL | Qt::SHIFT | Qt::Key_D);
+
+void MainWindow::buildMenus()
+{
+    QMenu* practice = menuBar()->addMenu(tr("&Practice"));
+    actionStartSession = later(practice, tr("&Start Session"), "actionStartSession", QKeySequence(Qt::CTRL | Qt::Key_Return));
+    actionReplayQuestion = command(practice, tr("&Replay Question"), "actionReplayQuestion", QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(actionReplayQuestion, &QAction::triggered, this, &MainWindow::playQuestionNote);
+    actionSkipQuestion = command(practice, tr("S&kip Question"), "actionSkipQuestion", QKeySequence(Qt::CTRL | Qt::Key_N));
+    connect(actionSkipQuestion, &QAction::triggered, this, &MainWindow::onSkipQuestion);
+    practice->addSeparator();
+    later(practice, tr("&Melodies..."), "actionMelodies", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+    practice->addSeparator();
+    // A platform theme without a standard key for these gets the usual Linux one.
+    const QKeySequence quitKeys = QKeySequence::keyBindings(QKeySequence::Quit).isEmpty()
+                                      ? QKeySequence(Qt::CTRL | Qt::Key_Q)
+                                      : QKeySequence(QKeySequence::Quit);
+    QAction* quit = command(practice, tr("&Quit"), "action_Quit", quitKeys);
+    connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
+
+    QMenu* setup = menuBar()->addMenu(tr("&Setup"));
+    later(setup, tr("&Instrument..."), "actionInstrument", QKeySequence(Qt::CTRL | Qt::Key_I));
+    later(setup, tr("&Key..."), "actionKey", QKeySequence(Qt::CTRL | Qt::Key_K));
+    later(setup, tr("&Scale..."), "actionScale", QKeySequence(Qt::CTRL | Qt::Key_S));
+    later(setup, tr("&Box..."), "actionBox", QKeySequence(Qt::CTRL | Qt::Key_B));
+    setup->addSeparator();
+    later(setup, tr("&Presets..."), "actionPresets", QKeySequence(Qt::CTRL | Qt::Key_P));
+
+    QMenu* tools = menuBar()->addMenu(tr("&Tools"));
+    tools->setToolTipsVisible(true);
+    later(tools, tr("&Tuner"), "action_Tuner");
+    later(tools, tr("Mini MIDI Player"), "actionMiniMidiPlayer");
+    QAction* keyboard = later(tools, tr("Computer Keyboard"), "actionComputerKeyboard", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    keyboard->setCheckable(true);
+    keyboard->setToolTip(tr("Shows or hides the computer keyboard, while it's the MIDI input"));
+    QAction* fretboard = later(tools, tr("&Fretboard View"), "actionFretboardView", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    fretboard->setCheckable(true);
+    fretboard->setToolTip(tr("Shows guitar and bass guitar on a fretboard instead of the staff"));
+    actionShowScale = command(tools, tr("Show &Scale"), "actionShowScale", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    actionShowScale->setCheckable(true);
+    actionShowScale->setToolTip(tr("Marks the scale's notes on the fretboard, or on piano keys under the staff, for learning a scale (endless sessions only)"));
+    connect(actionShowScale, &QAction::toggled, this, [this](bool on) {
+        g_appSettings.showScale = on;
+        showScaleMap();
+    });
+    tools->addSeparator();
+    later(tools, tr("&Export Settings..."), "actionExportSettings")
+        ->setToolTip(tr("Saves your settings, instruments, presets, melodies and high scores to a file, e.g. to move them to another computer"));
+    later(tools, tr("&Import Settings..."), "actionImportSettings")
+        ->setToolTip(tr("Replaces your settings with those exported to a file, then restarts"));
+    tools->addSeparator();
+    const QKeySequence preferences = QKeySequence::keyBindings(QKeySequence::Preferences).isEmpty()
+                                         ? QKeySequence(Qt::CTRL | Qt::Key_Comma)
+                                         : QKeySequence(QKeySequence::Preferences);
+    later(tools, tr("Settings"), "actionOpen_Settings", preferences);
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->setToolTipsVisible(true);
+    later(help, tr("&Getting Started..."), "actionGettingStarted");
+    later(help, tr("&What's New..."), "actionWhatsNew");
+    help->addSeparator();
+    actionExtraDiagnostics = command(help, tr("&Extra Diagnostic Logging"), "actionExtraDiagnostics");
+    actionExtraDiagnostics->setCheckable(true);
+    actionExtraDiagnostics->setToolTip(tr("Also %1").arg(kDiagnosticsShortcut.toString(QKeySequence::NativeText)));
+    connect(actionExtraDiagnostics, &QAction::triggered, this, &MainWindow::toggleExtraDiagnostics);
+    later(help, tr("&Save a Copy of the Log..."), "actionSaveLog");
+    later(help, tr("System &Information..."), "actionSystemInfo");
+    later(help, tr("&Email Support..."), "actionEmailSupport");
+    help->addSeparator();
+    QAction* updates = later(help, tr("Check for &Updates..."), "actionCheckForUpdates");
+    updates->setMenuRole(QAction::ApplicationSpecificRole);
+    later(help, tr("&About..."), "action_About");
+
+    auto* mark = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    connect(mark, &QShortcut::activated, this, [] { qInfo() << "===== MARK ====="; });
+    auto* diagnostics = new QShortcut(kDiagnosticsShortcut, this);
+    connect(diagnostics, &QShortcut::activated, this, &MainWindow::toggleExtraDiagnostics);
+}
+
+void MainWindow::toggleExtraDiagnostics()
+{
+    setVerboseDiagnostics(!verboseDiagnostics);
+}
+
+void MainWindow::setVerboseDiagnostics(bool on)
+{
+    verboseDiagnostics = on;
+    if (lblDiagnostics)
+        lblDiagnostics->setVisible(on);
+    if (actionExtraDiagnostics)
+        actionExtraDiagnostics->setChecked(on);
+    qInfo().noquote() << (on ? "Extra diagnostic logging on" : "Extra diagnostic logging off");
+}
+
+void MainWindow::updateMenuActions()
+{
+    if (!actionStartSession)
+        return;
+    const bool running = sessionPhase != SessionPhase::Idle;
+    actionStartSession->setText(running ? tr("&Stop Session") : tr("&Start Session"));
+    actionStartSession->setEnabled(false); // scored sessions are not part of this build yet
+    actionSkipQuestion->setEnabled(!running);
+    actionReplayQuestion->setEnabled(game && game->question() && game->question()->playNotes);
+    actionShowScale->blockSignals(true);
+    actionShowScale->setChecked(g_appSettings.showScale);
+    actionShowScale->blockSignals(false);
+    static constexpr GameMode scaleModes[] = {GameMode::RandomNotes, GameMode::EarTraining, GameMode::Intervals,
+                                              GameMode::Scales, GameMode::Echo, GameMode::StepByStep};
+    actionShowScale->setEnabled(g_appSettings.sessionType == SessionType::Endless &&
+                                std::find(std::begin(scaleModes), std::end(scaleModes), g_appSettings.gameMode) !=
+                                    std::end(scaleModes));
+}

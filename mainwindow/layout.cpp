@@ -1,0 +1,458 @@
+// The window's widgets: the mode and session rows with their option pages, the detected-note
+// row, the staff, the prompt and setup line, the setup buttons and the status bar.
+
+#include "mainwindow/mainwindow.h"
+
+#include "music/scale.h"
+#include "storage/instruments.h"
+#include "widgets/scorewidget.h"
+
+#include <QComboBox>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kSideMargin = 23;
+constexpr std::array<int, 3> kStepTimeLimits = {2000, 3000, 5000};
+
+QFrame* line(QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setFrameShape(QFrame::HLine);
+    frame->setFrameShadow(QFrame::Sunken);
+    return frame;
+}
+
+QComboBox* combo(QWidget* parent, const char* name, const QStringList& items, const QString& tip = {})
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->addItems(items);
+    box->setToolTip(tip);
+    return box;
+}
+
+QFont scaledFont(const QFont& base, double factor, bool bold = false)
+{
+    QFont font = base;
+    font.setPointSizeF(base.pointSizeF() * factor);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+QWidget* MainWindow::addOptionPage(const char* name, std::initializer_list<QWidget*> controls)
+{
+    auto* page = new QWidget(stackGameModeOptions);
+    page->setObjectName(QLatin1String(name));
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* control : controls) {
+        control->setParent(page);
+        row->addWidget(control);
+    }
+    row->addStretch(1);
+    stackGameModeOptions->addWidget(page);
+    return page;
+}
+
+QLabel* MainWindow::optionLabel(const QString& text)
+{
+    return new QLabel(text, this);
+}
+
+void MainWindow::buildModePages()
+{
+    GameOptions& o = g_appSettings.gameOptions;
+    auto reoption = [this] { onGameOptionsChanged(); };
+
+    addOptionPage("pageRandomNotes", {});
+
+    auto* replayEar = new QPushButton(tr("Replay"), this);
+    replayEar->setToolTip(tr("Play the question note again"));
+    connect(replayEar, &QPushButton::clicked, this, &MainWindow::playQuestionNote);
+    spnRevealAfter = new QSpinBox(this);
+    spnRevealAfter->setObjectName(QStringLiteral("spnRevealAfter"));
+    spnRevealAfter->setRange(0, 10);
+    spnRevealAfter->setSuffix(tr(" wrong"));
+    spnRevealAfter->setSpecialValueText(tr("right answer"));
+    spnRevealAfter->setToolTip(tr("Show the note on the staff after this many wrong answers. It's always shown once you play it correctly."));
+    connect(spnRevealAfter, &QSpinBox::valueChanged, this, [this](int value) {
+        g_appSettings.gameOptions.revealAfterWrong = value;
+        game->setOptions(g_appSettings.gameOptions);
+        showQuestion();
+    });
+    addOptionPage("pageEarTraining", {replayEar, optionLabel(tr("Reveal note after:")), spnRevealAfter});
+
+    cboIntervalPrompt = combo(this, "cboIntervalPrompt", {tr("Heard"), tr("Named")},
+                              tr("Heard: both notes are played and you find the second one by ear. Named: the interval is named and you work out the note."));
+    cboIntervalDirection = combo(this, "cboIntervalDirection", {tr("Up"), tr("Down"), tr("Up or down")},
+                                 tr("Whether the second note is above the first, below it, or either"));
+    cmdIntervalReplay = new QPushButton(tr("Replay"), this);
+    cmdIntervalReplay->setToolTip(tr("Play the interval again"));
+    connect(cmdIntervalReplay, &QPushButton::clicked, this, &MainWindow::playQuestionNote);
+    connect(cboIntervalPrompt, &QComboBox::currentIndexChanged, this, [this, reoption](int index) {
+        g_appSettings.gameOptions.intervalsHeard = index == 0;
+        cmdIntervalReplay->setEnabled(index == 0);
+        reoption();
+    });
+    connect(cboIntervalDirection, &QComboBox::currentIndexChanged, this, [reoption](int index) {
+        g_appSettings.gameOptions.intervalDirection = index;
+        reoption();
+    });
+    addOptionPage("pageIntervals", {optionLabel(tr("Interval:")), cboIntervalPrompt, optionLabel(tr("Direction:")),
+                                    cboIntervalDirection, cmdIntervalReplay});
+
+    cboScaleOctaves = combo(this, "cboScaleOctaves", {QStringLiteral("1"), QStringLiteral("2")},
+                            tr("How far up from the lowest root in the box"));
+    cboScaleDirection = combo(this, "cboScaleDirection", {tr("Up and down"), tr("Up")}, tr("Whether to come back down the scale"));
+    cboScaleChoice = combo(this, "cboScaleChoice",
+                           {tr("Selected scale"), tr("Random, same tonic (root note)"), tr("Random, same key")},
+                           tr("The selected scale, or a random one each time: on the same tonic (root note), in its own key signature (G major, G Dorian, G harmonic minor), or in the same key signature, so the tonic moves (G major, A Dorian, E harmonic minor)"));
+    connect(cboScaleOctaves, &QComboBox::currentIndexChanged, this, [reoption](int i) { g_appSettings.gameOptions.scaleOctaves = i + 1; reoption(); });
+    connect(cboScaleDirection, &QComboBox::currentIndexChanged, this, [reoption](int i) { g_appSettings.gameOptions.scaleUpAndDown = i == 0; reoption(); });
+    connect(cboScaleChoice, &QComboBox::currentIndexChanged, this, [reoption](int i) { g_appSettings.gameOptions.scaleChoice = i; reoption(); });
+    addOptionPage("pageScales", {optionLabel(tr("Octaves:")), cboScaleOctaves, optionLabel(tr("Direction:")),
+                                 cboScaleDirection, cboScaleChoice});
+
+    cboChordKind = combo(this, "cboChordKind", {tr("Triads"), tr("Sevenths"), tr("Triads & sevenths")},
+                         tr("Triads (three notes), seventh chords (four), or either at random. In a minor key, whether V is major or minor is set in Settings, on the Miscellaneous tab."));
+    cboChordInversions = combo(this, "cboChordInversions", {tr("Root position"), tr("Any inversion")},
+                               tr("Root position only, or any inversion, e.g. C/E: E G C"));
+    cboChordDirection = combo(this, "cboChordDirection", {tr("Up and down"), tr("Up")},
+                              tr("Whether to come back down the chord, e.g. C E G E C"));
+    cboChordProgression = combo(this, "cboChordProgression",
+                                {tr("Single chords"), tr("Random progression"), QStringLiteral("I\u2013IV\u2013V\u2013I"),
+                                 QStringLiteral("ii\u2013V\u2013I"), QStringLiteral("I\u2013vi\u2013IV\u2013V"),
+                                 QStringLiteral("I\u2013V\u2013vi\u2013IV"), QStringLiteral("I\u2013vi\u2013ii\u2013V"),
+                                 QStringLiteral("vi\u2013ii\u2013V\u2013I")},
+                                tr("Single chords, or a progression of them, each close to the one before"));
+    chkChordNotesHidden = new QCheckBox(tr("Hide notes"), this);
+    chkChordNotesHidden->setObjectName(QStringLiteral("chkChordNotesHidden"));
+    chkChordNotesHidden->setToolTip(tr("Show only each chord's lowest note, and work out the rest from its name"));
+    connect(cboChordKind, &QComboBox::currentIndexChanged, this, [reoption](int i) { g_appSettings.gameOptions.chordKind = i; reoption(); });
+    connect(cboChordInversions, &QComboBox::currentIndexChanged, this, [reoption](int i) { g_appSettings.gameOptions.chordInversions = i == 1; reoption(); });
+    connect(cboChordDirection, &QComboBox::currentIndexChanged, this, [reoption](int i) { g_appSettings.gameOptions.chordUpAndDown = i == 0; reoption(); });
+    connect(cboChordProgression, &QComboBox::currentIndexChanged, this, [reoption](int i) { g_appSettings.gameOptions.chordProgression = i; reoption(); });
+    connect(chkChordNotesHidden, &QCheckBox::toggled, this, [reoption](bool on) { g_appSettings.gameOptions.chordNotesHidden = on; reoption(); });
+    addOptionPage("pageChords", {cboChordKind, cboChordInversions, cboChordDirection, cboChordProgression, chkChordNotesHidden});
+
+    cboMelodyTune = combo(this, "cboMelodyTune", {tr("Random")},
+                          tr("The tune to play, or Random for a different one each time"));
+    cboMelodyTune->setMinimumWidth(220);
+    auto* cmdMelodies = new QPushButton(tr("Melodies..."), this);
+    cmdMelodies->setToolTip(tr("Hear the tunes, add your own, or copy one into another key"));
+    cmdMelodies->setEnabled(false); // the melody dialogs are not part of this build yet
+    addOptionPage("pageMelodies", {optionLabel(tr("Tune:")), cboMelodyTune, cmdMelodies});
+
+    auto* replayEcho = new QPushButton(tr("Replay"), this);
+    replayEcho->setToolTip(tr("Play the phrase again"));
+    connect(replayEcho, &QPushButton::clicked, this, &MainWindow::playQuestionNote);
+    spnEchoStart = new QSpinBox(this);
+    spnEchoStart->setObjectName(QStringLiteral("spnEchoStart"));
+    spnEchoStart->setRange(2, 8);
+    spnEchoStart->setSuffix(tr(" notes"));
+    spnEchoStart->setToolTip(tr("How many notes the first phrase has. Each one you play back adds a note to the next."));
+    connect(spnEchoStart, &QSpinBox::valueChanged, this, [reoption](int v) { g_appSettings.gameOptions.echoStartLength = v; reoption(); });
+    addOptionPage("pageEcho", {replayEcho, optionLabel(tr("Start with:")), spnEchoStart});
+
+    cboNoteHuntRange = combo(this, "cboNoteHuntRange", {tr("Whole instrument"), tr("Box")},
+                             tr("Find the note in every octave of the instrument, from its lowest open string to the top, or only in the box"));
+    connect(cboNoteHuntRange, &QComboBox::currentIndexChanged, this, [reoption](int i) { g_appSettings.gameOptions.noteHuntWholeInstrument = i == 0; reoption(); });
+    addOptionPage("pageNoteHunt", {optionLabel(tr("Range:")), cboNoteHuntRange});
+
+    cboKeyTonic = combo(this, "cboKeyTonic", {tr("Major"), tr("Minor"), tr("Major or minor")},
+                        tr("Play the tonic (root note) of the key signature's major key, its relative minor, or either (the question says which)"));
+    spnKeyAccidentals = new QSpinBox(this);
+    spnKeyAccidentals->setObjectName(QStringLiteral("spnKeyAccidentals"));
+    spnKeyAccidentals->setRange(1, 7);
+    spnKeyAccidentals->setSuffix(tr(" sharps/flats"));
+    spnKeyAccidentals->setToolTip(tr("The most sharps or flats a key signature may have"));
+    connect(cboKeyTonic, &QComboBox::currentIndexChanged, this, [reoption](int i) { g_appSettings.gameOptions.keySignatureTonic = i; reoption(); });
+    connect(spnKeyAccidentals, &QSpinBox::valueChanged, this, [reoption](int v) { g_appSettings.gameOptions.keySignatureMaxAccidentals = v; reoption(); });
+    addOptionPage("pageKeySignatures", {optionLabel(tr("Ask for:")), cboKeyTonic, optionLabel(tr("Up to:")), spnKeyAccidentals});
+
+    cboStepTime = combo(this, "cboStepTime", {tr("2 seconds"), tr("3 seconds"), tr("5 seconds")},
+                        tr("A note counts towards the next level when it's played right first time, within this time"));
+    connect(cboStepTime, &QComboBox::currentIndexChanged, this, [](int i) {
+        g_appSettings.gameOptions.stepTimeLimitMs = kStepTimeLimits[static_cast<std::size_t>(std::clamp(i, 0, 2))];
+    });
+    auto* cmdStepRestart = new QPushButton(tr("Restart"), this);
+    cmdStepRestart->setToolTip(tr("Start again from the first level, for this key, scale and box"));
+    cmdStepRestart->setEnabled(false); // level progress is not part of this build yet
+    addOptionPage("pageStepByStep", {optionLabel(tr("Play each note within:")), cboStepTime, cmdStepRestart});
+    (void)o;
+}
+
+void MainWindow::buildWidgets()
+{
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    const QFont base = font();
+
+    auto* gameGrid = new QGridLayout;
+    gameGrid->setObjectName(QStringLiteral("layoutGame"));
+    gameGrid->setVerticalSpacing(3);
+    gameGrid->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    cboGameMode = new QComboBox(central);
+    cboGameMode->setObjectName(QStringLiteral("cboGameMode"));
+    cboGameMode->setMinimumWidth(200);
+    auto* modes = new QStandardItemModel(cboGameMode);
+    for (const auto& choice : gameModeChoices()) {
+        auto* item = new QStandardItem(QString::fromStdString(gameModeChoiceText(choice)));
+        item->setData(static_cast<int>(choice.mode), Qt::UserRole);
+        if (!choice.available)
+            item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+        modes->appendRow(item);
+    }
+    cboGameMode->setModel(modes);
+    auto* cmdGameModeInfo = new QToolButton(central);
+    cmdGameModeInfo->setObjectName(QStringLiteral("cmdGameModeInfo"));
+    cmdGameModeInfo->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    cmdGameModeInfo->setIconSize(QSize(18, 18));
+    cmdGameModeInfo->setAutoRaise(true);
+    cmdGameModeInfo->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"));
+    cmdGameModeInfo->setCursor(Qt::PointingHandCursor);
+    cmdGameModeInfo->setToolTip(tr("About this mode: what it's for, its options, and how to pass"));
+    cmdGameModeInfo->setEnabled(false); // the mode information dialog is not part of this build yet
+    stackGameModeOptions = new QStackedWidget(central);
+    stackGameModeOptions->setObjectName(QStringLiteral("stackGameModeOptions"));
+    buildModePages();
+    auto* modeRow = new QHBoxLayout;
+    modeRow->addWidget(cboGameMode);
+    modeRow->addWidget(cmdGameModeInfo);
+    gameGrid->addWidget(new QLabel(tr("Mode:"), central), 0, 0);
+    gameGrid->addLayout(modeRow, 0, 1);
+    gameGrid->addWidget(stackGameModeOptions, 0, 2, 1, 3);
+
+    cboSession = combo(central, "cboSession", {tr("Endless"), tr("Set of questions"), tr("Sudden death")});
+    cboSession->setMinimumWidth(200);
+    stackSessionOptions = new QStackedWidget(central);
+    stackSessionOptions->setObjectName(QStringLiteral("stackSessionOptions"));
+    auto* pageEndless = new QWidget(stackSessionOptions);
+    pageEndless->setObjectName(QStringLiteral("pageEndless"));
+    auto* pageSetOfN = new QWidget(stackSessionOptions);
+    pageSetOfN->setObjectName(QStringLiteral("pageSetOfN"));
+    spnSetSize = new QSpinBox(pageSetOfN);
+    spnSetSize->setObjectName(QStringLiteral("spnSetSize"));
+    spnSetSize->setRange(5, 100);
+    spnSetSize->setSingleStep(5);
+    spnSetSize->setToolTip(tr("How many notes to play correctly to finish the set"));
+    auto* setRow = new QHBoxLayout(pageSetOfN);
+    setRow->setContentsMargins(0, 0, 0, 0);
+    setRow->addWidget(new QLabel(tr("Questions:"), pageSetOfN));
+    setRow->addWidget(spnSetSize);
+    setRow->addStretch(1);
+    auto* pageSuddenDeath = new QWidget(stackSessionOptions);
+    pageSuddenDeath->setObjectName(QStringLiteral("pageSuddenDeath"));
+    spnTimePerNote = new QDoubleSpinBox(pageSuddenDeath);
+    spnTimePerNote->setObjectName(QStringLiteral("spnTimePerNote"));
+    spnTimePerNote->setRange(1.0, 10.0);
+    spnTimePerNote->setDecimals(1);
+    spnTimePerNote->setSingleStep(0.5);
+    spnTimePerNote->setSuffix(tr(" s"));
+    spnTimePerNote->setToolTip(tr("The session ends if a note isn't played in time"));
+    auto* deathRow = new QHBoxLayout(pageSuddenDeath);
+    deathRow->setContentsMargins(0, 0, 0, 0);
+    deathRow->addWidget(new QLabel(tr("Time per note:"), pageSuddenDeath));
+    deathRow->addWidget(spnTimePerNote);
+    deathRow->addStretch(1);
+    stackSessionOptions->addWidget(pageEndless);
+    stackSessionOptions->addWidget(pageSetOfN);
+    stackSessionOptions->addWidget(pageSuddenDeath);
+    cmdStartSession = new QPushButton(tr("Start"), central);
+    cmdStartSession->setObjectName(QStringLiteral("cmdStartSession"));
+    cmdStartSession->setEnabled(false); // scored sessions are not part of this build yet
+    lblGameStatus = new QLabel(central);
+    lblGameStatus->setObjectName(QStringLiteral("lblGameStatus"));
+    lblGameStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblGameStatus->setFont(scaledFont(base, 1.2));
+    gameGrid->addWidget(new QLabel(tr("Session:"), central), 1, 0);
+    gameGrid->addWidget(cboSession, 1, 1);
+    gameGrid->addWidget(stackSessionOptions, 1, 2);
+    gameGrid->addWidget(cmdStartSession, 1, 3);
+    gameGrid->addWidget(lblGameStatus, 1, 4);
+    layout->addLayout(gameGrid);
+    layout->addWidget(line(central));
+
+    auto* noteRow = new QHBoxLayout;
+    noteRow->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    lblNoteName = new QLabel(central);
+    lblNoteName->setObjectName(QStringLiteral("lblNoteName"));
+    lblNoteName->setTextFormat(Qt::RichText);
+    lblNoteName->setFixedSize(70, 50);
+    lblNoteName->setFont(scaledFont(base, 3.0, true));
+    lblOctave = new QLabel(central);
+    lblOctave->setObjectName(QStringLiteral("lblOctave"));
+    lblOctave->setFixedHeight(50);
+    lblOctave->setFont(scaledFont(base, 3.0));
+    lblTuningFeedback = new QLabel(central);
+    lblTuningFeedback->setObjectName(QStringLiteral("lblTuningFeedback"));
+    QFont tuningFont = base;
+    tuningFont.setPointSizeF(14);
+    lblTuningFeedback->setFont(tuningFont);
+    lblTuningFeedback->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblTuningFeedback->setToolTip(tr("How close your last right answer was to the note. 100 cents is a semitone."));
+    noteRow->addWidget(lblNoteName);
+    noteRow->addWidget(lblOctave);
+    noteRow->addStretch(1);
+    noteRow->addWidget(lblTuningFeedback);
+    layout->addLayout(noteRow);
+
+    score = new ScoreWidget(central);
+    score->setObjectName(QStringLiteral("scoreWidget"));
+    score->setInstrument(currentInstrument());
+    layout->addWidget(score, 1);
+
+    auto* promptGrid = new QGridLayout;
+    promptGrid->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    lblPrompt = new QLabel(central);
+    lblPrompt->setObjectName(QStringLiteral("lblQuestionNoteName"));
+    lblPrompt->setAlignment(Qt::AlignCenter);
+    lblPrompt->setWordWrap(true);
+    lblPrompt->setFont(scaledFont(base, 2.0));
+    promptBaseSize = lblPrompt->font().pointSizeF();
+    lblPrompt->installEventFilter(this);
+    lblCurrentPreset = new QLabel(central);
+    lblCurrentPreset->setObjectName(QStringLiteral("lblCurrentPreset"));
+    lblCurrentPreset->setTextFormat(Qt::RichText);
+    lblCurrentPreset->setAlignment(Qt::AlignCenter);
+    lblCurrentPreset->setFont(scaledFont(base, 1.2));
+    promptGrid->addWidget(lblPrompt, 0, 0);
+    promptGrid->addWidget(lblCurrentPreset, 1, 0);
+    layout->addLayout(promptGrid);
+    layout->addWidget(line(central));
+
+    auto* buttons = new QHBoxLayout;
+    const std::pair<const char*, QString> left[] = {{"cmdKey", tr("Key")}, {"cmdScale", tr("Scale")},
+                                                    {"cmdBox", tr("Box")}, {"cmdInstrument", tr("Instrument")},
+                                                    {"cmdPresets", tr("Presets")}};
+    const std::pair<const char*, QString> right[] = {{"cmdMidiPlayer", tr("Midi Player")}, {"cmdTuner", tr("Tuner")},
+                                                     {"cmdOptions", tr("Settings")}};
+    auto addButton = [&](const char* name, const QString& text) {
+        auto* button = new QPushButton(text, central);
+        button->setObjectName(QLatin1String(name));
+        button->setEnabled(false); // the setup dialogs are not part of this build yet
+        buttons->addWidget(button);
+    };
+    for (const auto& [name, text] : left)
+        addButton(name, text);
+    buttons->addStretch(1);
+    for (const auto& [name, text] : right)
+        addButton(name, text);
+    layout->addLayout(buttons);
+    setCentralWidget(central);
+
+    buildStatusBar();
+    setMinimumSize(875, 700);
+    resize(875, 700);
+
+    connect(cboGameMode, &QComboBox::currentIndexChanged, this, [this](int index) {
+        onGameModeChosen(static_cast<GameMode>(cboGameMode->itemData(index).toInt()));
+    });
+    connect(cboSession, &QComboBox::currentIndexChanged, this, [this](int index) {
+        g_appSettings.sessionType = static_cast<SessionType>(index);
+        stackSessionOptions->setCurrentIndex(index);
+        updateMenuActions();
+    });
+    connect(spnSetSize, &QSpinBox::valueChanged, this, [](int v) { g_appSettings.sessionOptions.setSize = v; });
+    connect(spnTimePerNote, &QDoubleSpinBox::valueChanged, this,
+            [](double s) { g_appSettings.sessionOptions.timeLimitMs = static_cast<int>(std::lround(s * 1000)); });
+}
+
+void MainWindow::buildStatusBar()
+{
+    statusBar()->setContentsMargins(0, 0, 8, 0);
+    cmdListening = new QToolButton(this);
+    cmdListening->setObjectName(QStringLiteral("cmdListening"));
+    cmdListening->setAutoRaise(true);
+    cmdListening->setStyleSheet(QStringLiteral(
+        "QToolButton { border: none; background: transparent; padding: 0 4px; color: palette(window-text); }"));
+    cmdListening->setCursor(Qt::PointingHandCursor);
+    statusBar()->addWidget(cmdListening);
+    lblDiagnostics = new QLabel(tr("EXTRA DIAGNOSTIC LOGGING"), this);
+    lblDiagnostics->setObjectName(QStringLiteral("lblDiagnostics"));
+    lblDiagnostics->setToolTip(tr("%1 turns it off").arg(kDiagnosticsShortcut.toString(QKeySequence::NativeText)));
+    lblDiagnostics->hide();
+    statusBar()->addPermanentWidget(lblDiagnostics);
+}
+
+void MainWindow::showSetupLine()
+{
+    const InstrumentTuning& instrument = currentInstrument();
+    const QString key = QString::fromStdString(music::keyFromScale(g_appSettings.scaleType, g_appSettings.keyFifths))
+                            .replace(QLatin1Char('#'), QStringLiteral("\u266F"));
+    lblCurrentPreset->setText(QStringLiteral("%1 \u00B7 %2 %3 \u00B7 %4")
+                                  .arg(QString::fromStdString(instrument.name).toHtmlEscaped(),
+                                       key.toHtmlEscaped(),
+                                       QString::fromStdString(music::scaleShortName(g_appSettings.scaleType)).toHtmlEscaped(),
+                                       QString::fromStdString(g_appSettings.box.name).toHtmlEscaped()));
+}
+
+void MainWindow::restoreOptionControls()
+{
+    // The controls take the stored values without running their change handlers.
+    const GameOptions& o = g_appSettings.gameOptions;
+    const std::vector<QWidget*> controls = {cboGameMode, spnRevealAfter, cboIntervalPrompt, cboIntervalDirection,
+                                            cboScaleOctaves, cboScaleDirection, cboScaleChoice, cboChordKind,
+                                            cboChordInversions, cboChordDirection, cboChordProgression,
+                                            chkChordNotesHidden, spnEchoStart, cboNoteHuntRange, cboKeyTonic,
+                                            spnKeyAccidentals, cboStepTime, cboSession, spnSetSize, spnTimePerNote};
+    for (QWidget* w : controls)
+        w->blockSignals(true);
+    cboGameMode->setCurrentIndex(cboGameMode->findData(static_cast<int>(g_appSettings.gameMode)));
+    stackGameModeOptions->setCurrentIndex(static_cast<int>(g_appSettings.gameMode));
+    spnRevealAfter->setValue(o.revealAfterWrong);
+    cboIntervalPrompt->setCurrentIndex(o.intervalsHeard ? 0 : 1);
+    cmdIntervalReplay->setEnabled(o.intervalsHeard);
+    cboIntervalDirection->setCurrentIndex(o.intervalDirection);
+    cboScaleOctaves->setCurrentIndex(o.scaleOctaves - 1);
+    cboScaleDirection->setCurrentIndex(o.scaleUpAndDown ? 0 : 1);
+    cboScaleChoice->setCurrentIndex(o.scaleChoice);
+    cboChordKind->setCurrentIndex(o.chordKind);
+    cboChordInversions->setCurrentIndex(o.chordInversions ? 1 : 0);
+    cboChordDirection->setCurrentIndex(o.chordUpAndDown ? 0 : 1);
+    cboChordProgression->setCurrentIndex(o.chordProgression);
+    chkChordNotesHidden->setChecked(o.chordNotesHidden);
+    spnEchoStart->setValue(o.echoStartLength);
+    cboNoteHuntRange->setCurrentIndex(o.noteHuntWholeInstrument ? 0 : 1);
+    cboKeyTonic->setCurrentIndex(o.keySignatureTonic);
+    spnKeyAccidentals->setValue(o.keySignatureMaxAccidentals);
+    cboStepTime->setCurrentIndex(static_cast<int>(
+        std::find(kStepTimeLimits.begin(), kStepTimeLimits.end(), o.stepTimeLimitMs) - kStepTimeLimits.begin()));
+    cboSession->setCurrentIndex(static_cast<int>(g_appSettings.sessionType));
+    stackSessionOptions->setCurrentIndex(static_cast<int>(g_appSettings.sessionType));
+    spnSetSize->setValue(g_appSettings.sessionOptions.setSize);
+    spnTimePerNote->setValue(g_appSettings.sessionOptions.timeLimitMs / 1000.0);
+    for (QWidget* w : controls)
+        w->blockSignals(false);
+}
+
+void MainWindow::onGameModeChosen(GameMode mode)
+{
+    g_appSettings.gameMode = mode;
+    stackGameModeOptions->setCurrentIndex(static_cast<int>(mode));
+    setGame(mode);
+    clearQuestionDisplay();
+}
+
+void MainWindow::onGameOptionsChanged()
+{
+    game->setOptions(g_appSettings.gameOptions);
+    game->reset();
+    clearQuestionDisplay();
+}

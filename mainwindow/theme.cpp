@@ -1,0 +1,81 @@
+// The light and dark themes. This Qt has no colour-scheme hint, so the system palette's
+// window colour at start-up tells which theme the desktop uses.
+
+#include "mainwindow/mainwindow.h"
+
+#include "widgets/scorewidget.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPalette>
+
+namespace {
+
+QColor blend(const QColor& a, const QColor& b, double weightA)
+{
+    return QColor::fromRgbF(static_cast<float>(weightA * a.redF() + (1 - weightA) * b.redF()),
+                            static_cast<float>(weightA * a.greenF() + (1 - weightA) * b.greenF()),
+                            static_cast<float>(weightA * a.blueF() + (1 - weightA) * b.blueF()));
+}
+
+QPalette paletteOf(const char* window, const char* text, const char* base, const char* alternate,
+                   const char* button)
+{
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(window));
+    p.setColor(QPalette::WindowText, QColor(text));
+    p.setColor(QPalette::Base, QColor(base));
+    p.setColor(QPalette::AlternateBase, QColor(alternate));
+    p.setColor(QPalette::Text, QColor(text));
+    p.setColor(QPalette::Button, QColor(button));
+    p.setColor(QPalette::ButtonText, QColor(text));
+    p.setColor(QPalette::Highlight, QColor("#0078D7"));
+    p.setColor(QPalette::HighlightedText, QColor("#FFFFFF"));
+    return p;
+}
+
+} // namespace
+
+QPalette MainWindow::lightPalette()
+{
+    return paletteOf("#F0F0F0", "#000000", "#FFFFFF", "#F5F5F5", "#F0F0F0");
+}
+
+QPalette MainWindow::darkPalette()
+{
+    QPalette p = paletteOf("#2D2D2D", "#DCDCDC", "#1E1E1E", "#282828", "#3C3C3C");
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor("#787878"));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor("#787878"));
+    return p;
+}
+
+ColourTheme MainWindow::systemTheme()
+{
+    static const ColourTheme atStart =
+        QApplication::palette().color(QPalette::Window).lightness() < 128 ? ColourTheme::Dark : ColourTheme::Light;
+    return atStart;
+}
+
+void MainWindow::detectColourTheme()
+{
+    theme = systemTheme();
+    QApplication::setPalette(theme == ColourTheme::Dark ? darkPalette() : lightPalette());
+    applyPromptColour();
+    applyTuningFeedbackColour();
+    if (lblDiagnostics)
+        lblDiagnostics->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: bold; padding: 0 6px; }")
+                                          .arg(QLatin1String(theme == ColourTheme::Dark ? "#FF6B6B" : "#C62828")));
+}
+
+void MainWindow::softenDisabledColours()
+{
+    QPalette p = QApplication::palette();
+    const QColor button = p.color(QPalette::Active, QPalette::Button);
+    const QColor buttonText = p.color(QPalette::Active, QPalette::ButtonText);
+    const QColor window = p.color(QPalette::Active, QPalette::Window);
+    const QColor windowText = p.color(QPalette::Active, QPalette::WindowText);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, blend(buttonText, button, 0.4));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, blend(windowText, window, 0.4));
+    p.setColor(QPalette::Disabled, QPalette::Text, blend(windowText, window, 0.4));
+    QApplication::setPalette(p);
+}

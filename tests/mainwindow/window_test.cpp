@@ -1,0 +1,152 @@
+// The window's layout and commands: shortcuts, the mode chooser, restored controls, themes.
+
+#include "mainwindow/mainwindow.h"
+#include "storage/appsettings.h"
+
+#include <SDL3/SDL_hints.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList g_messages;
+
+void collect(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    g_messages << message;
+}
+
+struct Window : ::testing::Test
+{
+    void SetUp() override
+    {
+        QSettings().clear();
+        g_appSettings = AppSettings{};
+        SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
+    }
+
+    // Saves the window when PELICORDA_SNAPSHOT_DIR names a folder, for a person to look at.
+    static void snapshot(QWidget& window, const char* name)
+    {
+        const QByteArray dir = qgetenv("PELICORDA_SNAPSHOT_DIR");
+        if (!dir.isEmpty())
+            window.grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+    }
+};
+
+} // namespace
+
+TEST_F(Window, ShortcutsTriggerTheirCommands)
+{
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    struct Case
+    {
+        const char* action;
+        QKeySequence keys;
+    };
+    const Case cases[] = {
+        {"actionReplayQuestion", QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {"actionSkipQuestion", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"actionShowScale", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {"action_Quit", QKeySequence::keyBindings(QKeySequence::Quit).value(0, QKeySequence(Qt::CTRL | Qt::Key_Q))},
+    };
+    window.currentGame()->nextQuestion(window.currentQuestionScope());
+    for (const auto& c : cases) {
+        auto* action = window.findChild<QAction*>(c.action);
+        ASSERT_NE(action, nullptr) << c.action;
+        action->setEnabled(true);
+        QSignalSpy triggered(action, &QAction::triggered);
+        QTest::keySequence(&window, c.keys);
+        EXPECT_EQ(triggered.count(), 1) << c.action;
+    }
+    EXPECT_FALSE(window.currentGame()->question()) << "skipping dropped the question";
+    EXPECT_TRUE(g_appSettings.showScale);
+
+    g_messages.clear();
+    const auto previous = qInstallMessageHandler(collect);
+    QTest::keyClick(&window, Qt::Key_F12);
+    QTest::keyClick(&window, Qt::Key_F12);
+    QTest::keySequence(&window, MainWindow::kDiagnosticsShortcut);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(g_messages.count("===== MARK ====="), 2);
+    EXPECT_TRUE(window.isVerboseDiagnostics());
+    EXPECT_TRUE(window.findChild<QLabel*>("lblDiagnostics")->isVisibleTo(&window));
+    EXPECT_TRUE(window.findChild<QAction*>("actionExtraDiagnostics")->isChecked());
+}
+
+TEST_F(Window, ModeChooserListsEveryModeAndOffersThoseThatArePlayable)
+{
+    MainWindow window;
+    window.settingsRestore();
+    auto* modes = window.findChild<QComboBox*>("cboGameMode");
+    ASSERT_NE(modes, nullptr);
+    ASSERT_EQ(modes->count(), 10);
+    EXPECT_EQ(modes->itemText(0), "Random notes");
+    EXPECT_EQ(modes->itemText(1), "Step by step (coming soon)");
+    const auto* model = qobject_cast<QStandardItemModel*>(modes->model());
+    EXPECT_FALSE(model->item(1)->isEnabled());
+    EXPECT_TRUE(model->item(4)->isEnabled());
+
+    modes->setCurrentIndex(4); // Intervals
+    EXPECT_EQ(g_appSettings.gameMode, GameMode::Intervals);
+    EXPECT_EQ(window.findChild<QStackedWidget*>("stackGameModeOptions")->currentWidget()->objectName(), "pageIntervals");
+    EXPECT_EQ(window.currentQuestionScope().lowMidi, 48);
+}
+
+TEST_F(Window, RestoringSettingsSetsTheControlsWithoutRunningTheirHandlers)
+{
+    QSettings store;
+    store.setValue("Echo/StartLength", 12);
+    store.setValue("StepByStep/TimeLimitMs", 4000);
+    store.setValue("GameMode", 7);
+    store.setValue("Session/Type", 1);
+    store.setValue("Session/SetSize", 35);
+    store.sync();
+
+    MainWindow window;
+    window.currentGame()->nextQuestion(window.currentQuestionScope());
+    window.settingsRestore();
+    EXPECT_EQ(window.findChild<QSpinBox*>("spnEchoStart")->value(), 8);
+    EXPECT_EQ(window.findChild<QComboBox*>("cboStepTime")->currentIndex(), 1);
+    EXPECT_EQ(window.findChild<QComboBox*>("cboGameMode")->currentText(), "Note hunt");
+    EXPECT_EQ(window.findChild<QComboBox*>("cboSession")->currentIndex(), 1);
+    EXPECT_EQ(window.findChild<QSpinBox*>("spnSetSize")->value(), 35);
+    EXPECT_FALSE(window.findChild<QAction*>("actionStartSession")->isEnabled());
+
+    window.close();
+    EXPECT_EQ(QSettings().value("Echo/StartLength").toInt(), 8) << "the clamped value is what is saved";
+    EXPECT_TRUE(QSettings().contains("window/geometry"));
+}
+
+TEST_F(Window, LightAndDarkThemes)
+{
+    EXPECT_EQ(MainWindow::lightPalette().color(QPalette::Window), QColor("#F0F0F0"));
+    EXPECT_EQ(MainWindow::darkPalette().color(QPalette::Window), QColor("#2D2D2D"));
+    EXPECT_EQ(MainWindow::darkPalette().color(QPalette::Disabled, QPalette::Text), QColor("#787878"));
+
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    window.currentGame()->nextQuestion(window.currentQuestionScope());
+    QTest::qWait(50);
+    snapshot(window, window.colourTheme() == ColourTheme::Dark ? "window-dark" : "window-light");
+    const QColor text = QApplication::palette().color(QPalette::Active, QPalette::ButtonText);
+    const QColor disabled = QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText);
+    EXPECT_NE(text, disabled) << "disabled texts are softened";
+}

@@ -1,6 +1,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "dialogs/messagebox.h"
+#include "mainwindow/windowplacement.h"
 #include "resources/resources.h"
 #include "storage/appsettings.h"
 #include "storage/instruments.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QSettings>
 #include <QTimer>
 #include <QToolButton>
@@ -17,6 +19,8 @@
 namespace {
 
 constexpr auto kGeometryKey = "window/geometry";
+constexpr auto kWindowXKey = "window/x";
+constexpr auto kWindowYKey = "window/y";
 
 } // namespace
 
@@ -33,7 +37,6 @@ MainWindow::MainWindow(QWidget* parent)
     startNotePlayer();
     restoreGeometry(QSettings().value(QLatin1String(kGeometryKey)).toByteArray());
     detectColourTheme();
-    softenDisabledColours();
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::onApplicationStateChanged);
 
     pollTimer = new QTimer(this);
@@ -90,11 +93,36 @@ void MainWindow::settingsRestore()
     restoreOptionControls();
     setGame(g_appSettings.gameMode);
     updateMenuActions();
+    restoreWindowPosition(store);
+}
+
+void MainWindow::restoreWindowPosition(const QSettings& store)
+{
+    // Wayland does not let a window choose its place.
+    if (QGuiApplication::platformName().contains(QLatin1String("wayland"), Qt::CaseInsensitive))
+        return;
+    std::optional<QPoint> saved;
+    bool xOk = false, yOk = false;
+    const int x = store.value(QLatin1String(kWindowXKey)).toInt(&xOk);
+    const int y = store.value(QLatin1String(kWindowYKey)).toInt(&yOk);
+    if (xOk && yOk)
+        saved = QPoint(x, y);
+    QList<QRect> available;
+    int primary = 0;
+    const auto screens = QGuiApplication::screens();
+    for (int i = 0; i < screens.size(); ++i) {
+        available << screens[i]->availableGeometry();
+        if (screens[i] == QGuiApplication::primaryScreen())
+            primary = i;
+    }
+    move(placeWindow(size(), saved, available, primary));
 }
 
 void MainWindow::settingsSave()
 {
     QSettings store;
+    store.setValue(QLatin1String(kWindowXKey), frameGeometry().x());
+    store.setValue(QLatin1String(kWindowYKey), frameGeometry().y());
     writeAppSettings(store, g_appSettings);
 }
 
@@ -110,6 +138,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::changeEvent(QEvent* event)
 {
+    if (event->type() == QEvent::ThemeChange)
+        detectColourTheme(); // the desktop switched between light and dark
     if (event->type() == QEvent::PaletteChange && lblCurrentPreset)
         showSetupLine();
     QMainWindow::changeEvent(event);

@@ -38,6 +38,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
+class QSettings;
 class QSpinBox;
 class QStackedWidget;
 class QTimer;
@@ -136,6 +137,7 @@ private:
     QWidget* addOptionPage(const char* name, std::initializer_list<QWidget*> controls);
     QLabel* optionLabel(const QString& text);
     void restoreOptionControls();
+    void restoreWindowPosition(const QSettings& store);
     void showSetupLine();
     void onGameModeChosen(GameMode mode);
     void onGameOptionsChanged();

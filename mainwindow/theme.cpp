@@ -51,15 +51,17 @@ QPalette MainWindow::darkPalette()
 
 ColourTheme MainWindow::systemTheme()
 {
-    static const ColourTheme atStart =
-        QApplication::palette().color(QPalette::Window).lightness() < 128 ? ColourTheme::Dark : ColourTheme::Light;
-    return atStart;
+    // An empty palette hands the application back the platform's own, which says what the
+    // desktop uses now; ours is set again right after.
+    QApplication::setPalette(QPalette());
+    return QApplication::palette().color(QPalette::Window).lightness() < 128 ? ColourTheme::Dark : ColourTheme::Light;
 }
 
 void MainWindow::detectColourTheme()
 {
     theme = systemTheme();
     QApplication::setPalette(theme == ColourTheme::Dark ? darkPalette() : lightPalette());
+    softenDisabledColours();
     applyPromptColour();
     applyTuningFeedbackColour();
     if (lblDiagnostics)

@@ -149,4 +149,12 @@ TEST_F(Window, LightAndDarkThemes)
     const QColor text = QApplication::palette().color(QPalette::Active, QPalette::ButtonText);
     const QColor disabled = QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText);
     EXPECT_NE(text, disabled) << "disabled texts are softened";
+
+    // The desktop switches theme while the program runs: the window follows what the system
+    // says now, not the palette it set itself before.
+    QApplication::setPalette(MainWindow::darkPalette());
+    QEvent change(QEvent::ThemeChange);
+    QApplication::sendEvent(&window, &change);
+    EXPECT_EQ(window.colourTheme(), ColourTheme::Light) << "this test platform's desktop is light";
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor("#F0F0F0"));
 }

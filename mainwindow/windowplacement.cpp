@@ -1,0 +1,47 @@
+#include "mainwindow/windowplacement.h"
+
+#include <QRegion>
+
+namespace {
+
+constexpr int kTitleBarAllowance = 40;
+constexpr int kMinimumOverlap = 50; // of a saved place with a screen, in each direction
+
+} // namespace
+
+QPoint placeWindow(QSize windowSize, std::optional<QPoint> saved, const QList<QRect>& available, int primary)
+{
+    if (available.isEmpty())
+        return saved.value_or(QPoint(0, 0));
+    QRect rect(QPoint(0, 0), windowSize + QSize(0, kTitleBarAllowance));
+    std::optional<QRect> chosen;
+    if (saved) {
+        rect.moveTo(*saved);
+        for (const QRect& screen : available) {
+            const QRect overlap = screen.intersected(rect);
+            if (overlap.width() > kMinimumOverlap && overlap.height() > kMinimumOverlap) {
+                chosen = screen;
+                break;
+            }
+        }
+    }
+    if (!chosen) {
+        chosen = available.value(primary, available.front());
+        rect.moveCenter(chosen->center());
+    }
+
+    QRegion screens;
+    for (const QRect& screen : available)
+        screens += screen;
+    if (!QRegion(rect).subtracted(screens).isEmpty()) {
+        if (rect.right() > chosen->right())
+            rect.moveRight(chosen->right());
+        if (rect.bottom() > chosen->bottom())
+            rect.moveBottom(chosen->bottom());
+        if (rect.left() < chosen->left())
+            rect.moveLeft(chosen->left());
+        if (rect.top() < chosen->top())
+            rect.moveTop(chosen->top());
+    }
+    return rect.topLeft();
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+// Where the window opens: at its saved place when that is still on a screen, else centred on
+// the primary screen, and always pulled wholly onto the screens.
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <optional>
+
+// `available` holds each screen's available geometry; `primary` indexes it. The result is the
+// window's top-left corner. The window is taken as 40 pixels taller, for its title bar.
+QPoint placeWindow(QSize windowSize, std::optional<QPoint> saved, const QList<QRect>& available, int primary);

@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -222,7 +223,7 @@ void MainWindow::buildWidgets()
     cboGameMode->setModel(modes);
     auto* cmdGameModeInfo = new QToolButton(central);
     cmdGameModeInfo->setObjectName(QStringLiteral("cmdGameModeInfo"));
-    cmdGameModeInfo->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    cmdGameModeInfo->setIcon(QIcon(QStringLiteral(":/icons/info.svg")));
     cmdGameModeInfo->setIconSize(QSize(18, 18));
     cmdGameModeInfo->setAutoRaise(true);
     cmdGameModeInfo->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"));
@@ -338,22 +339,28 @@ void MainWindow::buildWidgets()
     layout->addWidget(line(central));
 
     auto* buttons = new QHBoxLayout;
-    const std::pair<const char*, QString> left[] = {{"cmdKey", tr("Key")}, {"cmdScale", tr("Scale")},
-                                                    {"cmdBox", tr("Box")}, {"cmdInstrument", tr("Instrument")},
-                                                    {"cmdPresets", tr("Presets")}};
-    const std::pair<const char*, QString> right[] = {{"cmdMidiPlayer", tr("Midi Player")}, {"cmdTuner", tr("Tuner")},
-                                                     {"cmdOptions", tr("Settings")}};
-    auto addButton = [&](const char* name, const QString& text) {
-        auto* button = new QPushButton(text, central);
-        button->setObjectName(QLatin1String(name));
+    struct SetupButton
+    {
+        const char* name;
+        QString text;
+        const char* icon;
+    };
+    const SetupButton left[] = {{"cmdKey", tr("Key"), "flat"}, {"cmdScale", tr("Scale"), "scale"},
+                                {"cmdBox", tr("Box"), "box"}, {"cmdInstrument", tr("Instrument"), "instrument"},
+                                {"cmdPresets", tr("Presets"), "preset"}};
+    const SetupButton right[] = {{"cmdMidiPlayer", tr("Midi Player"), "midi"}, {"cmdTuner", tr("Tuner"), "tuner"},
+                                 {"cmdOptions", tr("Settings"), "cog"}};
+    auto addButton = [&](const SetupButton& b) {
+        auto* button = new QPushButton(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(b.icon))), b.text, central);
+        button->setObjectName(QLatin1String(b.name));
         button->setEnabled(false); // the setup dialogs are not part of this build yet
         buttons->addWidget(button);
     };
-    for (const auto& [name, text] : left)
-        addButton(name, text);
+    for (const auto& b : left)
+        addButton(b);
     buttons->addStretch(1);
-    for (const auto& [name, text] : right)
-        addButton(name, text);
+    for (const auto& b : right)
+        addButton(b);
     layout->addLayout(buttons);
     setCentralWidget(central);
 

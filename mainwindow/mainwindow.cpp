@@ -34,6 +34,7 @@ MainWindow::MainWindow(QWidget* parent)
     theme = systemTheme();
     buildWidgets();
     buildMenus();
+    recordButtonIcons();
     startNotePlayer();
     restoreGeometry(QSettings().value(QLatin1String(kGeometryKey)).toByteArray());
     detectColourTheme();
@@ -140,8 +141,10 @@ void MainWindow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ThemeChange)
         detectColourTheme(); // the desktop switched between light and dark
-    if (event->type() == QEvent::PaletteChange && lblCurrentPreset)
+    if (event->type() == QEvent::PaletteChange && lblCurrentPreset) {
+        applyIconTint();
         showSetupLine();
+    }
     QMainWindow::changeEvent(event);
 }
 

@@ -19,6 +19,8 @@
 #include <QColor>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QIcon>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QPalette>
@@ -32,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -143,6 +146,8 @@ private:
     void onGameOptionsChanged();
     static ColourTheme systemTheme();
     void softenDisabledColours();
+    void recordButtonIcons();
+    void applyIconTint();
     void startNotePlayer();
     void onNoteDetected(const music::Note& note);
     void questionFlowTick();
@@ -244,4 +249,5 @@ private:
     QAction* actionSkipQuestion = nullptr;
     QAction* actionShowScale = nullptr;
     QAction* actionExtraDiagnostics = nullptr;
+    QHash<QAbstractButton*, QIcon> buttonIcons; // as built, before tinting
 };

@@ -5,7 +5,9 @@
 
 #include "widgets/scorewidget.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QPainter>
 #include <QLabel>
 #include <QPalette>
 
@@ -62,6 +64,9 @@ void MainWindow::detectColourTheme()
     theme = systemTheme();
     QApplication::setPalette(theme == ColourTheme::Dark ? darkPalette() : lightPalette());
     softenDisabledColours();
+    applyIconTint();
+    if (score)
+        score->setColourTheme(theme);
     applyPromptColour();
     applyTuningFeedbackColour();
     if (lblDiagnostics)
@@ -80,4 +85,39 @@ void MainWindow::softenDisabledColours()
     p.setColor(QPalette::Disabled, QPalette::WindowText, blend(windowText, window, 0.4));
     p.setColor(QPalette::Disabled, QPalette::Text, blend(windowText, window, 0.4));
     QApplication::setPalette(p);
+}
+
+void MainWindow::recordButtonIcons()
+{
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        if (!button->icon().isNull())
+            buttonIcons.insert(button, button->icon());
+    }
+}
+
+void MainWindow::applyIconTint()
+{
+    // The icons are drawn as single-colour masks and take the palette's button text colour.
+    const QPalette p = QApplication::palette();
+    const QColor normal = p.color(QPalette::Active, QPalette::ButtonText);
+    const QColor disabled = p.color(QPalette::Disabled, QPalette::ButtonText);
+    for (auto it = buttonIcons.cbegin(); it != buttonIcons.cend(); ++it) {
+        QAbstractButton* button = it.key();
+        const qreal ratio = button->devicePixelRatioF();
+        auto tinted = [&](QIcon::Mode mode, const QColor& colour) {
+            const QPixmap source = it.value().pixmap(button->iconSize(), ratio, mode);
+            QPixmap out(source.size());
+            out.setDevicePixelRatio(source.devicePixelRatio());
+            out.fill(Qt::transparent);
+            QPainter painter(&out);
+            painter.drawPixmap(0, 0, source);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(out.rect(), colour);
+            return out;
+        };
+        QIcon icon;
+        icon.addPixmap(tinted(QIcon::Normal, normal), QIcon::Normal);
+        icon.addPixmap(tinted(QIcon::Disabled, disabled), QIcon::Disabled);
+        button->setIcon(icon);
+    }
 }

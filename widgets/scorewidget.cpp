@@ -299,6 +299,12 @@ void ScoreWidget::setAnswerPitch(int position, music::Clef clef)
     update();
 }
 
+void ScoreWidget::setColourTheme(ColourTheme theme)
+{
+    darkScheme = theme == ColourTheme::Dark;
+    update();
+}
+
 void ScoreWidget::stopScrollAnimation()
 {
     if (scroll)

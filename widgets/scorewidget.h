@@ -5,6 +5,7 @@
 // Bravura music font; it draws what it is told and judges nothing.
 
 #include "music/note.h"
+#include "storage/appsettings.h"
 #include "storage/instruments.h"
 #include "widgets/staffgeometry.h"
 
@@ -38,6 +39,8 @@ public:
     void setQuestionPitch(int position, music::Clef clef);
     void setAnswerPitch(int position, music::Clef clef);
     void stopScrollAnimation();
+    // Notes are white on a dark theme and black on a light one.
+    void setColourTheme(ColourTheme theme);
 
     int displayKey() const;
     bool isOctaveTransposed() const;

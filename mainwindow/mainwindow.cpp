@@ -21,6 +21,8 @@ namespace {
 constexpr auto kGeometryKey = "window/geometry";
 constexpr auto kWindowXKey = "window/x";
 constexpr auto kWindowYKey = "window/y";
+constexpr auto kNormalSizeKey = "window/normalSize";
+constexpr int kSizeSettleMs = 250;
 
 } // namespace
 
@@ -37,6 +39,18 @@ MainWindow::MainWindow(QWidget* parent)
     recordButtonIcons();
     startNotePlayer();
     restoreGeometry(QSettings().value(QLatin1String(kGeometryKey)).toByteArray());
+    onWayland = QGuiApplication::platformName() == QLatin1String("wayland");
+    if (onWayland) {
+        normalSize = QSettings().value(QLatin1String(kNormalSizeKey)).toSize().expandedTo(minimumSize());
+        resize(normalSize);
+        sizeTimer = new QTimer(this);
+        sizeTimer->setSingleShot(true);
+        sizeTimer->setInterval(kSizeSettleMs);
+        connect(sizeTimer, &QTimer::timeout, this, [this] {
+            if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+                normalSize = size();
+        });
+    }
     detectColourTheme();
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::onApplicationStateChanged);
 
@@ -133,14 +147,34 @@ void MainWindow::closeEvent(QCloseEvent* event)
         setVerboseDiagnostics(false);
     if (!restartRequested)
         settingsSave();
+    if (onWayland) {
+        const bool plain = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+        if (sizeTimer->isActive() && plain)
+            normalSize = size();
+        QSettings().setValue(QLatin1String(kNormalSizeKey), normalSize);
+    }
     QSettings().setValue(QLatin1String(kGeometryKey), saveGeometry());
     QMainWindow::closeEvent(event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    if (sizeTimer)
+        sizeTimer->start();
+    QMainWindow::resizeEvent(event);
 }
 
 void MainWindow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ThemeChange)
         detectColourTheme(); // the desktop switched between light and dark
+    if (event->type() == QEvent::WindowStateChange && onWayland) {
+        // Leaving maximised or full screen, Wayland would keep the big size: go back.
+        const auto old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+        const auto big = Qt::WindowMaximized | Qt::WindowFullScreen;
+        if ((old & big) && !(windowState() & big) && normalSize.isValid())
+            QTimer::singleShot(0, this, [this] { resize(normalSize); });
+    }
     if (event->type() == QEvent::PaletteChange && lblCurrentPreset) {
         applyIconTint();
         showSetupLine();

@@ -24,6 +24,7 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QPalette>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -130,6 +131,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -193,6 +195,8 @@ private:
     bool restartRequested = false;
     SessionPhase sessionPhase = SessionPhase::Idle;
     ColourTheme theme = ColourTheme::Light;
+    bool onWayland = false;
+    QSize normalSize; // Wayland keeps no geometry of its own across a maximise
 
     NotePlayer player;
     std::thread playerLoader; // the bank loads off the GUI thread; joined on destruction
@@ -209,6 +213,7 @@ private:
     QTimer* pollTimer = nullptr;
     QTimer* loopTimer = nullptr;
     QTimer* wrongChordTimer = nullptr;
+    QTimer* sizeTimer = nullptr; // Wayland: the size the user settled on, 250 ms after a resize
 
     QLabel* lblPrompt = nullptr;
     QLabel* lblNoteName = nullptr;

@@ -90,6 +90,35 @@ TEST_F(Window, ShortcutsTriggerTheirCommands)
     EXPECT_TRUE(window.findChild<QAction*>("actionExtraDiagnostics")->isChecked());
 }
 
+TEST_F(Window, EveryCommandHasItsShortcut)
+{
+    // Commands whose dialogs are still to come are listed disabled, with their keys already.
+    MainWindow window;
+    const QKeySequence preferences = QKeySequence::keyBindings(QKeySequence::Preferences).isEmpty()
+                                         ? QKeySequence(Qt::CTRL | Qt::Key_Comma)
+                                         : QKeySequence(QKeySequence::Preferences);
+    const std::pair<const char*, QKeySequence> table[] = {
+        {"actionStartSession", QKeySequence(Qt::CTRL | Qt::Key_Return)},
+        {"actionReplayQuestion", QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {"actionSkipQuestion", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"actionMelodies", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)},
+        {"actionInstrument", QKeySequence(Qt::CTRL | Qt::Key_I)},
+        {"actionKey", QKeySequence(Qt::CTRL | Qt::Key_K)},
+        {"actionScale", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"actionBox", QKeySequence(Qt::CTRL | Qt::Key_B)},
+        {"actionPresets", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"actionComputerKeyboard", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)},
+        {"actionFretboardView", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)},
+        {"actionShowScale", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {"actionOpen_Settings", preferences},
+    };
+    for (const auto& [name, keys] : table) {
+        const auto* action = window.findChild<QAction*>(name);
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_EQ(action->shortcut(), keys) << name;
+    }
+}
+
 TEST_F(Window, ModeChooserListsEveryModeAndOffersThoseThatArePlayable)
 {
     MainWindow window;

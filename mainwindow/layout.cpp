@@ -78,7 +78,6 @@ QLabel* MainWindow::optionLabel(const QString& text)
 
 void MainWindow::buildModePages()
 {
-    GameOptions& o = g_appSettings.gameOptions;
     auto reoption = [this] { onGameOptionsChanged(); };
 
     addOptionPage("pageRandomNotes", {});
@@ -196,7 +195,6 @@ void MainWindow::buildModePages()
     cmdStepRestart->setToolTip(tr("Start again from the first level, for this key, scale and box"));
     cmdStepRestart->setEnabled(false); // level progress is not part of this build yet
     addOptionPage("pageStepByStep", {optionLabel(tr("Play each note within:")), cboStepTime, cmdStepRestart});
-    (void)o;
 }
 
 void MainWindow::buildWidgets()

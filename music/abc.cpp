@@ -132,7 +132,7 @@ public:
         tune.source += '\n';
     }
 
-    void fieldLine(char field, std::string_view value, int line);
+    void field(char field, std::string_view value, int line);
     void musicLine(std::string_view text, int line);
     void finish();
 
@@ -143,10 +143,9 @@ private:
         if (warnedKinds.insert(kind).second)
             warn(line, std::move(message));
     }
-    void startBody(int line);
+    void startBody();
     void setKey(std::string_view value, int line);
     void readTempo(int line);
-    void field(char field, std::string_view value, int line);
 
     double readLength(std::string_view s, std::size_t& at);
     double timed(double written);
@@ -180,11 +179,6 @@ private:
     std::optional<std::size_t> lastTimed; // the last note or rest, for broken rhythm
     std::vector<Mark> marks;
 };
-
-void TuneReader::fieldLine(char fieldLetter, std::string_view value, int line)
-{
-    field(fieldLetter, value, line);
-}
 
 void TuneReader::field(char f, std::string_view value, int line)
 {
@@ -263,16 +257,15 @@ void TuneReader::setKey(std::string_view value, int line)
     if (!bodyStarted) {
         tune.keyText = value.empty() ? "C" : std::string(value);
         tune.key = key;
-        startBody(line);
+        startBody();
     }
 }
 
-void TuneReader::startBody(int line)
+void TuneReader::startBody()
 {
     bodyStarted = true;
     if (!unitLength)
         unitLength = meter && meter->bar < 0.75 ? 1.0 / 16.0 : 1.0 / 8.0;
-    (void)line;
     if (tempoText)
         readTempo(tempoLine);
 }
@@ -738,7 +731,7 @@ ParseResult parse(std::string_view text)
         if (content.empty())
             continue; // a comment
         if (isFieldLine(content))
-            open->fieldLine(content[0], content.substr(2), number);
+            open->field(content[0], content.substr(2), number);
         else
             open->musicLine(content, number);
     }

@@ -1,5 +1,6 @@
 #include "mainwindow/filelogger.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/restart.h"
 #include "resources/resources.h"
 
 #include <QApplication>
@@ -25,11 +26,11 @@ bool quitEarly(const MainWindow& window)
 // one, else its own executable.
 void restart(const QStringList& arguments)
 {
-    const QString appImage = qEnvironmentVariable("APPIMAGE");
-    const QString path = appImage.isEmpty() ? QCoreApplication::applicationFilePath() : appImage;
-    qInfo().noquote() << "Restarting" << path;
-    if (!QProcess::startDetached(path, arguments.mid(1), QString()))
-        qWarning().noquote() << "Couldn't restart" << path;
+    const RestartCommand command =
+        restartCommand(qEnvironmentVariable("APPIMAGE"), QCoreApplication::applicationFilePath(), arguments);
+    qInfo().noquote() << "Restarting" << command.program;
+    if (!QProcess::startDetached(command.program, command.arguments, QString()))
+        qWarning().noquote() << "Couldn't restart" << command.program;
 }
 
 int run(int argc, char* argv[])

@@ -20,7 +20,7 @@ as_root() {
 
 # --- Debian packages -------------------------------------------------------------------------
 packages=(
-    build-essential cmake ninja-build pkg-config git dpkg-dev ca-certificates
+    build-essential cmake ninja-build pkg-config git dpkg-dev ca-certificates xz-utils
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     libfluidsynth-dev librtmidi-dev libkissfft-dev libfmt-dev
     musescore-general-soundfont-small

@@ -33,7 +33,6 @@ MainWindow::MainWindow(QWidget* parent)
     , analysisBuffer(kFrameSize, 0.0f)
 {
     setWindowTitle(QStringLiteral("Pelicorda"));
-    theme = systemTheme();
     buildWidgets();
     buildMenus();
     recordButtonIcons();

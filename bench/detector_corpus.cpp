@@ -152,6 +152,7 @@ int main(int argc, char* argv[])
         {"tone A4 harmonics", testaudio::tone(440.0, 0.2f, twoSeconds), 69},
         {"tone E5 +20 cents", testaudio::tone(music::midiToFrequency(76.2), 0.2f, twoSeconds), 76},
         {"weak fundamental G2", testaudio::tone(98.0, 0.2f, twoSeconds, {0.15f, 1.0f, 0.7f, 0.5f, 0.3f}), 43},
+        {"missing fundamental G2", testaudio::tone(98.0, 0.2f, twoSeconds, {0.0f, 1.0f, 0.7f, 0.5f, 0.3f}), 43},
         {"silence", std::vector<float>(twoSeconds, 0.0f), -1},
         {"white noise -20 dB", testaudio::noise(0.17f, twoSeconds, 5), -1},
         // Hum about 17 dB above the room's floor, the level where it is rejected as hum.

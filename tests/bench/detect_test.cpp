@@ -1,0 +1,67 @@
+// The detect tool as a user runs it: its fixed first two columns, and one clear error line
+// with exit status 2 for a file it cannot use.
+
+#include "testaudio.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ToolRun
+{
+    int status;
+    QStringList out;
+    QString err;
+};
+
+ToolRun detect(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(PELICORDA_DETECT, arguments);
+    tool.waitForFinished(30000);
+    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+            QString::fromUtf8(tool.readAllStandardError())};
+}
+
+} // namespace
+
+TEST(DetectTool, PrintsOneLinePerFrame)
+{
+    QTemporaryDir dir;
+    const QString wav = dir.filePath("a3.wav");
+    testaudio::writeWav(wav.toStdString(), testaudio::tone(220.0, 0.3f, 8192 * 4));
+    const ToolRun run = detect({wav});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    ASSERT_EQ(run.out.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const QStringList columns = run.out[i].split(' ');
+        ASSERT_GE(columns.size(), 6) << run.out[i].toStdString();
+        EXPECT_EQ(columns[0].toInt(), i);
+        EXPECT_NEAR(columns[1].toDouble(), 220.0, 2.0) << run.out[i].toStdString();
+        EXPECT_EQ(columns[2], "A3");
+    }
+}
+
+TEST(DetectTool, RefusesWhatItCannotReadWithStatusTwo)
+{
+    QTemporaryDir dir;
+    const QString wrongRate = dir.filePath("cd.wav");
+    testaudio::writeWav(wrongRate.toStdString(), testaudio::tone(220.0, 0.3f, 8192), 44100);
+    const QString notWav = dir.filePath("notes.txt");
+    QFile text(notWav);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not audio");
+    text.close();
+
+    for (const QStringList& arguments : {QStringList{wrongRate}, QStringList{notWav}, QStringList{},
+                                         QStringList{dir.filePath("missing.wav")}}) {
+        const ToolRun run = detect(arguments);
+        EXPECT_EQ(run.status, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.startsWith("detect: ")) << run.err.toStdString();
+    }
+}

@@ -9,7 +9,6 @@
 
 #include <QDebug>
 #include <QLabel>
-#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>

@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kFrame = 8192;
 constexpr int kRate = 48000;
-constexpr double kDefaultLowestHz = 70.0;
 
 int fail(const std::string& message)
 {
@@ -87,7 +86,7 @@ int main(int argc, char* argv[])
 
     FftAnalyzer analyzer(kFrame);
     if (lowest)
-        analyzer.setMinFrequencyHz(std::min(music::midiToFrequency(*lowest), kDefaultLowestHz));
+        analyzer.setLowestNote(*lowest);
 
     // One second of calibration, as the program does: whole frames until a second is covered.
     analyzer.beginCalibration();

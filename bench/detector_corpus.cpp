@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,13 @@ const Instrument kInstruments[] = {
     {"voice (soprano)", testaudio::kProgramVoiceOohs, 60, 81},
 };
 
-std::unique_ptr<FftAnalyzer> calibratedAnalyzer(double lowestHz)
+// Without a lowest note the search starts at the default 70 Hz.
+std::unique_ptr<FftAnalyzer> calibratedAnalyzer(std::optional<int> lowestMidi)
 {
     auto owned = std::make_unique<FftAnalyzer>(kFrame);
     FftAnalyzer& analyzer = *owned;
-    analyzer.setMinFrequencyHz(std::min(lowestHz, 70.0));
+    if (lowestMidi)
+        analyzer.setLowestNote(*lowestMidi);
     analyzer.beginCalibration();
     for (std::uint32_t i = 0; i < 6; ++i)
         analyzer.detectFundamental(testaudio::noise(kRoomNoise, kFrame, 1000 + i));
@@ -71,9 +74,10 @@ std::unique_ptr<FftAnalyzer> calibratedAnalyzer(double lowestHz)
 
 // Runs `audio` (which starts kOnsetOffset samples into frame 0) and judges frames 1.. that end
 // before `judgedSamples`.
-Outcome judge(const std::vector<float>& audio, int expectedMidi, std::size_t judgedSamples, double lowestHz)
+Outcome judge(const std::vector<float>& audio, int expectedMidi, std::size_t judgedSamples,
+              std::optional<int> lowestMidi)
 {
-    const auto owned = calibratedAnalyzer(lowestHz);
+    const auto owned = calibratedAnalyzer(lowestMidi);
     FftAnalyzer& analyzer = *owned;
     std::vector<float> input(kOnsetOffset, 0.0f);
     input.insert(input.end(), audio.begin(), audio.end());
@@ -163,7 +167,7 @@ int main(int argc, char* argv[])
     };
     for (const auto& s : synthetic) {
         save(s.name, s.audio);
-        printRow(s.name, judge(s.audio, s.midi, s.audio.size(), 70.0));
+        printRow(s.name, judge(s.audio, s.midi, s.audio.size(), std::nullopt));
     }
 
     if (testaudio::installedSoundFont().empty()) {
@@ -178,7 +182,7 @@ int main(int argc, char* argv[])
             const std::string name = std::string(instrument.name) + " " + music::noteName(midi, 0);
             save(name, audio);
             const Outcome o = judge(audio, midi, std::size_t(kHeldSeconds * kRate),
-                                    music::midiToFrequency(instrument.lowest));
+                                    instrument.lowest);
             total.frames += o.frames;
             total.right += o.right;
             total.wrong += o.wrong;

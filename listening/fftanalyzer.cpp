@@ -1,5 +1,7 @@
 #include "listening/fftanalyzer.h"
 
+#include "music/note.h"
+
 #include <kiss_fft.h>
 #include <kiss_fftr.h>
 
@@ -254,6 +256,11 @@ std::optional<double> FftAnalyzer::detectFundamental(std::span<const float> fram
         return finish(DetectionStatus::Hum);
 
     return finish(DetectionStatus::None, frequency);
+}
+
+void FftAnalyzer::setLowestNote(int midi)
+{
+    setMinFrequencyHz(std::min(music::midiToFrequency(midi), kDefaultMinFrequencyHz));
 }
 
 void FftAnalyzer::beginCalibration()

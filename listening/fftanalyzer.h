@@ -71,6 +71,8 @@ public:
     void endCalibration();
     void setFloorFrozen(bool frozen) { floorFrozen = frozen; }
     void setMinFrequencyHz(double hz) { minFrequencyHz = hz; }
+    // Searches down to this MIDI note's frequency, or to the default 70 Hz if that is lower.
+    void setLowestNote(int midi);
 
     bool isCalibrated() const { return calibrated; }
     bool isCalibrating() const { return calibratingNow; }

@@ -28,6 +28,12 @@ QAction* command(QMenu* menu, const QString& text, const char* name, const QKeyS
     return action;
 }
 
+// The platform's standard key, or, where its theme has none, the usual Linux one.
+QKeySequence standardOr(QKeySequence::StandardKey key, const QKeySequence& fallback)
+{
+    return QKeySequence::keyBindings(key).isEmpty() ? fallback : QKeySequence(key);
+}
+
 } // namespace
 
 const QKeySequence MainWindow::kDiagnosticsShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_D, Qt::CTRL | Qt::SHIFT | Qt::Key_D);
@@ -43,11 +49,8 @@ void MainWindow::buildMenus()
     practice->addSeparator();
     later(practice, tr("&Melodies..."), "actionMelodies", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
     practice->addSeparator();
-    // A platform theme without a standard key for these gets the usual Linux one.
-    const QKeySequence quitKeys = QKeySequence::keyBindings(QKeySequence::Quit).isEmpty()
-                                      ? QKeySequence(Qt::CTRL | Qt::Key_Q)
-                                      : QKeySequence(QKeySequence::Quit);
-    QAction* quit = command(practice, tr("&Quit"), "action_Quit", quitKeys);
+    QAction* quit = command(practice, tr("&Quit"), "action_Quit",
+                            standardOr(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
     connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
 
     QMenu* setup = menuBar()->addMenu(tr("&Setup"));
@@ -81,10 +84,8 @@ void MainWindow::buildMenus()
     later(tools, tr("&Import Settings..."), "actionImportSettings")
         ->setToolTip(tr("Replaces your settings with those exported to a file, then restarts"));
     tools->addSeparator();
-    const QKeySequence preferences = QKeySequence::keyBindings(QKeySequence::Preferences).isEmpty()
-                                         ? QKeySequence(Qt::CTRL | Qt::Key_Comma)
-                                         : QKeySequence(QKeySequence::Preferences);
-    later(tools, tr("Settings"), "actionOpen_Settings", preferences);
+    later(tools, tr("Settings"), "actionOpen_Settings",
+          standardOr(QKeySequence::Preferences, QKeySequence(Qt::CTRL | Qt::Key_Comma)));
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->setToolTipsVisible(true);

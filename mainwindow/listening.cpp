@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr double kDefaultLowestHz = 70.0;
-
 // Milliseconds since the first diagnostics line of the process.
 qint64 diagnosticsClock()
 {
@@ -233,7 +231,7 @@ QString MainWindow::audioDeviceDescription() const
 
 void MainWindow::setLowestDetectableNote(int midi)
 {
-    analyzer.setMinFrequencyHz(std::min(music::midiToFrequency(midi), kDefaultLowestHz));
+    analyzer.setLowestNote(midi);
 }
 
 void MainWindow::resetDetectionRange()

@@ -184,7 +184,6 @@ bool NotePlayer::loadSoundFont(const QString& path, int sampleRate)
     synth.swap(loaded); // a synthesizer loaded before goes with `loaded`, before its data
     soundFontData = std::move(data);
     rate = outputRate;
-    presetIndex = melodic;
     drumPresetIndex = drum;
     return true;
 }
@@ -217,7 +216,6 @@ bool NotePlayer::selectPreset(int index)
     const auto& p = synth->presets[static_cast<std::size_t>(index)];
     fluid_synth_program_select(synth->synth, kMelodyChannel, synth->fontId, static_cast<unsigned>(p.bank),
                                static_cast<unsigned>(p.program));
-    presetIndex = index;
     return true;
 }
 

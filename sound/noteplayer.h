@@ -96,7 +96,6 @@ private:
     bool silent = false; // no playback stream could be opened
     QByteArray soundFontData;
     int rate = kDefaultSampleRate;
-    int presetIndex = 0;
     int drumPresetIndex = -1;
     bool metronomeRunning = false;
     int samplesPerTick = 0;

@@ -6,9 +6,6 @@
 
 #include <QDebug>
 #include <QFontDatabase>
-#include <QFontMetricsF>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVariantAnimation>
 
 #include <algorithm>

@@ -77,10 +77,7 @@ public:
     bool isCalibrated() const { return calibrated; }
     bool isCalibrating() const { return calibratingNow; }
     float floorDb() const { return floor; }
-    double minFrequency() const { return minFrequencyHz; }
-    int size() const { return fftSize; }
     const DetectionDiagnostics& diagnostics() const { return diag; }
-    std::span<const float> magnitudes() const { return magnitude; }
 
     static std::vector<float> makeHannWindow(int n);
     static float envelopeDecayPerFrame(int n); // 40 dB per second, per frame of n samples

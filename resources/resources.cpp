@@ -1,21 +1,12 @@
 #include "resources/resources.h"
 
-#include <QFile>
+#include <QtGlobal>
 
 // Outside any namespace, as the resource initialiser requires.
 static void initSoundFontResource()
 {
     Q_INIT_RESOURCE(soundfont);
 }
-
-namespace resources {
-
-bool available()
-{
-    return QFile::exists(kMusicFont);
-}
-
-} // namespace resources
 
 namespace resources {
 

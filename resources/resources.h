@@ -12,9 +12,6 @@ inline const QString kLogo = QStringLiteral(":/images/logo.png");
 inline const QString kSoundFont = QStringLiteral(":/soundfonts/pelicorda.sf3");
 inline const QString kSoundFontLicence = QStringLiteral(":/licenses/MuseScore_General.txt");
 
-// True when the compiled-in data is reachable, a check for start-up and tests.
-bool available();
-
 // Makes the SoundFont reachable. Only programs that play sound link it in, so it is
 // registered on demand rather than with every binary.
 void registerSoundFont();

@@ -1,5 +1,7 @@
 #include "games/gamemode.h"
 
+#include "games/game.h"
+
 namespace {
 
 constexpr std::array<const char*, kGameModeCount> kNames = {
@@ -11,19 +13,19 @@ constexpr std::array<const char*, kGameModeCount> kNames = {
 
 const std::array<GameModeChoice, kGameModeCount>& gameModeChoices()
 {
-    // Modes whose games are still being written are listed but not offered yet.
-    static const std::array<GameModeChoice, kGameModeCount> choices = {{
-        {GameMode::RandomNotes, true},
-        {GameMode::StepByStep, false},
-        {GameMode::EarTraining, true},
-        {GameMode::Echo, false},
-        {GameMode::Intervals, true},
-        {GameMode::KeySignatures, false},
-        {GameMode::Scales, false},
-        {GameMode::Chords, false},
-        {GameMode::NoteHunt, true},
-        {GameMode::Melodies, false},
-    }};
+    // In the chooser's order. A mode whose game is still being written (makeGame has none) is
+    // listed but not offered yet.
+    static const std::array<GameModeChoice, kGameModeCount> choices = [] {
+        constexpr std::array<GameMode, kGameModeCount> order = {
+            GameMode::RandomNotes, GameMode::StepByStep,    GameMode::EarTraining, GameMode::Echo,
+            GameMode::Intervals,   GameMode::KeySignatures, GameMode::Scales,      GameMode::Chords,
+            GameMode::NoteHunt,    GameMode::Melodies,
+        };
+        std::array<GameModeChoice, kGameModeCount> list{};
+        for (std::size_t i = 0; i < order.size(); ++i)
+            list[i] = {order[i], makeGame(order[i], GameOptions{}) != nullptr};
+        return list;
+    }();
     return choices;
 }
 

@@ -3,7 +3,11 @@
 // The options of every game mode in one record, owned by the application settings. The
 // settings store keeps each field under its own key and clamps it when read back.
 
+#include <array>
 #include <string>
+
+// The step-by-step game's time limits for a note to count towards the next level.
+inline constexpr std::array<int, 3> kStepTimeLimitsMs = {2000, 3000, 5000};
 
 struct GameOptions
 {
@@ -24,7 +28,7 @@ struct GameOptions
     int keySignatureTonic = 0;       // 0 major, 1 minor, 2 either
     int keySignatureMaxAccidentals = 7; // 1..7
     std::string melodyTune;          // a tune's identifier, or empty for a random tune
-    int stepTimeLimitMs = 3000;      // 2000, 3000 or 5000
+    int stepTimeLimitMs = 3000;      // one of kStepTimeLimitsMs
 
     bool operator==(const GameOptions&) const = default;
 };

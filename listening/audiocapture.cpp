@@ -49,7 +49,14 @@ std::optional<DeviceList> readRecordingDevices()
 
 } // namespace
 
-AudioCapture::AudioCapture(int /*sampleRate*/)
+AudioCapture::AudioCapture(int expectedSampleRate)
+    : AudioCapture()
+{
+    if (expectedSampleRate != kSampleRate)
+        qWarning().noquote() << "Audio capture runs at" << kSampleRate << "Hz, not" << expectedSampleRate;
+}
+
+AudioCapture::AudioCapture()
 {
     // SDL would otherwise take over SIGINT and SIGTERM, and the program could not be stopped.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

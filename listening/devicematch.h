@@ -10,6 +10,14 @@
 #include <string_view>
 #include <vector>
 
+// How a stored device name was resolved when a stream was opened.
+enum class DeviceMatch : int {
+    Default = 0,  // no name asked for: the default recording device
+    Exact = 1,    // a device with exactly the stored name
+    Loose = 2,    // the one device whose name matches loosely
+    NotFound = 3, // not found, ambiguous, unreadable list or failed to open: the default
+};
+
 struct DeviceMatchResult
 {
     std::size_t index = 0;

@@ -10,6 +10,8 @@
 // Every call records what it decided in diagnostics(). Single-threaded (GUI thread); all
 // buffers are allocated up front.
 
+#include "listening/samplerate.h"
+
 #include <complex>
 #include <cstddef>
 #include <memory>
@@ -45,7 +47,7 @@ struct DetectionDiagnostics
 class FftAnalyzer
 {
 public:
-    static constexpr int kSampleRate = 48000;
+    static constexpr int kSampleRate = kListeningSampleRate;
     static constexpr float kGateDb = 12.0f;
     static constexpr float kLowestFloorDb = -90.0f;
     static constexpr double kSearchCeilingHz = 1300.0;

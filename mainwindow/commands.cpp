@@ -2,6 +2,8 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "listening/listeningpipeline.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -11,7 +13,7 @@
 namespace {
 
 // An action whose command is not part of this build yet: shown, but not offered.
-QAction* later(QMenu* menu, const QString& text, const char* name, const QKeySequence& shortcut = {})
+QAction* disabledCommand(QMenu* menu, const QString& text, const char* name, const QKeySequence& shortcut = {})
 {
     QAction* action = menu->addAction(text);
     action->setObjectName(QLatin1String(name));
@@ -41,68 +43,70 @@ const QKeySequence MainWindow::kDiagnosticsShortcut(Qt::CTRL | Qt::SHIFT | Qt::K
 void MainWindow::buildMenus()
 {
     QMenu* practice = menuBar()->addMenu(tr("&Practice"));
-    actionStartSession = later(practice, tr("&Start Session"), "actionStartSession", QKeySequence(Qt::CTRL | Qt::Key_Return));
+    actionStartSession = disabledCommand(practice, tr("&Start Session"), "actionStartSession", QKeySequence(Qt::CTRL | Qt::Key_Return));
     actionReplayQuestion = command(practice, tr("&Replay Question"), "actionReplayQuestion", QKeySequence(Qt::CTRL | Qt::Key_R));
-    connect(actionReplayQuestion, &QAction::triggered, this, &MainWindow::playQuestionNote);
+    connect(actionReplayQuestion, &QAction::triggered, flow, &QuestionFlow::playQuestionNote);
     actionSkipQuestion = command(practice, tr("S&kip Question"), "actionSkipQuestion", QKeySequence(Qt::CTRL | Qt::Key_N));
-    connect(actionSkipQuestion, &QAction::triggered, this, &MainWindow::onSkipQuestion);
+    connect(actionSkipQuestion, &QAction::triggered, this, [this] {
+        if (sessionPhase == SessionPhase::Idle)
+            flow->skipQuestion();
+    });
     practice->addSeparator();
-    later(practice, tr("&Melodies..."), "actionMelodies", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+    disabledCommand(practice, tr("&Melodies..."), "actionMelodies", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
     practice->addSeparator();
     QAction* quit = command(practice, tr("&Quit"), "action_Quit",
                             standardOr(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
     connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
 
     QMenu* setup = menuBar()->addMenu(tr("&Setup"));
-    later(setup, tr("&Instrument..."), "actionInstrument", QKeySequence(Qt::CTRL | Qt::Key_I));
-    later(setup, tr("&Key..."), "actionKey", QKeySequence(Qt::CTRL | Qt::Key_K));
-    later(setup, tr("&Scale..."), "actionScale", QKeySequence(Qt::CTRL | Qt::Key_S));
-    later(setup, tr("&Box..."), "actionBox", QKeySequence(Qt::CTRL | Qt::Key_B));
+    disabledCommand(setup, tr("&Instrument..."), "actionInstrument", QKeySequence(Qt::CTRL | Qt::Key_I));
+    disabledCommand(setup, tr("&Key..."), "actionKey", QKeySequence(Qt::CTRL | Qt::Key_K));
+    disabledCommand(setup, tr("&Scale..."), "actionScale", QKeySequence(Qt::CTRL | Qt::Key_S));
+    disabledCommand(setup, tr("&Box..."), "actionBox", QKeySequence(Qt::CTRL | Qt::Key_B));
     setup->addSeparator();
-    later(setup, tr("&Presets..."), "actionPresets", QKeySequence(Qt::CTRL | Qt::Key_P));
+    disabledCommand(setup, tr("&Presets..."), "actionPresets", QKeySequence(Qt::CTRL | Qt::Key_P));
 
     QMenu* tools = menuBar()->addMenu(tr("&Tools"));
     tools->setToolTipsVisible(true);
-    later(tools, tr("&Tuner"), "action_Tuner");
-    later(tools, tr("Mini MIDI Player"), "actionMiniMidiPlayer");
-    QAction* keyboard = later(tools, tr("Computer Keyboard"), "actionComputerKeyboard", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    disabledCommand(tools, tr("&Tuner"), "action_Tuner");
+    disabledCommand(tools, tr("Mini MIDI Player"), "actionMiniMidiPlayer");
+    QAction* keyboard = disabledCommand(tools, tr("Computer Keyboard"), "actionComputerKeyboard", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
     keyboard->setCheckable(true);
     keyboard->setToolTip(tr("Shows or hides the computer keyboard, while it's the MIDI input"));
-    QAction* fretboard = later(tools, tr("&Fretboard View"), "actionFretboardView", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    QAction* fretboard = disabledCommand(tools, tr("&Fretboard View"), "actionFretboardView", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     fretboard->setCheckable(true);
     fretboard->setToolTip(tr("Shows guitar and bass guitar on a fretboard instead of the staff"));
     actionShowScale = command(tools, tr("Show &Scale"), "actionShowScale", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     actionShowScale->setCheckable(true);
     actionShowScale->setToolTip(tr("Marks the scale's notes on the fretboard, or on piano keys under the staff, for learning a scale (endless sessions only)"));
     connect(actionShowScale, &QAction::toggled, this, [this](bool on) {
-        g_appSettings.showScale = on;
-        showScaleMap();
+        g_appSettings.showScale = on; // the scale views that draw it come with the fretboard and piano keys
     });
     tools->addSeparator();
-    later(tools, tr("&Export Settings..."), "actionExportSettings")
+    disabledCommand(tools, tr("&Export Settings..."), "actionExportSettings")
         ->setToolTip(tr("Saves your settings, instruments, presets, melodies and high scores to a file, e.g. to move them to another computer"));
-    later(tools, tr("&Import Settings..."), "actionImportSettings")
+    disabledCommand(tools, tr("&Import Settings..."), "actionImportSettings")
         ->setToolTip(tr("Replaces your settings with those exported to a file, then restarts"));
     tools->addSeparator();
-    later(tools, tr("Settings"), "actionOpen_Settings",
+    disabledCommand(tools, tr("Settings"), "actionOpen_Settings",
           standardOr(QKeySequence::Preferences, QKeySequence(Qt::CTRL | Qt::Key_Comma)));
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->setToolTipsVisible(true);
-    later(help, tr("&Getting Started..."), "actionGettingStarted");
-    later(help, tr("&What's New..."), "actionWhatsNew");
+    disabledCommand(help, tr("&Getting Started..."), "actionGettingStarted");
+    disabledCommand(help, tr("&What's New..."), "actionWhatsNew");
     help->addSeparator();
     actionExtraDiagnostics = command(help, tr("&Extra Diagnostic Logging"), "actionExtraDiagnostics");
     actionExtraDiagnostics->setCheckable(true);
     actionExtraDiagnostics->setToolTip(tr("Also %1").arg(kDiagnosticsShortcut.toString(QKeySequence::NativeText)));
     connect(actionExtraDiagnostics, &QAction::triggered, this, &MainWindow::toggleExtraDiagnostics);
-    later(help, tr("&Save a Copy of the Log..."), "actionSaveLog");
-    later(help, tr("System &Information..."), "actionSystemInfo");
-    later(help, tr("&Email Support..."), "actionEmailSupport");
+    disabledCommand(help, tr("&Save a Copy of the Log..."), "actionSaveLog");
+    disabledCommand(help, tr("System &Information..."), "actionSystemInfo");
+    disabledCommand(help, tr("&Email Support..."), "actionEmailSupport");
     help->addSeparator();
-    QAction* updates = later(help, tr("Check for &Updates..."), "actionCheckForUpdates");
+    QAction* updates = disabledCommand(help, tr("Check for &Updates..."), "actionCheckForUpdates");
     updates->setMenuRole(QAction::ApplicationSpecificRole);
-    later(help, tr("&About..."), "action_About");
+    disabledCommand(help, tr("&About..."), "action_About");
 
     auto* mark = new QShortcut(QKeySequence(Qt::Key_F12), this);
     connect(mark, &QShortcut::activated, this, [] { qInfo() << "===== MARK ====="; });
@@ -118,6 +122,7 @@ void MainWindow::toggleExtraDiagnostics()
 void MainWindow::setVerboseDiagnostics(bool on)
 {
     verboseDiagnostics = on;
+    pipeline->setVerboseDiagnostics(on);
     if (lblDiagnostics)
         lblDiagnostics->setVisible(on);
     if (actionExtraDiagnostics)
@@ -133,7 +138,7 @@ void MainWindow::updateMenuActions()
     actionStartSession->setText(running ? tr("&Stop Session") : tr("&Start Session"));
     actionStartSession->setEnabled(false); // scored sessions are not part of this build yet
     actionSkipQuestion->setEnabled(!running);
-    actionReplayQuestion->setEnabled(game && game->question() && game->question()->playNotes);
+    actionReplayQuestion->setEnabled(flow->canReplay());
     actionShowScale->blockSignals(true);
     actionShowScale->setChecked(g_appSettings.showScale);
     actionShowScale->blockSignals(false);

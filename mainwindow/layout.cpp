@@ -27,7 +27,6 @@
 namespace {
 
 constexpr int kSideMargin = 23;
-constexpr std::array<int, 3> kStepTimeLimits = {2000, 3000, 5000};
 
 QFrame* line(QWidget* parent)
 {
@@ -84,7 +83,7 @@ void MainWindow::buildModePages()
 
     auto* replayEar = new QPushButton(tr("Replay"), this);
     replayEar->setToolTip(tr("Play the question note again"));
-    connect(replayEar, &QPushButton::clicked, this, &MainWindow::playQuestionNote);
+    connect(replayEar, &QPushButton::clicked, flow, &QuestionFlow::playQuestionNote);
     spnRevealAfter = new QSpinBox(this);
     spnRevealAfter->setObjectName(QStringLiteral("spnRevealAfter"));
     spnRevealAfter->setRange(0, 10);
@@ -93,8 +92,7 @@ void MainWindow::buildModePages()
     spnRevealAfter->setToolTip(tr("Show the note on the staff after this many wrong answers. It's always shown once you play it correctly."));
     connect(spnRevealAfter, &QSpinBox::valueChanged, this, [this](int value) {
         g_appSettings.gameOptions.revealAfterWrong = value;
-        game->setOptions(g_appSettings.gameOptions);
-        showQuestion();
+        flow->adjustOptions(g_appSettings.gameOptions);
     });
     addOptionPage("pageEarTraining", {replayEar, optionLabel(tr("Reveal note after:")), spnRevealAfter});
 
@@ -104,7 +102,7 @@ void MainWindow::buildModePages()
                                  tr("Whether the second note is above the first, below it, or either"));
     cmdIntervalReplay = new QPushButton(tr("Replay"), this);
     cmdIntervalReplay->setToolTip(tr("Play the interval again"));
-    connect(cmdIntervalReplay, &QPushButton::clicked, this, &MainWindow::playQuestionNote);
+    connect(cmdIntervalReplay, &QPushButton::clicked, flow, &QuestionFlow::playQuestionNote);
     connect(cboIntervalPrompt, &QComboBox::currentIndexChanged, this, [this, reoption](int index) {
         g_appSettings.gameOptions.intervalsHeard = index == 0;
         cmdIntervalReplay->setEnabled(index == 0);
@@ -161,7 +159,7 @@ void MainWindow::buildModePages()
 
     auto* replayEcho = new QPushButton(tr("Replay"), this);
     replayEcho->setToolTip(tr("Play the phrase again"));
-    connect(replayEcho, &QPushButton::clicked, this, &MainWindow::playQuestionNote);
+    connect(replayEcho, &QPushButton::clicked, flow, &QuestionFlow::playQuestionNote);
     spnEchoStart = new QSpinBox(this);
     spnEchoStart->setObjectName(QStringLiteral("spnEchoStart"));
     spnEchoStart->setRange(2, 8);
@@ -189,7 +187,7 @@ void MainWindow::buildModePages()
     cboStepTime = combo(this, "cboStepTime", {tr("2 seconds"), tr("3 seconds"), tr("5 seconds")},
                         tr("A note counts towards the next level when it's played right first time, within this time"));
     connect(cboStepTime, &QComboBox::currentIndexChanged, this, [](int i) {
-        g_appSettings.gameOptions.stepTimeLimitMs = kStepTimeLimits[static_cast<std::size_t>(std::clamp(i, 0, 2))];
+        g_appSettings.gameOptions.stepTimeLimitMs = kStepTimeLimitsMs[static_cast<std::size_t>(std::clamp(i, 0, 2))];
     });
     auto* cmdStepRestart = new QPushButton(tr("Restart"), this);
     cmdStepRestart->setToolTip(tr("Start again from the first level, for this key, scale and box"));
@@ -438,7 +436,7 @@ void MainWindow::restoreOptionControls()
     cboKeyTonic->setCurrentIndex(o.keySignatureTonic);
     spnKeyAccidentals->setValue(o.keySignatureMaxAccidentals);
     cboStepTime->setCurrentIndex(static_cast<int>(
-        std::find(kStepTimeLimits.begin(), kStepTimeLimits.end(), o.stepTimeLimitMs) - kStepTimeLimits.begin()));
+        std::find(kStepTimeLimitsMs.begin(), kStepTimeLimitsMs.end(), o.stepTimeLimitMs) - kStepTimeLimitsMs.begin()));
     cboSession->setCurrentIndex(static_cast<int>(g_appSettings.sessionType));
     stackSessionOptions->setCurrentIndex(static_cast<int>(g_appSettings.sessionType));
     spnSetSize->setValue(g_appSettings.sessionOptions.setSize);
@@ -451,13 +449,13 @@ void MainWindow::onGameModeChosen(GameMode mode)
 {
     g_appSettings.gameMode = mode;
     stackGameModeOptions->setCurrentIndex(static_cast<int>(mode));
-    setGame(mode);
-    clearQuestionDisplay();
+    flow->setGame(mode, g_appSettings.gameOptions);
+    applySetup();
+    flow->clearQuestionDisplay();
 }
 
 void MainWindow::onGameOptionsChanged()
 {
-    game->setOptions(g_appSettings.gameOptions);
-    game->reset();
-    clearQuestionDisplay();
+    applySetup(); // the note hunt's range changes the scope
+    flow->setOptions(g_appSettings.gameOptions);
 }

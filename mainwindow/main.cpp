@@ -1,11 +1,9 @@
 #include "mainwindow/filelogger.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/restart.h"
 #include "resources/resources.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QProcess>
 #include <QSettings>
 
 #include <cstdio>
@@ -22,17 +20,6 @@ bool quitEarly(const MainWindow& window)
     return true;
 }
 
-// After a settings import the program starts itself again: the AppImage when it runs from
-// one, else its own executable.
-void restart(const QStringList& arguments)
-{
-    const RestartCommand command =
-        restartCommand(qEnvironmentVariable("APPIMAGE"), QCoreApplication::applicationFilePath(), arguments);
-    qInfo().noquote() << "Restarting" << command.program;
-    if (!QProcess::startDetached(command.program, command.arguments, QString()))
-        qWarning().noquote() << "Couldn't restart" << command.program;
-}
-
 int run(int argc, char* argv[])
 {
     QApplication app(argc, argv);
@@ -47,8 +34,6 @@ int run(int argc, char* argv[])
         return 0;
 
     const int code = app.exec();
-    if (window->isRestartRequested())
-        restart(app.arguments());
     window.reset();
     return code;
 }

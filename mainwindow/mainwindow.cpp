@@ -1,8 +1,14 @@
 #include "mainwindow/mainwindow.h"
 
 #include "dialogs/messagebox.h"
+#include "listening/audiocapture.h"
+#include "listening/heldkeys.h"
+#include "listening/listeningpipeline.h"
+#include "listening/midiinput.h"
 #include "mainwindow/windowplacement.h"
 #include "resources/resources.h"
+#include "sound/noteplayer.h"
+#include "sound/scheduledplayer.h"
 #include "storage/appsettings.h"
 #include "storage/instruments.h"
 #include "widgets/scorewidget.h"
@@ -24,21 +30,26 @@ constexpr auto kWindowYKey = "window/y";
 constexpr auto kNormalSizeKey = "window/normalSize";
 constexpr int kSizeSettleMs = 250;
 
+bool isWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
-    , capture(AudioCapture::kSampleRate)
-    , analyzer(kFrameSize)
-    , analysisBuffer(kFrameSize, 0.0f)
 {
     setWindowTitle(QStringLiteral("Pelicorda"));
+    buildParts();
     buildWidgets();
     buildMenus();
     recordButtonIcons();
+    wireListening();
+    wireQuestionFlow();
     startNotePlayer();
     restoreGeometry(QSettings().value(QLatin1String(kGeometryKey)).toByteArray());
-    onWayland = QGuiApplication::platformName() == QLatin1String("wayland");
+    onWayland = isWayland();
     if (onWayland) {
         normalSize = QSettings().value(QLatin1String(kNormalSizeKey)).toSize().expandedTo(minimumSize());
         resize(normalSize);
@@ -53,14 +64,8 @@ MainWindow::MainWindow(QWidget* parent)
     detectColourTheme();
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::onApplicationStateChanged);
 
-    pollTimer = new QTimer(this);
-    pollTimer->setInterval(kPollIntervalMs);
-    connect(pollTimer, &QTimer::timeout, this, &MainWindow::pollAudio);
-    setGame(g_appSettings.gameMode);
-
-    wrongChordTimer = new QTimer(this);
-    wrongChordTimer->setSingleShot(true);
-    connect(wrongChordTimer, &QTimer::timeout, this, [this] { playWrongChord(wrongChordNote); });
+    flow->setGame(g_appSettings.gameMode, g_appSettings.gameOptions);
+    applySetup();
 
     loopTimer = new QTimer(this);
     loopTimer->setInterval(kLoopIntervalMs);
@@ -71,16 +76,51 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    // The parts go before the player they schedule on.
+    delete flow;
+    delete sounds;
+    midiInput.reset();
     if (playerLoader.joinable())
         playerLoader.join();
+}
+
+void MainWindow::buildParts()
+{
+    player = std::make_unique<NotePlayer>();
+    sounds = new ScheduledPlayer(*player, this);
+    pipeline = new ListeningPipeline(std::make_unique<AudioCapture>(), this);
+    heldKeys = new HeldKeys(this);
+    flow = new QuestionFlow(*sounds, this);
 }
 
 void MainWindow::startNotePlayer()
 {
     // Decoding the piano's samples takes a while: the window does not wait for it, and the
-    // player stays silent until it is ready.
+    // question flow holds a question that must be heard until the player is ready.
     resources::registerSoundFont();
-    playerLoader = std::thread([this] { player.init(resources::kSoundFont, NotePlayer::kDefaultSampleRate); });
+    playerLoader = std::thread([this] { player->init(resources::kSoundFont, NotePlayer::kDefaultSampleRate); });
+}
+
+void MainWindow::applySetup()
+{
+    const InstrumentTuning& instrument = currentInstrument();
+    const int key = g_appSettings.keyFifths;
+    pipeline->setKeySignature(key);
+    heldKeys->setKeySignature(key);
+    score->setKeySignature(key);
+    score->setGuitarNotation(g_appSettings.useGuitarNotation);
+    score->setInstrument(instrument);
+    flow->setScope(currentQuestionScope());
+
+    const GameMode mode = g_appSettings.gameMode;
+    FlowSettings settings;
+    settings.volume = g_appSettings.soundEffectVolume;
+    settings.showQuestionNoteName = g_appSettings.showQuestionNoteName;
+    settings.fretboardView = g_appSettings.fretboardView && isFretted(instrument.type) &&
+                             mode != GameMode::Melodies && mode != GameMode::KeySignatures;
+    settings.showTuningFeedback = g_appSettings.showTuningFeedback;
+    settings.frettedInstrument = isFretted(instrument.type);
+    flow->setSettings(settings);
 }
 
 void MainWindow::settingsRestore()
@@ -97,15 +137,15 @@ void MainWindow::settingsRestore()
     g_appSettings.configDir = QFileInfo(store.fileName()).absolutePath().toStdString() + "/";
     qDebug().noquote() << "Config dir = " + QString::fromStdString(g_appSettings.configDir);
 
-    score->setInstrument(currentInstrument());
     resetDetectionRange();
     showSetupLine();
 
-    capture.reopenAudioStream(g_appSettings.audioDeviceName);
+    pipeline->connectDevice(g_appSettings.audioDeviceName);
     adoptLooseAudioMatch();
     setListeningText(tr("  Listening to %1").arg(audioDeviceDescription()));
     restoreOptionControls();
-    setGame(g_appSettings.gameMode);
+    flow->setGame(g_appSettings.gameMode, g_appSettings.gameOptions);
+    applySetup();
     updateMenuActions();
     restoreWindowPosition(store);
 }
@@ -113,7 +153,7 @@ void MainWindow::settingsRestore()
 void MainWindow::restoreWindowPosition(const QSettings& store)
 {
     // Wayland does not let a window choose its place.
-    if (QGuiApplication::platformName().contains(QLatin1String("wayland"), Qt::CaseInsensitive))
+    if (onWayland)
         return;
     std::optional<QPoint> saved;
     bool xOk = false, yOk = false;
@@ -144,8 +184,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (verboseDiagnostics)
         setVerboseDiagnostics(false);
-    if (!restartRequested)
-        settingsSave();
+    settingsSave();
     if (onWayland) {
         const bool plain = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
         if (sizeTimer->isActive() && plain)
@@ -188,22 +227,24 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::setListeningText(const QString& text)
+void MainWindow::endSession()
 {
-    cmdListening->setText(text);
+    if (sessionPhase == SessionPhase::Idle)
+        return;
+    // A dialog or another app during a session ends it without a score.
+    sessionPhase = SessionPhase::Idle;
+    flow->skipQuestion();
+    updateWaitingPrompt();
+    updateMenuActions();
 }
 
 void MainWindow::setDialogActive(bool active)
 {
-    if (active && sessionPhase != SessionPhase::Idle) {
-        // A dialog during a session ends it without a score.
-        sessionPhase = SessionPhase::Idle;
-        game->reset();
-        clearQuestionDisplay();
-        updateMenuActions();
-    }
+    if (active)
+        endSession();
     dialogActive = active;
-    analyzer.setFloorFrozen(dialogActive || appInactive);
+    pipeline->setFloorFrozen(dialogActive || appInactive);
+    flow->setPaused(dialogActive || appInactive);
 }
 
 void MainWindow::onApplicationStateChanged(Qt::ApplicationState state)
@@ -212,23 +253,20 @@ void MainWindow::onApplicationStateChanged(Qt::ApplicationState state)
     if (inactive == appInactive)
         return;
     appInactive = inactive;
-    analyzer.setFloorFrozen(dialogActive || appInactive);
+    pipeline->setFloorFrozen(dialogActive || appInactive);
+    pipeline->setSuppressed(appInactive);
+    flow->setPaused(dialogActive || appInactive);
     if (appInactive) {
-        if (sessionPhase != SessionPhase::Idle) {
-            sessionPhase = SessionPhase::Idle;
-            game->reset();
-            clearQuestionDisplay();
-            updateMenuActions();
-        }
-        stopSounds();
+        endSession();
+        flow->stopSounds();
         clearNoteDisplay();
     }
-    refreshPrompt();
+    updateWaitingPrompt();
 }
 
 void MainWindow::finishNoiseCheck()
 {
-    const float floor = analyzer.floorDb();
+    const float floor = pipeline->pitchDetector().floorDb();
     if (floor > -30.0f) {
         qInfo().noquote() << "Noise check before a session: floor" << floor << "dBFS is too noisy";
         setDialogActive(true);
@@ -238,11 +276,12 @@ void MainWindow::finishNoiseCheck()
                "muting the strings, then press Start again.\n\nStart anyway?")
                 .arg(qRound(floor)),
             kButtonsYesNo, QMessageBox::No);
-        analyzer.setFloorFrozen(appInactive);
+        pipeline->setFloorFrozen(appInactive);
         dialogActive = false;
+        flow->setPaused(appInactive);
         if (answer != QMessageBox::Yes)
             return;
     }
     sessionPhase = SessionPhase::Countdown;
-    refreshPrompt();
+    updateWaitingPrompt();
 }

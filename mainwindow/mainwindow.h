@@ -1,24 +1,23 @@
 #pragma once
 
-// The program's one window. It owns the audio capture, the pitch detector and the current
-// game; two timers drive everything on the GUI thread: the 10 ms poll reads the samples that
-// have arrived and analyses each full 8192-sample frame, and the 100 ms run loop finishes the
-// noise calibration and gates the question flow.
+// The program's one window: it composes and lays out. Behaviour lives in the parts it owns and
+// wires: the listening pipeline (the microphone's road to a note), the held keys (MIDI and, in
+// time, the computer keyboard and the drawn keys), the question flow (posing and judging), and
+// the note player behind a scheduler. The 100 ms run loop gates the question flow by what the
+// window knows: a dialog, the application in the background, the session's phase.
+//
+// Where the listening members of the design live now: capture, analyzer, analysisBuffer,
+// fillCount, stabilizer, onset, calibrating, calibrationClock and pollAudio are ListeningPipeline's;
+// midiHeldNote and midiNoteHeld are HeldKeys'; game, detectedNote, tracker, tuning, silent and
+// the question-flow functions are QuestionFlow's (see questionflow.cpp).
 
 #include "games/game.h"
-#include "listening/audiocapture.h"
-#include "listening/fftanalyzer.h"
-#include "listening/intonation.h"
-#include "listening/notestabilizer.h"
-#include "listening/onsetdetector.h"
+#include "listening/playednote.h"
+#include "mainwindow/questionflow.h"
 #include "mainwindow/sessionphase.h"
-#include "music/note.h"
-#include "sound/noteplayer.h"
 #include "storage/appsettings.h"
+#include "storage/instrumentinputs.h"
 
-#include <QColor>
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QIcon>
 #include <QKeySequence>
@@ -27,14 +26,16 @@
 #include <QSize>
 #include <QString>
 
-#include <memory>
 #include <initializer_list>
-#include <optional>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <thread>
-#include <vector>
 
+class HeldKeys;
+class ListeningPipeline;
+class MidiInput;
+class NotePlayer;
 class QAbstractButton;
 class QAction;
 class QCheckBox;
@@ -47,20 +48,16 @@ class QSpinBox;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
+class ScheduledPlayer;
 class ScoreWidget;
-
-// The length of one noise-floor measurement.
-inline constexpr int kCalibrationMs = 1000;
 
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    static constexpr int kFrameSize = 8192;
-    static constexpr int kPollIntervalMs = 10;
     static constexpr int kLoopIntervalMs = 100;
-    static constexpr double kFastPathConfidence = 10.0; // the expected note, confirmed at once
+    static constexpr int kStatusMessageMs = 8000;
 
     static const QKeySequence kDiagnosticsShortcut;
 
@@ -71,15 +68,19 @@ public:
     void settingsRestore();
     void settingsSave();
 
-    // Starts the poll; once per process, after the window is shown.
+    // Starts listening to the stored input; once per process, after the window is shown.
     void startListening();
-
     void startCalibration();
     void finishNoiseCheck();
 
     void connectAudioDevice(std::string_view name);
+    // Listens to the MIDI port of that exact name. False, after saying so when showErrors,
+    // when there is none; MIDI input is then off.
+    bool connectMidiDevice(std::string_view name, bool showErrors);
     void adoptLooseAudioMatch();
     QString audioDeviceDescription() const;
+    InstrumentInput currentInput() const;
+    void applyInputForInstrument();
 
     void resetDetectionRange();
     void setLowestDetectableNote(int midi);
@@ -95,26 +96,16 @@ public:
     void detectColourTheme();
     static QPalette lightPalette();
     static QPalette darkPalette();
-    bool isRestartRequested() const { return restartRequested; }
-    bool isCalibrating() const { return calibrating; }
-    const FftAnalyzer& pitchDetector() const { return analyzer; }
-    Game* currentGame() const { return game.get(); }
-    const std::optional<music::Note>& lastDetectedNote() const { return detectedNote; }
-    NotePlayer& notePlayer() { return player; }
-    ScoreWidget* staff() const { return score; }
-    ColourTheme colourTheme() const { return theme; }
 
-    // The question flow.
-    void showQuestion();
-    void refreshPrompt();
-    void setPromptText(const QString& text, bool justTheNote);
-    QString waitingPrompt() const;
-    void clearQuestionDisplay();
-    void stopSounds();
-    void onSkipQuestion();
-    void setGame(GameMode mode);
+    bool isCalibrating() const;
     bool isAskingQuestions() const;
     QuestionScope currentQuestionScope() const;
+    ListeningPipeline& listening() const { return *pipeline; }
+    HeldKeys& keys() const { return *heldKeys; }
+    QuestionFlow& questionFlow() const { return *flow; }
+    Game* currentGame() const { return &flow->game(); }
+    ScoreWidget* staff() const { return score; }
+    ColourTheme colourTheme() const { return theme; }
 
 signals:
     void pitchDetected(double frequency, const QString& noteName, int cents);
@@ -125,7 +116,6 @@ signals:
     void noteJudged(AnswerResult result);
 
 public slots:
-    void pollAudio();
     void runLoop();
 
 protected:
@@ -135,6 +125,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildParts();
+    void wireListening();
+    void wireQuestionFlow();
     void buildWidgets();
     void buildModePages();
     void buildStatusBar();
@@ -151,68 +144,43 @@ private:
     void recordButtonIcons();
     void applyIconTint();
     void startNotePlayer();
-    void onNoteDetected(const music::Note& note);
-    void questionFlowTick();
-    void poseQuestion();
-    void judgeDetectedNote();
+    void applySetup();
+    void updateWaitingPrompt();
+    void onCalibrationFinished();
+    void endSession();
+
+    // The window's side of the question flow: what it shows.
+    void showStaffQuestion(const StaffQuestion& question);
+    void clearStaffQuestion();
+    void showPrompt(const QString& text, bool waiting);
     void fitPromptFont();
     void applyPromptColour();
-    void showScaleMap();
-    void playQuestionNote();
-    void playWrongAnswer(int playedMidi, int chordMidi);
-    void playWrongChord(int midi);
-    void playMidiChord(const std::vector<int>& notes, int lengthMs, int stepMs);
-    void scheduleNote(int delayMs, int midi, int lengthMs);
-    void recordNoteTuning();
-    void updateNoteTuning();
-    void showTuningFeedback();
+    void showPlayedNote(const music::Note& display, NoteVerdict verdict);
+    void clearPlayedNote();
+    void showTuningFeedback(const QString& text, bool good);
     void applyTuningFeedbackColour();
     void setListeningText(const QString& text);
-    bool isDimmed() const;
-    void discardFrame();
-    void logDiagnostics(bool stable, bool onsetNow);
-    int currentKeySignature() const;
 
-    AudioCapture capture;
-    FftAnalyzer analyzer;
-    std::vector<float> analysisBuffer;
-    std::size_t fillCount = 0;
-    NoteStabilizer stabilizer;
-    OnsetDetector onset;
-    std::unique_ptr<Game> game;
-    std::optional<music::Note> detectedNote;
-    intonation::NoteTracker tracker;
-    intonation::QuestionTuning tuning;
-    std::size_t tuningIndex = 0;
-    long tuningMidi = 0;
-    bool tuningPending = false;
-    bool silent = true;
+    std::unique_ptr<NotePlayer> player;
+    std::thread playerLoader; // the bank loads off the GUI thread; joined on destruction
+    ScheduledPlayer* sounds = nullptr;
+    ListeningPipeline* pipeline = nullptr;
+    HeldKeys* heldKeys = nullptr;
+    std::unique_ptr<MidiInput> midiInput;
+    QuestionFlow* flow = nullptr;
+
     bool dialogActive = false;
     bool appInactive = false;
-    bool calibrating = true;
-    QElapsedTimer calibrationClock;
     bool verboseDiagnostics = false;
-    bool restartRequested = false;
     SessionPhase sessionPhase = SessionPhase::Idle;
     ColourTheme theme = ColourTheme::Light;
     bool onWayland = false;
     QSize normalSize; // Wayland keeps no geometry of its own across a maximise
-
-    NotePlayer player;
-    std::thread playerLoader; // the bank loads off the GUI thread; joined on destruction
-    QDeadlineTimer holdOff;   // no judging before it expires: the window's own sounds
-    QElapsedTimer answerClock;
-    bool questionNotePlaying = false;
-    bool replayAfterWrong = false;
-    bool presetSavedForQuestion = false;
-    int wrongChordNote = 0;
-    unsigned soundGeneration = 0; // scheduled notes of an older generation stay silent
+    bool promptWaiting = false;
     bool tuningGood = false;
     double promptBaseSize = 0.0;
 
-    QTimer* pollTimer = nullptr;
     QTimer* loopTimer = nullptr;
-    QTimer* wrongChordTimer = nullptr;
     QTimer* sizeTimer = nullptr; // Wayland: the size the user settled on, 250 ms after a resize
 
     QLabel* lblPrompt = nullptr;

@@ -1,36 +1,23 @@
-// The conversation between the player and the current game: posing questions, showing them,
-// judging detected notes on the run loop once the window's own sounds have ended, and the
-// window's answers in sound and text.
+// Where the window's question-flow members of the design live now: holdOff, answerClock,
+// questionNotePlaying, replayAfterWrong, the tuning members, detectedNote and silent are
+// members of QuestionFlow; onNoteDetected, showQuestion, refreshPrompt, setPromptText,
+// waitingPrompt, clearQuestionDisplay, showScaleMap, playQuestionNote, playWrongAnswer,
+// playWrongChord, playMidiChord, echoSequenceNote, stopSounds and the run loop's question steps
+// are its functions. The wrong-chord timer became a scheduled sound, so a stop cancels it.
 
-#include "mainwindow/mainwindow.h"
+#include "mainwindow/questionflow.h"
 
-#include "storage/instruments.h"
-#include "widgets/scorewidget.h"
+#include "sound/soundoutput.h"
 
-#include <QFontMetrics>
-#include <QLabel>
-#include <QTimer>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
-const QColor kRightColour(0, 120, 0);
-const QColor kWrongColour(180, 0, 0);
-const QColor kNeutralDark(200, 200, 200);
-const QColor kNeutralLight(60, 60, 60);
-constexpr auto kWaitingDark = "#A0A0A0";
-constexpr auto kWaitingLight = "#666666";
-constexpr auto kTuningGoodDark = "#66BB6A";
-constexpr auto kTuningGoodLight = "#2E7D32";
-
-constexpr int kReplayExtraMs = 100;     // a played question note lasts its step and this much more
-constexpr int kWrongNoteMs = 500;       // MIDI input: the wrong note itself
-constexpr int kWrongChordDelayMs = 250; // then the descending figure
-constexpr int kFigureNoteMs = 50;
-constexpr int kCompletionChordMs = 50;
-constexpr double kMinPromptScale = 0.6;
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 
 // Folds a played note into 48..72 so the answer chords sit in a comfortable register.
 int chordRootFor(int midi)
@@ -44,66 +31,120 @@ int chordRootFor(int midi)
 
 } // namespace
 
-void MainWindow::setGame(GameMode mode)
+QuestionFlow::QuestionFlow(SoundOutput& output, QObject* parent)
+    : QObject(parent)
+    , sound(output)
 {
-    game = makeGame(mode, g_appSettings.gameOptions);
-    if (!game) // a mode whose game is not part of this build: the chooser does not offer it
-        game = makeGame(GameMode::RandomNotes, g_appSettings.gameOptions);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    now = [clock] { return clock->elapsed(); };
+    setGame(GameMode::RandomNotes, GameOptions{});
 }
 
-bool MainWindow::isAskingQuestions() const
+QuestionFlow::~QuestionFlow() = default;
+
+void QuestionFlow::setClock(std::function<std::int64_t()> clock)
 {
-    return g_appSettings.sessionType == SessionType::Endless || sessionPhase == SessionPhase::Running;
+    now = std::move(clock);
 }
 
-QuestionScope MainWindow::currentQuestionScope() const
+void QuestionFlow::setGame(GameMode mode, const GameOptions& options)
 {
-    QuestionScope scope;
-    scope.keySignature = g_appSettings.keyFifths;
-    scope.scale = g_appSettings.scaleType;
-    const GameMode mode = g_appSettings.gameMode;
-    const bool wholeInstrument = mode == GameMode::Melodies || mode == GameMode::KeySignatures ||
-                                 (mode == GameMode::NoteHunt && g_appSettings.gameOptions.noteHuntWholeInstrument);
-    if (wholeInstrument) {
-        const auto [low, high] = Instruments::range(currentInstrument());
-        scope.lowMidi = low;
-        scope.highMidi = high;
-    } else {
-        scope.lowMidi = g_appSettings.box.fromNote;
-        scope.highMidi = g_appSettings.box.toNote;
+    if (current && mode == currentMode) {
+        current->setOptions(options);
+        return;
     }
-    return scope;
+    current = makeGame(mode, options);
+    currentMode = mode;
+    if (!current) { // a mode whose game is not part of this build: the chooser does not offer it
+        current = makeGame(GameMode::RandomNotes, options);
+        currentMode = GameMode::RandomNotes;
+    }
 }
 
-void MainWindow::questionFlowTick()
+void QuestionFlow::setOptions(const GameOptions& options)
 {
-    const bool expectsNote = game->expectedNote().has_value();
-    const bool due = (game->question() && !expectsNote) || silent;
-    if (due && !expectsNote && !player.isPlaying()) {
+    current->setOptions(options);
+    current->reset();
+    clearQuestionDisplay();
+}
+
+void QuestionFlow::adjustOptions(const GameOptions& options)
+{
+    current->setOptions(options);
+    showQuestion();
+}
+
+void QuestionFlow::setSettings(const FlowSettings& value)
+{
+    settings = value;
+}
+
+void QuestionFlow::setWaiting(WaitingReason reason)
+{
+    if (reason == waiting)
+        return;
+    waiting = reason;
+    refreshPrompt();
+}
+
+void QuestionFlow::setPaused(bool value)
+{
+    paused = value;
+}
+
+bool QuestionFlow::holdOffExpired() const
+{
+    return now() >= holdOffUntil;
+}
+
+bool QuestionFlow::isExpected(long midi) const
+{
+    return current->isExpected(midi);
+}
+
+bool QuestionFlow::canReplay() const
+{
+    return current->question() && current->question()->playNotes;
+}
+
+// --- The run loop's steps -------------------------------------------------------------------
+
+void QuestionFlow::tick()
+{
+    const bool expectsNote = current->expectedNote().has_value();
+    const bool due = (current->question() && !expectsNote) || silent;
+    if (due && !expectsNote && !sound.isPlaying()) {
         poseQuestion();
         return;
     }
+    if (questionWaitsForSound) {
+        if (!sound.isReady())
+            return;
+        questionWaitsForSound = false;
+        playQuestionNote();
+    }
     if (replayAfterWrong) {
-        if (player.isPlaying())
+        if (sound.isPlaying())
             return;
         replayAfterWrong = false;
         playQuestionNote();
     }
-    if (!holdOff.hasExpired())
+    if (!holdOffExpired())
         return;
     if (questionNotePlaying) {
         questionNotePlaying = false;
-        answerClock.start();
+        answerStart = now();
     }
     judgeDetectedNote();
 }
 
-void MainWindow::poseQuestion()
+void QuestionFlow::poseQuestion()
 {
     Question q;
     try {
-        q = game->nextQuestion(currentQuestionScope());
-    } catch (const std::runtime_error& e) {
+        q = current->nextQuestion(questionScope);
+    } catch (const std::runtime_error&) {
         // A box with no note of the scale: say so and wait for another choice.
         clearQuestionDisplay();
         setPromptText(tr("No notes of this scale in the box: choose another box or scale"), false);
@@ -114,45 +155,50 @@ void MainWindow::poseQuestion()
     showScaleMap();
     showQuestion();
     if (q.playNotes) {
-        playQuestionNote();
+        // The question is the sound: until the sounds are loaded it waits, and is played then.
         questionNotePlaying = true;
+        if (sound.isReady()) {
+            playQuestionNote();
+        } else {
+            questionWaitsForSound = true;
+            holdOffUntil = kNever;
+        }
     } else {
-        answerClock.start();
+        answerStart = now();
     }
-    presetSavedForQuestion = false;
+    emit questionPosed(q);
 }
 
-void MainWindow::judgeDetectedNote()
+void QuestionFlow::judgeDetectedNote()
 {
-    if (!game->expectedNote() || !detectedNote)
+    if (!current->expectedNote() || !detected)
         return;
-    const Question& q = *game->question();
-    const music::Note played = *detectedNote;
-    const int chordRoot = chordRootFor(static_cast<int>(played.midi));
-    const AnswerResult result = game->answer(played);
+    const Question& q = *current->question();
+    const PlayedNote played = *detected;
+    const int chordRoot = chordRootFor(static_cast<int>(played.note.midi));
+    const AnswerResult result = current->answer(played.note);
     if (result == AnswerResult::Ignored)
         return;
-    game->answerTimed(result, answerClock.elapsed());
+    current->answerTimed(result, now() - answerStart);
     showScaleMap();
 
     switch (result) {
     case AnswerResult::Wrong:
         stopSounds();
-        playWrongAnswer(static_cast<int>(played.midi), chordRoot);
+        playWrongAnswer(static_cast<int>(played.note.midi), chordRoot, played.isKey());
         showQuestion();
-        if (game->restartsAfterWrong() && q.playNotes)
+        if (current->restartsAfterWrong() && q.playNotes)
             replayAfterWrong = true;
         break;
     case AnswerResult::Right:
-        answerClock.restart();
+        answerStart = now();
         recordNoteTuning();
-        score->setSequencePosition(game->position());
         showQuestion();
         break;
     case AnswerResult::Completed:
         stopSounds();
         showQuestion();
-        playMidiChord({chordRoot, chordRoot + 5, chordRoot + 12}, kCompletionChordMs, kCompletionChordMs);
+        playMidiChord({chordRoot, chordRoot + 5, chordRoot + 12}, kFigureNoteMs, kFigureNoteMs);
         recordNoteTuning();
         showTuningFeedback();
         break;
@@ -162,222 +208,210 @@ void MainWindow::judgeDetectedNote()
     emit noteJudged(result);
 }
 
-void MainWindow::onNoteDetected(const music::Note& note)
+// --- Played notes ---------------------------------------------------------------------------
+
+void QuestionFlow::onOnset()
 {
+    current->releaseHeldNote();
+    tracker.reset();
+}
+
+void QuestionFlow::onKeyPressed(const PlayedNote& note)
+{
+    current->releaseHeldNote();
+    echoSequenceNote(static_cast<int>(note.note.midi));
+}
+
+void QuestionFlow::onFrameHeard(const music::Note& note)
+{
+    tracker.addFrame(static_cast<long>(note.midi), note.cents);
+    if (tuningPending)
+        updateNoteTuning();
+    silent = false;
+}
+
+void QuestionFlow::onNoteDetected(const PlayedNote& played)
+{
+    const music::Note& note = played.note;
+    silent = false;
     emit pitchDetected(note.frequency, QString::fromStdString(note.name), static_cast<int>(note.cents));
-    detectedNote = note;
-    if (dialogActive || appInactive)
+    detected = played;
+    if (paused)
         return;
 
     music::Note display = note;
-    if (game->question() && game->question()->keySignature) {
-        const music::Note respelled = music::noteFromMidi(static_cast<long>(note.midi), *game->question()->keySignature);
+    if (current->question() && current->question()->keySignature) {
+        const music::Note respelled = music::noteFromMidi(static_cast<long>(note.midi), *current->question()->keySignature);
         display.name = respelled.name;
         display.octave = respelled.octave;
     }
-    lblNoteName->setText(QStringLiteral("<b>%1</b>").arg(QString::fromStdString(display.name).toHtmlEscaped()));
-    lblOctave->setText(tr("Octave %1").arg(display.octave));
-
-    const auto expected = game->expectedNote();
-    if (expected && game->isHeldOver(static_cast<long>(note.midi))) {
-        score->clearAnswerNote();
-        return;
-    }
-    score->setAnswerNote(display);
-    if (expected)
-        score->setAnswerNoteColour(game->isExpected(static_cast<long>(note.midi)) ? kRightColour : kWrongColour);
-    else
-        score->setAnswerNoteColour(theme == ColourTheme::Dark ? kNeutralDark : kNeutralLight);
+    const auto expected = current->expectedNote();
+    NoteVerdict verdict = NoteVerdict::Neutral;
+    if (expected && current->isHeldOver(static_cast<long>(note.midi)))
+        verdict = NoteVerdict::HeldOver;
+    else if (expected)
+        verdict = current->isExpected(static_cast<long>(note.midi)) ? NoteVerdict::Right : NoteVerdict::Wrong;
+    emit playedNoteShown(display, verdict);
 }
 
-void MainWindow::showQuestion()
+void QuestionFlow::clearNoteDisplay()
 {
-    const auto& q = game->question();
+    emit playedNoteCleared();
+    detected.reset();
+    current->releaseHeldNote();
+    tracker.reset();
+    tuningPending = false;
+    silent = true;
+    emit noSoundDetected();
+}
+
+// --- Showing the question -------------------------------------------------------------------
+
+void QuestionFlow::showQuestion()
+{
+    const auto& q = current->question();
     if (!q)
         return;
-    updateMenuActions();
-    score->setDisplayKey(q->keySignature);
-    const std::size_t visible = game->visibleNoteCount();
-    if (visible == 0)
-        score->clearQuestionNote();
-    else if (q->notes.size() == 1)
-        score->setQuestionNote(q->notes.front());
-    else
-        score->setQuestionSequence(q->notes, game->position(), visible);
-    setPromptText(QString::fromStdString(game->prompt()), game->isPromptJustTheNote());
+    emit commandsChanged();
+    emit questionChanged(StaffQuestion{q->keySignature, q->notes, static_cast<std::size_t>(current->position()),
+                                       static_cast<std::size_t>(current->visibleNoteCount())});
+    setPromptText(QString::fromStdString(current->prompt()), current->isPromptJustTheNote());
 }
 
-QString MainWindow::waitingPrompt() const
+QString QuestionFlow::waitingPrompt() const
 {
-    if (calibrating && calibrationClock.isValid())
+    switch (waiting) {
+    case WaitingReason::Calibrating:
         return tr("Checking the background noise... please don't play");
-    if (sessionPhase == SessionPhase::NoiseCheck)
+    case WaitingReason::WaitingForQuiet:
         return tr("Waiting for quiet...");
-    if (appInactive)
+    case WaitingReason::Inactive:
         return tr("Paused while another app is in use");
+    case WaitingReason::None:
+        break;
+    }
     return {};
 }
 
-void MainWindow::setPromptText(const QString& text, bool justTheNote)
+void QuestionFlow::setPromptText(const QString& text, bool justTheNote)
 {
-    const QString waiting = waitingPrompt();
-    QString shown = waiting.isEmpty() ? text : waiting;
-    if (waiting.isEmpty() && justTheNote && !g_appSettings.showQuestionNoteName) {
-        const InstrumentType type = currentInstrument().type;
-        const bool fretboardShowsIt = g_appSettings.fretboardView &&
-                                      (type == InstrumentType::Guitar || type == InstrumentType::BassGuitar) &&
-                                      g_appSettings.gameMode != GameMode::Melodies &&
-                                      g_appSettings.gameMode != GameMode::KeySignatures;
-        if (!fretboardShowsIt)
-            shown.clear(); // the staff alone asks the question
+    const QString waitingText = waitingPrompt();
+    if (!waitingText.isEmpty()) {
+        emit promptChanged(waitingText, true);
+        return;
     }
-    QFont font = lblPrompt->font();
-    font.setItalic(!waiting.isEmpty());
-    lblPrompt->setFont(font);
-    applyPromptColour();
-    lblPrompt->setText(shown);
-    lblPrompt->setToolTip(shown);
-    fitPromptFont();
+    // Without the name, the staff alone asks the question; the fretboard shows positions, so
+    // there the name is the question.
+    const bool hideName = justTheNote && !settings.showQuestionNoteName && !settings.fretboardView;
+    emit promptChanged(hideName ? QString() : text, false);
 }
 
-void MainWindow::fitPromptFont()
-{
-    QFont font = lblPrompt->font();
-    const double floor = promptBaseSize * kMinPromptScale;
-    double size = promptBaseSize;
-    font.setPointSizeF(size);
-    const int available = lblPrompt->contentsRect().width();
-    while (size > floor && QFontMetrics(font).horizontalAdvance(lblPrompt->text()) > available) {
-        size = std::max(size - 1.0, floor);
-        font.setPointSizeF(size);
-    }
-    if (font != lblPrompt->font())
-        lblPrompt->setFont(font);
-}
-
-void MainWindow::applyPromptColour()
-{
-    if (waitingPrompt().isEmpty())
-        lblPrompt->setStyleSheet({});
-    else
-        lblPrompt->setStyleSheet(QStringLiteral("QLabel { color: %1; }")
-                                     .arg(QLatin1String(theme == ColourTheme::Dark ? kWaitingDark : kWaitingLight)));
-}
-
-void MainWindow::refreshPrompt()
+void QuestionFlow::refreshPrompt()
 {
     if (!waitingPrompt().isEmpty())
         setPromptText({}, false);
-    else if (game && game->question())
+    else if (current->question())
         showQuestion();
     else
         setPromptText({}, false);
 }
 
-void MainWindow::clearQuestionDisplay()
+void QuestionFlow::clearQuestionDisplay()
 {
     replayAfterWrong = false;
     questionNotePlaying = false;
-    score->clearQuestionNote();
-    score->setDisplayKey(std::nullopt);
+    questionWaitsForSound = false;
+    holdOffUntil = 0;
+    emit questionCleared();
     setPromptText({}, false);
-    lblTuningFeedback->clear();
+    emit tuningFeedbackChanged({}, false);
     tuning.reset(0);
     tuningPending = false;
     showScaleMap();
-    updateMenuActions();
+    emit commandsChanged();
 }
 
-void MainWindow::showScaleMap()
+void QuestionFlow::showScaleMap()
 {
-    // The fretboard and the piano-key scale view draw the map; neither is part of this window yet.
+    // The fretboard and the piano-key scale view draw the map; neither is part of the window yet.
 }
 
-void MainWindow::onSkipQuestion()
+void QuestionFlow::skipQuestion()
 {
-    if (sessionPhase != SessionPhase::Idle)
-        return;
-    game->reset();
+    current->reset();
     clearQuestionDisplay();
 }
 
 // --- Sounds ---------------------------------------------------------------------------------
 
-void MainWindow::scheduleNote(int delayMs, int midi, int lengthMs)
+void QuestionFlow::playQuestionNote()
 {
-    const unsigned generation = soundGeneration;
-    const float volume = g_appSettings.soundEffectVolume;
-    if (delayMs <= 0) {
-        player.playNote(midi, volume, lengthMs);
-        return;
-    }
-    QTimer::singleShot(delayMs, this, [this, generation, midi, volume, lengthMs] {
-        if (generation == soundGeneration)
-            player.playNote(midi, volume, lengthMs);
-    });
-}
-
-void MainWindow::playQuestionNote()
-{
-    const auto& q = game->question();
+    const auto& q = current->question();
     if (!q || !q->playNotes || q->notes.empty())
         return;
     const int step = q->noteMs > 0 ? q->noteMs : Question::kDefaultNoteMs;
     const int length = step + kReplayExtraMs;
     stopSounds();
     for (std::size_t i = 0; i < q->notes.size(); ++i)
-        scheduleNote(static_cast<int>(i) * step, static_cast<int>(q->notes[i].midi), length);
-    holdOff.setRemainingTime(length + step * static_cast<int>(q->notes.size() - 1), Qt::CoarseTimer);
+        sound.schedule(static_cast<int>(i) * step, static_cast<int>(q->notes[i].midi), settings.volume, length);
+    holdOffUntil = now() + length + step * static_cast<std::int64_t>(q->notes.size() - 1);
 }
 
-void MainWindow::playWrongAnswer(int playedMidi, int chordMidi)
+void QuestionFlow::playWrongAnswer(int playedMidi, int chordMidi, bool fromKey)
 {
-    if (!g_appSettings.useMidiInput) {
-        playWrongChord(chordMidi);
+    if (!fromKey) {
+        playWrongChord(chordMidi, 0);
         return;
     }
-    scheduleNote(0, playedMidi, kWrongNoteMs);
-    wrongChordNote = chordMidi;
-    wrongChordTimer->start(kWrongChordDelayMs);
+    // A key makes no sound of its own: the player hears the note, then the figure.
+    sound.schedule(0, playedMidi, settings.volume, kWrongNoteMs);
+    playWrongChord(chordMidi, kWrongChordDelayMs);
 }
 
-void MainWindow::playWrongChord(int midi)
+void QuestionFlow::playWrongChord(int midi, int delayMs)
 {
-    playMidiChord({midi - 6, midi - 9, midi - 12}, kFigureNoteMs, kFigureNoteMs);
+    playMidiChord({midi - 6, midi - 9, midi - 12}, kFigureNoteMs, kFigureNoteMs, delayMs);
 }
 
-void MainWindow::playMidiChord(const std::vector<int>& notes, int lengthMs, int stepMs)
+void QuestionFlow::playMidiChord(const std::vector<int>& notes, int lengthMs, int stepMs, int delayMs)
 {
     for (std::size_t i = 0; i < notes.size(); ++i)
-        scheduleNote(static_cast<int>(i) * stepMs, notes[i], lengthMs);
+        sound.schedule(delayMs + static_cast<int>(i) * stepMs, notes[i], settings.volume, lengthMs);
 }
 
-void MainWindow::stopSounds()
+void QuestionFlow::echoSequenceNote(int midi)
 {
-    wrongChordTimer->stop();
-    ++soundGeneration;
-    player.stopAll();
+    // A key is silent: inside a longer question the player hears each right note.
+    const auto& q = current->question();
+    if (paused || !q || q->notes.size() <= 1 || !current->isExpected(midi))
+        return;
+    sound.schedule(0, midi, settings.volume, kEchoNoteMs);
+}
+
+void QuestionFlow::stopSounds()
+{
+    sound.stopAll();
 }
 
 // --- Intonation -----------------------------------------------------------------------------
 
-void MainWindow::recordNoteTuning()
+void QuestionFlow::recordNoteTuning()
 {
-    if (g_appSettings.useMidiInput || !detectedNote)
+    if (!detected || detected->isKey())
         return;
-    const std::size_t p = game->position();
+    const std::size_t p = current->position();
     if (p == 0)
         return;
-    const auto cents = tracker.cents(static_cast<long>(detectedNote->midi));
+    const auto cents = tracker.cents(static_cast<long>(detected->note.midi));
     if (!cents)
         return;
     tuning.setNote(p - 1, *cents);
     tuningIndex = p - 1;
-    tuningMidi = static_cast<long>(detectedNote->midi);
+    tuningMidi = static_cast<long>(detected->note.midi);
     tuningPending = true;
 }
 
-void MainWindow::updateNoteTuning()
+void QuestionFlow::updateNoteTuning()
 {
     const auto cents = tracker.cents(tuningMidi);
     if (!cents) {
@@ -385,18 +419,18 @@ void MainWindow::updateNoteTuning()
         return;
     }
     tuning.setNote(tuningIndex, *cents);
-    if (!game->expectedNote())
+    if (!current->expectedNote())
         showTuningFeedback();
 }
 
-void MainWindow::showTuningFeedback()
+void QuestionFlow::showTuningFeedback()
 {
     const auto summary = tuning.summary();
-    if (!summary || !g_appSettings.showTuningFeedback)
+    if (!summary || !settings.showTuningFeedback)
         return;
     const auto verdict = intonation::judge(summary->meanCents);
     const int cents = static_cast<int>(std::lround(std::abs(summary->meanCents)));
-    const bool multi = game->question() && game->question()->notes.size() > 1;
+    const bool multi = current->question() && current->question()->notes.size() > 1;
     QString text;
     switch (verdict) {
     case intonation::TuningVerdict::InTune:
@@ -418,20 +452,7 @@ void MainWindow::showTuningFeedback()
         text = multi ? tr("Sharp overall (%1 cents)").arg(cents) : tr("That note was sharp (%1 cents)").arg(cents);
         break;
     }
-    const InstrumentType type = currentInstrument().type;
-    if (verdict != intonation::TuningVerdict::InTune && (type == InstrumentType::Guitar || type == InstrumentType::BassGuitar))
+    if (verdict != intonation::TuningVerdict::InTune && settings.frettedInstrument)
         text = tr("%1 \u2013 check your tuning").arg(text);
-    lblTuningFeedback->setText(text);
-    tuningGood = verdict == intonation::TuningVerdict::InTune && summary->outOfTuneCount == 0;
-    applyTuningFeedbackColour();
-}
-
-void MainWindow::applyTuningFeedbackColour()
-{
-    if (tuningGood)
-        lblTuningFeedback->setStyleSheet(
-            QStringLiteral("QLabel { color: %1; }")
-                .arg(QLatin1String(theme == ColourTheme::Dark ? kTuningGoodDark : kTuningGoodLight)));
-    else
-        lblTuningFeedback->setStyleSheet({});
+    emit tuningFeedbackChanged(text, verdict == intonation::TuningVerdict::InTune && summary->outOfTuneCount == 0);
 }

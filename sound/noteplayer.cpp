@@ -127,7 +127,7 @@ bool NotePlayer::loadSoundFont(const QString& path, int sampleRate)
     loaded->settings = new_fluid_settings();
     fluid_settings_setnum(loaded->settings, "synth.sample-rate", outputRate);
     fluid_settings_setnum(loaded->settings, "synth.gain", kGain);
-    fluid_settings_setint(loaded->settings, "synth.polyphony", std::max(kMinVoices, 64));
+    fluid_settings_setint(loaded->settings, "synth.polyphony", kPolyphony);
     // Reference notes should end when they end: no reverb or chorus tails.
     fluid_settings_setint(loaded->settings, "synth.reverb.active", 0);
     fluid_settings_setint(loaded->settings, "synth.chorus.active", 0);
@@ -189,6 +189,13 @@ bool NotePlayer::loadSoundFont(const QString& path, int sampleRate)
 }
 
 bool NotePlayer::init(const QString& soundFontPath, int sampleRate)
+{
+    const bool opened = openOutput(soundFontPath, sampleRate);
+    ready = true;
+    return opened;
+}
+
+bool NotePlayer::openOutput(const QString& soundFontPath, int sampleRate)
 {
     if (!loadSoundFont(soundFontPath, sampleRate))
         return false;

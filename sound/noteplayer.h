@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -29,7 +30,7 @@ class NotePlayer
 {
 public:
     static constexpr int kDefaultSampleRate = 44100;
-    static constexpr int kMinVoices = 32;
+    static constexpr int kPolyphony = 64;
     static constexpr float kGain = 0.5f; // -6 dB
 
     NotePlayer();
@@ -40,6 +41,9 @@ public:
     // Loads the SoundFont (a file or a resource) and opens the playback stream. True only when
     // the stream opened; every failure is logged, and the player then stays silent.
     bool init(const QString& soundFontPath, int sampleRate);
+    // init() has finished, whether or not a stream opened: from now on a note is heard when
+    // it can be heard at all. Safe from any thread.
+    bool isReady() const { return ready; }
 
     // Loads the SoundFont alone, for rendering without a playback stream (tests and tools).
     bool loadSoundFont(const QString& soundFontPath, int sampleRate);
@@ -87,6 +91,7 @@ private:
         int framesLeft;
     };
 
+    bool openOutput(const QString& soundFontPath, int sampleRate);
     void renderLocked(float* interleaved, int frames);
     bool selectPreset(int index);
 
@@ -94,6 +99,7 @@ private:
     SDL_AudioStream* stream = nullptr;
     bool sdlStarted = false;
     bool silent = false; // no playback stream could be opened
+    std::atomic<bool> ready{false};
     QByteArray soundFontData;
     int rate = kDefaultSampleRate;
     int drumPresetIndex = -1;

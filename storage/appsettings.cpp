@@ -60,7 +60,6 @@ constexpr auto sessionSetSize = "Session/SetSize";
 constexpr auto sessionTimeLimit = "Session/TimeLimitMs";
 } // namespace key
 
-constexpr std::array<int, 3> kStepTimeLimits = {2000, 3000, 5000};
 constexpr int kMaxSetSize = 1000;
 constexpr int kMinTimeLimitMs = 500;
 constexpr int kMaxTimeLimitMs = 60000;
@@ -150,7 +149,7 @@ void readAppSettings(const QSettings& store, AppSettings& s)
     o.revealAfterWrong = std::max(0, readInt(store, key::revealAfterWrong, d.revealAfterWrong));
     o.echoStartLength = readClamped(store, key::echoStartLength, d.echoStartLength, 2, 8);
     const int limit = readInt(store, key::stepTimeLimit, d.stepTimeLimitMs);
-    o.stepTimeLimitMs = std::find(kStepTimeLimits.begin(), kStepTimeLimits.end(), limit) != kStepTimeLimits.end()
+    o.stepTimeLimitMs = std::find(kStepTimeLimitsMs.begin(), kStepTimeLimitsMs.end(), limit) != kStepTimeLimitsMs.end()
                             ? limit
                             : d.stepTimeLimitMs;
     o.noteHuntWholeInstrument = readBool(store, key::noteHuntWhole, d.noteHuntWholeInstrument);

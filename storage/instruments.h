@@ -9,6 +9,12 @@
 
 enum class InstrumentType : int { Guitar = 0, BassGuitar = 1, Violin = 2, Keyboard = 3, Voice = 4 };
 
+// Guitar and bass guitar: the instruments with frets, a fretboard view and guitar notation.
+constexpr bool isFretted(InstrumentType type)
+{
+    return type == InstrumentType::Guitar || type == InstrumentType::BassGuitar;
+}
+
 struct InstrumentTuning
 {
     int id = 0;

@@ -65,8 +65,8 @@ void ScoreWidget::measureOttavaExtent()
 
 void ScoreWidget::layoutStaves()
 {
-    s = staff::staffSpace(width(), height(), ottavaExtent);
-    const auto tops = staff::staffTops(height(), s, static_cast<int>(staves.size()));
+    spaceSize = staff::staffSpace(width(), height(), ottavaExtent);
+    const auto tops = staff::staffTops(height(), spaceSize, static_cast<int>(staves.size()));
     for (std::size_t i = 0; i < staves.size(); ++i)
         staves[i].top = tops[i];
 }
@@ -134,13 +134,12 @@ void ScoreWidget::setInstrument(const InstrumentTuning& instrument)
 
 int ScoreWidget::displayKey() const
 {
-    return keyOverride.value_or(g_appSettings.keyFifths);
+    return keyOverride.value_or(currentKey);
 }
 
 bool ScoreWidget::isOctaveTransposed() const
 {
-    const bool fretted = instrumentType == InstrumentType::Guitar || instrumentType == InstrumentType::BassGuitar;
-    return (fretted && g_appSettings.useGuitarNotation) || octaveTransposedVoice;
+    return (isFretted(instrumentType) && guitarNotation) || octaveTransposedVoice;
 }
 
 double ScoreWidget::staffTop(music::Clef clef) const
@@ -185,8 +184,8 @@ void ScoreWidget::setQuestionSequence(const std::vector<music::Note>& notes, std
         sequence.push_back(placed);
     }
     sequencePosition = position;
-    const staff::Frame frame = staff::frameFor(width(), s, ottavaExtent);
-    const int slotCount = staff::visibleSlots(frame, s);
+    const staff::Frame frame = staff::frameFor(width(), spaceSize, ottavaExtent);
+    const int slotCount = staff::visibleSlots(frame, spaceSize);
     const int resting = staff::restingScroll(static_cast<int>(position), slotCount, static_cast<int>(sequence.size()));
     if (scroll->state() == QAbstractAnimation::Running && scroll->endValue().toDouble() != resting)
         scroll->stop();
@@ -198,8 +197,8 @@ void ScoreWidget::setSequencePosition(std::size_t position)
 {
     if (position != sequencePosition)
         answer.reset();
-    const staff::Frame frame = staff::frameFor(width(), s, ottavaExtent);
-    const int slotCount = staff::visibleSlots(frame, s);
+    const staff::Frame frame = staff::frameFor(width(), spaceSize, ottavaExtent);
+    const int slotCount = staff::visibleSlots(frame, spaceSize);
     const int count = static_cast<int>(sequence.size());
     const double from = scroll->state() == QAbstractAnimation::Running
                             ? scroll->currentValue().toDouble()
@@ -218,8 +217,8 @@ void ScoreWidget::setSequencePosition(std::size_t position)
 
 int ScoreWidget::scrollSlot() const
 {
-    const staff::Frame frame = staff::frameFor(width(), s, ottavaExtent);
-    return staff::restingScroll(static_cast<int>(sequencePosition), staff::visibleSlots(frame, s),
+    const staff::Frame frame = staff::frameFor(width(), spaceSize, ottavaExtent);
+    return staff::restingScroll(static_cast<int>(sequencePosition), staff::visibleSlots(frame, spaceSize),
                                 static_cast<int>(sequence.size()));
 }
 
@@ -270,7 +269,16 @@ void ScoreWidget::setDisplayKey(std::optional<int> keyFifths)
 
 void ScoreWidget::setKeySignature(int keyFifths)
 {
-    g_appSettings.keyFifths = keyFifths;
+    currentKey = keyFifths;
+    update();
+}
+
+void ScoreWidget::setGuitarNotation(bool on)
+{
+    if (guitarNotation == on)
+        return;
+    guitarNotation = on;
+    layoutStaves();
     update();
 }
 

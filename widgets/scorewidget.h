@@ -5,7 +5,7 @@
 // Bravura music font; it draws what it is told and judges nothing.
 
 #include "music/note.h"
-#include "storage/appsettings.h"
+#include "storage/appsettings.h" // ColourTheme
 #include "storage/instruments.h"
 #include "widgets/staffgeometry.h"
 
@@ -35,7 +35,10 @@ public:
     void clearQuestionNote();
     void clearAnswerNote();
     void setDisplayKey(std::optional<int> keyFifths);
+    // The user's key, shown unless the question brings its own (setDisplayKey).
     void setKeySignature(int keyFifths);
+    // Guitar and bass written an octave up, in the octave treble clef.
+    void setGuitarNotation(bool on);
     void setQuestionPitch(int position, music::Clef clef);
     void setAnswerPitch(int position, music::Clef clef);
     void stopScrollAnimation();
@@ -52,7 +55,7 @@ public:
     const std::optional<staff::Placement>& questionPlacement() const { return question; }
     const std::optional<staff::Placement>& answerPlacement() const { return answer; }
     const std::vector<staff::Placement>& sequencePlacements() const { return sequence; }
-    double space() const { return s; }
+    double space() const { return spaceSize; }
     int scrollSlot() const;
 
     QSize minimumSizeHint() const override;
@@ -84,12 +87,14 @@ private:
     void updateAccessibleText();
 
     QString fontFamily;
-    double s = 14.0;
+    double spaceSize = 14.0; // pixels between two staff lines
     double ottavaExtent = staff::kDefaultOttavaExtent;
     std::vector<Staff> staves;
     InstrumentType instrumentType = InstrumentType::Guitar;
     bool octaveTransposedVoice = false;
     std::optional<int> keyOverride;
+    int currentKey = 0;
+    bool guitarNotation = true;
     bool darkScheme = false;
 
     std::optional<staff::Placement> question;

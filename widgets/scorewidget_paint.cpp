@@ -27,7 +27,7 @@ void ScoreWidget::drawGlyph(QPainter& painter, QPointF origin, char16_t codePoin
 
 double ScoreWidget::noteY(const staff::Placement& p) const
 {
-    return staffTop(p.clef) + 2.0 * s - p.written() * s / 2.0;
+    return staffTop(p.clef) + 2.0 * spaceSize - p.written() * spaceSize / 2.0;
 }
 
 void ScoreWidget::paintEvent(QPaintEvent*)
@@ -40,12 +40,12 @@ void ScoreWidget::paintEvent(QPaintEvent*)
         return;
 
     const QColor foreground = darkScheme ? Qt::white : Qt::black;
-    const staff::Frame frame = staff::frameFor(width(), s, ottavaExtent);
+    const staff::Frame frame = staff::frameFor(width(), spaceSize, ottavaExtent);
     if (!sequence.empty()) {
         drawSequence(painter, frame, foreground);
         return;
     }
-    const double c = std::min(staff::kNoteSpacingSpaces * s, frame.noteAreaRight - frame.noteAreaLeft);
+    const double c = std::min(staff::kNoteSpacingSpaces * spaceSize, frame.noteAreaRight - frame.noteAreaLeft);
     const double questionX =
         std::clamp(width() / 2.0 - c / 2.0, frame.noteAreaLeft, std::max(frame.noteAreaLeft, frame.noteAreaRight - c));
     if (answer)
@@ -56,12 +56,12 @@ void ScoreWidget::paintEvent(QPaintEvent*)
 
 void ScoreWidget::drawStaves(QPainter& painter) const
 {
-    const staff::Frame frame = staff::frameFor(width(), s, ottavaExtent);
-    QPen pen(palette().color(QPalette::Text), std::max(s / 14.0, 1.0), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    const staff::Frame frame = staff::frameFor(width(), spaceSize, ottavaExtent);
+    QPen pen(palette().color(QPalette::Text), std::max(spaceSize / 14.0, 1.0), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     painter.setPen(pen);
     for (const auto& st : staves) {
         for (int k = 0; k < 5; ++k)
-            painter.drawLine(QPointF(frame.lineLeft, st.top + k * s), QPointF(frame.lineRight, st.top + k * s));
+            painter.drawLine(QPointF(frame.lineLeft, st.top + k * spaceSize), QPointF(frame.lineRight, st.top + k * spaceSize));
     }
     if (fontFamily.isEmpty())
         return;
@@ -73,13 +73,13 @@ void ScoreWidget::drawStaves(QPainter& painter) const
         const bool treble = st.clef == music::Clef::Treble;
         const char16_t clef = treble ? (isOctaveTransposed() ? smufl::kTrebleClef8vb : smufl::kTrebleClef)
                                      : (isOctaveTransposed() ? smufl::kBassClef8vb : smufl::kBassClef);
-        drawGlyph(painter, {staff::kClefX * s, st.top + (treble ? 2.95 : 2.0) * s}, clef, 3.0 * s);
+        drawGlyph(painter, {staff::kClefX * spaceSize, st.top + (treble ? 2.95 : 2.0) * spaceSize}, clef, 3.0 * spaceSize);
 
         const auto positions = staff::keySignaturePositions(st.clef, key > 0);
         for (int i = 0; i < signs; ++i) {
-            const double x = (staff::kKeySignatureX + i * staff::kKeySignatureStep) * s;
-            const double y = st.top + 2.0 * s - positions[static_cast<std::size_t>(i)] * s / 2.0;
-            drawGlyph(painter, {x, y}, key > 0 ? smufl::kSharp : smufl::kFlat, 2.0 * s);
+            const double x = (staff::kKeySignatureX + i * staff::kKeySignatureStep) * spaceSize;
+            const double y = st.top + 2.0 * spaceSize - positions[static_cast<std::size_t>(i)] * spaceSize / 2.0;
+            drawGlyph(painter, {x, y}, key > 0 ? smufl::kSharp : smufl::kFlat, 2.0 * spaceSize);
         }
     }
 }
@@ -90,22 +90,22 @@ void ScoreWidget::drawNote(QPainter& painter, const staff::Placement& p, double 
     const double y = noteY(p);
     const double top = staffTop(p.clef);
 
-    QPen ledger(palette().color(QPalette::Text), std::max(s / 14.0, 1.0), Qt::SolidLine, Qt::SquareCap);
+    QPen ledger(palette().color(QPalette::Text), std::max(spaceSize / 14.0, 1.0), Qt::SolidLine, Qt::SquareCap);
     painter.setPen(ledger);
     for (const int line : staff::ledgerLines(q)) {
-        const double ly = top + 2.0 * s - line * s / 2.0;
-        painter.drawLine(QPointF(x - 0.7 * s, ly), QPointF(x + 0.7 * s, ly));
+        const double ly = top + 2.0 * spaceSize - line * spaceSize / 2.0;
+        painter.drawLine(QPointF(x - 0.7 * spaceSize, ly), QPointF(x + 0.7 * spaceSize, ly));
     }
 
     // x is the note's centre: the glyph's origin is at the left of its head.
-    const QFont font = musicFont(4.0 * s);
+    const QFont font = musicFont(4.0 * spaceSize);
     const QString glyph = smufl::text(q < 0 ? smufl::kNoteStemUp : smufl::kNoteStemDown);
     const QFontMetricsF metrics(font);
     painter.setPen(colour);
     painter.setFont(font);
     painter.drawText(QPointF(x - metrics.horizontalAdvance(glyph) / 2.0, y), glyph);
     if (p.accidental)
-        painter.drawText(QPointF(x - 25.0 / 14.0 * s, y), smufl::text(smufl::accidental(*p.accidental)));
+        painter.drawText(QPointF(x - 25.0 / 14.0 * spaceSize, y), smufl::text(smufl::accidental(*p.accidental)));
     if (p.ottava != 0)
         drawOttava(painter, p, x, y, colour);
 }
@@ -113,35 +113,35 @@ void ScoreWidget::drawNote(QPainter& painter, const staff::Placement& p, double 
 void ScoreWidget::drawOttava(QPainter& painter, const staff::Placement& p, double x, double y,
                              const QColor& colour) const
 {
-    const QFont font = musicFont(4.0 * s);
+    const QFont font = musicFont(4.0 * spaceSize);
     const QString glyph = smufl::text(smufl::ottava(p.ottava));
     const QRectF box = QFontMetricsF(font).tightBoundingRect(glyph);
     const double t = box.top();
     const double h = box.height();
     const double top = staffTop(p.clef);
-    const double baseline = p.ottava > 0 ? std::max(-t, std::min(y - 0.5 * s, top) - s - (t + h))
-                                         : std::min(height() - (t + h), std::max(y + 0.5 * s, top + 4.0 * s) + s - t);
-    const double glyphX = x - 0.5 * s;
+    const double baseline = p.ottava > 0 ? std::max(-t, std::min(y - 0.5 * spaceSize, top) - spaceSize - (t + h))
+                                         : std::min(height() - (t + h), std::max(y + 0.5 * spaceSize, top + 4.0 * spaceSize) + spaceSize - t);
+    const double glyphX = x - 0.5 * spaceSize;
     painter.setPen(colour);
     painter.setFont(font);
     painter.drawText(QPointF(glyphX, baseline), glyph);
 
     const double right = box.left() + box.width();
     const double lineY = baseline + t + h / 2.0;
-    const double lineEnd = x + std::max(right / s + 0.9, 2.5) * s;
-    QPen dashed(colour, std::max(s / 14.0, 1.0), Qt::DashLine);
+    const double lineEnd = x + std::max(right / spaceSize + 0.9, 2.5) * spaceSize;
+    QPen dashed(colour, std::max(spaceSize / 14.0, 1.0), Qt::DashLine);
     painter.setPen(dashed);
-    painter.drawLine(QPointF(glyphX + right + 0.4 * s, lineY), QPointF(lineEnd, lineY));
-    QPen solid(colour, std::max(s / 14.0, 1.0));
+    painter.drawLine(QPointF(glyphX + right + 0.4 * spaceSize, lineY), QPointF(lineEnd, lineY));
+    QPen solid(colour, std::max(spaceSize / 14.0, 1.0));
     painter.setPen(solid);
-    painter.drawLine(QPointF(lineEnd, lineY), QPointF(lineEnd, lineY + (p.ottava > 0 ? 0.75 : -0.75) * s));
+    painter.drawLine(QPointF(lineEnd, lineY), QPointF(lineEnd, lineY + (p.ottava > 0 ? 0.75 : -0.75) * spaceSize));
 }
 
 void ScoreWidget::drawSequence(QPainter& painter, const staff::Frame& frame, const QColor& foreground) const
 {
     const int count = static_cast<int>(sequence.size());
-    const int slotCount = staff::visibleSlots(frame, s);
-    const double slotWidth = staff::kSlotSpaces * s;
+    const int slotCount = staff::visibleSlots(frame, spaceSize);
+    const double slotWidth = staff::kSlotSpaces * spaceSize;
     const bool scrolls = slotCount < count;
     const int resting = scrolls ? staff::restingScroll(static_cast<int>(sequencePosition), slotCount, count) : 0;
     const double scrollNow =
@@ -153,7 +153,7 @@ void ScoreWidget::drawSequence(QPainter& painter, const staff::Frame& frame, con
 
     painter.save();
     if (scrolls)
-        painter.setClipRect(QRectF(QPointF(staff::kNoteAreaStart * s + staff::kMarginSpaces * s, 0.0),
+        painter.setClipRect(QRectF(QPointF(staff::kNoteAreaStart * spaceSize + staff::kMarginSpaces * spaceSize, 0.0),
                                    QPointF(frame.lineRight, height())));
     for (int i = 0; i < count; ++i) {
         const staff::Placement& p = sequence[static_cast<std::size_t>(i)];
@@ -176,14 +176,14 @@ void ScoreWidget::drawSequence(QPainter& painter, const staff::Frame& frame, con
     const double x = scrolls ? frame.noteAreaLeft + (double(sequencePosition) - resting) * slotWidth
                              : firstX + double(sequencePosition) * slotWidth;
     const staff::Placement& current = sequence[sequencePosition];
-    const double bottom = staffTop(current.clef) + 4.0 * s;
-    const double apexY = current.hidden ? staves.back().top + 4.0 * s + 1.5 * s
-                                        : std::max(noteY(current) + 0.5 * s, bottom) + 1.5 * s;
-    const double apexX = x + 0.6 * s - 0.6 * s; // under the note's centre
+    const double bottom = staffTop(current.clef) + 4.0 * spaceSize;
+    const double apexY = current.hidden ? staves.back().top + 4.0 * spaceSize + 1.5 * spaceSize
+                                        : std::max(noteY(current) + 0.5 * spaceSize, bottom) + 1.5 * spaceSize;
+    const double apexX = x + 0.6 * spaceSize - 0.6 * spaceSize; // under the note's centre
     QPainterPath marker;
     marker.moveTo(apexX, apexY);
-    marker.lineTo(apexX - 0.4 * s, apexY + 0.8 * s);
-    marker.lineTo(apexX + 0.4 * s, apexY + 0.8 * s);
+    marker.lineTo(apexX - 0.4 * spaceSize, apexY + 0.8 * spaceSize);
+    marker.lineTo(apexX + 0.4 * spaceSize, apexY + 0.8 * spaceSize);
     marker.closeSubpath();
     painter.fillPath(marker, foreground);
 

@@ -2,6 +2,7 @@
 // path, and the window's own timers poll, calibrate and analyse it.
 
 #include "mainwindow/filelogger.h"
+#include "listening/listeningpipeline.h"
 #include "mainwindow/mainwindow.h"
 #include "storage/appsettings.h"
 
@@ -98,7 +99,7 @@ TEST(Listening, HearsSampledInstrumentsThroughTheRealCapturePath)
         const Heard heard = listenFor(window, 6000);
         ASSERT_TRUE(heard.found) << c.label;
         EXPECT_FALSE(window.isCalibrating());
-        EXPECT_TRUE(window.pitchDetector().isCalibrated());
+        EXPECT_TRUE(window.listening().pitchDetector().isCalibrated());
         EXPECT_EQ(heard.name, c.name) << c.label;
         EXPECT_EQ(music::frequencyToNote(heard.frequency, 0).midi, c.midi) << c.label;
     }

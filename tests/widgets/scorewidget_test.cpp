@@ -68,7 +68,7 @@ TEST_F(Staff, GuitarNotationWritesTheLowEAnOctaveUp)
     EXPECT_EQ(widget.questionPlacement()->ottava, 0);
     snapshot("guitar-low-e");
 
-    g_appSettings.useGuitarNotation = false;
+    widget.setGuitarNotation(false);
     widget.setQuestionNote(note(40));
     EXPECT_EQ(widget.questionPlacement()->position, -18);
     EXPECT_EQ(widget.questionPlacement()->ottava, -1);
@@ -102,7 +102,7 @@ TEST_F(Staff, VoicesChooseTheirStaffByRange)
 TEST_F(Staff, DisplayKeyWinsAndAccidentalsFollowTheKey)
 {
     widget.setInstrument(appInstruments().byId(1)); // violin: treble, not transposed
-    g_appSettings.keyFifths = -7;
+    widget.setKeySignature(-7);
     widget.setQuestionNote(note(70, -7));
     EXPECT_FALSE(widget.questionPlacement()->accidental) << "Bb is in the key";
     snapshot("seven-flats");

@@ -1,0 +1,16 @@
+#pragma once
+
+// Opening an RtMidi input client. The system's first choice may be missing (Linux without
+// ALSA's sequencer, where RtMidi's default client throws): then every other API that RtMidi
+// was built with is tried in its order, so a JACK server still gives MIDI input.
+
+#include <rtmidi/RtMidi.h>
+
+#include <memory>
+#include <string>
+
+// Null, after logging why, when no API gives a client. `what` names the caller in the log.
+std::unique_ptr<RtMidiIn> openMidiInClient(const char* what);
+
+// The names of the client's input ports, in RtMidi's order.
+std::vector<std::string> midiPortNames(RtMidiIn& client);

@@ -1,0 +1,92 @@
+#include "listening/midiinput.h"
+
+#include "listening/midiclient.h"
+#include "listening/midimessage.h"
+
+#include <QDebug>
+
+namespace {
+
+constexpr auto kPortName = "RtMidi Input";
+
+} // namespace
+
+MidiInput::MidiInput(QObject* parent)
+    : QObject(parent)
+    , midiIn(openMidiInClient("MIDI"))
+{
+}
+
+MidiInput::~MidiInput()
+{
+    closePort();
+}
+
+unsigned MidiInput::devicePortCount() const
+{
+    return midiIn ? static_cast<unsigned>(midiPortNames(*midiIn).size()) : 0;
+}
+
+QStringList MidiInput::portNames() const
+{
+    QStringList names;
+    if (midiIn) {
+        for (const auto& name : midiPortNames(*midiIn))
+            names << QString::fromStdString(name);
+    }
+    names << QLatin1String(kComputerKeyboard);
+    return names;
+}
+
+QString MidiInput::apiName() const
+{
+    return midiIn ? QString::fromStdString(RtMidi::getApiDisplayName(midiIn->getCurrentApi())) : QString();
+}
+
+bool MidiInput::openPort(unsigned index)
+{
+    if (index == devicePortCount()) {
+        closePort();
+        keyboardOpen = true;
+        emit computerKeyboardRequested(true);
+        return true;
+    }
+    if (!midiIn) {
+        qWarning() << "MIDI unavailable";
+        return false;
+    }
+    closePort();
+    try {
+        midiIn->openPort(index, kPortName);
+        midiIn->ignoreTypes(true, true, true);
+        midiIn->setCallback(&MidiInput::callback, this);
+    } catch (const RtMidiError& e) {
+        qWarning().noquote() << "MIDI open failed:" << QString::fromStdString(e.getMessage());
+        return false;
+    }
+    return true;
+}
+
+void MidiInput::closePort()
+{
+    if (keyboardOpen) {
+        keyboardOpen = false;
+        emit computerKeyboardRequested(false);
+    }
+    if (midiIn && midiIn->isPortOpen()) {
+        midiIn->cancelCallback();
+        midiIn->closePort();
+    }
+}
+
+void MidiInput::callback(double /*deltaTime*/, std::vector<unsigned char>* message, void* userData)
+{
+    auto* self = static_cast<MidiInput*>(userData);
+    if (!message)
+        return;
+    const MidiKeyEvent event = readMidiKeyEvent(*message);
+    if (event.kind == MidiKeyEvent::On)
+        emit self->noteOn(event.note, event.velocity);
+    else if (event.kind == MidiKeyEvent::Off)
+        emit self->noteOff(event.note);
+}

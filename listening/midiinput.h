@@ -1,0 +1,49 @@
+#pragma once
+
+// One MIDI input port turned into two Qt signals. The port list is RtMidi's input ports in its
+// order, then "Computer Keyboard" (the on-screen keyboard window, which feeds the same
+// played-note path).
+//
+// Threads: RtMidi calls `callback` on its own thread, which only emits; the receivers live on
+// the GUI thread, so Qt delivers the signals there as queued calls. Every other call is made
+// on the GUI thread.
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class RtMidiIn;
+
+class MidiInput : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr auto kComputerKeyboard = "Computer Keyboard";
+
+    explicit MidiInput(QObject* parent = nullptr);
+    ~MidiInput() override;
+
+    unsigned devicePortCount() const;
+    QStringList portNames() const;
+    QString apiName() const;
+    bool isAvailable() const { return midiIn != nullptr; }
+
+    // The computer keyboard's index is devicePortCount(); opening it asks for the on-screen
+    // keyboard (computerKeyboardRequested) and forwards nothing itself.
+    bool openPort(unsigned index);
+    void closePort();
+
+    static void callback(double deltaTime, std::vector<unsigned char>* message, void* userData);
+
+signals:
+    void noteOn(int note, int velocity);
+    void noteOff(int note);
+    void computerKeyboardRequested(bool shown);
+
+private:
+    std::unique_ptr<RtMidiIn> midiIn;
+    bool keyboardOpen = false;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+// A played note and where it came from. Every input (the microphone, a MIDI keyboard, the
+// computer keyboard and the drawn piano keys) hands its notes to the question flow in this
+// form, so nothing downstream asks a setting which input is in use.
+
+#include "music/note.h"
+
+#include <QMetaType>
+
+enum class NoteOrigin : int {
+    Microphone = 0,
+    Midi = 1,
+    ComputerKeyboard = 2,
+    ScreenKeys = 3,
+};
+
+struct PlayedNote
+{
+    music::Note note;
+    NoteOrigin origin = NoteOrigin::Microphone;
+
+    // A key's pitch is exact; only the microphone's notes carry intonation.
+    bool isKey() const { return origin != NoteOrigin::Microphone; }
+};
+
+Q_DECLARE_METATYPE(PlayedNote)

@@ -1,0 +1,224 @@
+// The window's side of listening: which input is in use (an audio device or a MIDI port, never
+// both), the noise measurement's messages, and the run loop that gates the question flow.
+
+#include "mainwindow/mainwindow.h"
+
+#include "dialogs/messagebox.h"
+#include "listening/heldkeys.h"
+#include "listening/listeningpipeline.h"
+#include "listening/midiinput.h"
+#include "sound/scheduledplayer.h"
+#include "storage/appsettings.h"
+#include "storage/instruments.h"
+#include "widgets/scorewidget.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+void MainWindow::wireListening()
+{
+    pipeline->setSoundingCheck([this] { return sounds->isPlaying(); });
+    pipeline->setExpectedNoteCheck([this](long midi) { return flow->isExpected(midi); });
+    for (NoteSource* source : std::initializer_list<NoteSource*>{pipeline, heldKeys}) {
+        connect(source, &NoteSource::onset, flow, &QuestionFlow::onOnset);
+        connect(source, &NoteSource::keyPressed, flow, &QuestionFlow::onKeyPressed);
+        connect(source, &NoteSource::notePlayed, flow, &QuestionFlow::onNoteDetected);
+        connect(source, &NoteSource::silence, this, &MainWindow::clearNoteDisplay);
+    }
+    connect(pipeline, &ListeningPipeline::frameHeard, flow, &QuestionFlow::onFrameHeard);
+    connect(pipeline, &ListeningPipeline::inputSamples, this,
+            [this](std::span<const float> samples, bool) { emit inputSamples(samples); });
+    connect(pipeline, &ListeningPipeline::noiseFloorChanged, this, &MainWindow::noiseFloorChanged);
+    connect(pipeline, &ListeningPipeline::calibrationStarted, this, [this] {
+        setListeningText(tr("  Calibrating %1...").arg(audioDeviceDescription()));
+        updateWaitingPrompt();
+    });
+    connect(pipeline, &ListeningPipeline::calibrationFinished, this, &MainWindow::onCalibrationFinished);
+}
+
+void MainWindow::startListening()
+{
+    if (g_appSettings.useMidiInput)
+        connectMidiDevice(g_appSettings.midiDeviceName, true);
+    pipeline->start();
+    updateMenuActions();
+}
+
+void MainWindow::startCalibration()
+{
+    pipeline->startCalibration();
+}
+
+bool MainWindow::isCalibrating() const
+{
+    return pipeline->isCalibrating();
+}
+
+void MainWindow::onCalibrationFinished()
+{
+    if (!pipeline->isMidiActive())
+        setListeningText(tr("  Listening to %1").arg(audioDeviceDescription()));
+    if (sessionPhase == SessionPhase::NoiseCheck)
+        finishNoiseCheck();
+    updateWaitingPrompt();
+}
+
+void MainWindow::updateWaitingPrompt()
+{
+    WaitingReason reason = WaitingReason::None;
+    if (pipeline->isMeasuringNoise())
+        reason = WaitingReason::Calibrating;
+    else if (sessionPhase == SessionPhase::NoiseCheck)
+        reason = WaitingReason::WaitingForQuiet;
+    else if (appInactive)
+        reason = WaitingReason::Inactive;
+    flow->setWaiting(reason);
+}
+
+void MainWindow::clearNoteDisplay()
+{
+    pipeline->forgetNote();
+    flow->clearNoteDisplay();
+}
+
+void MainWindow::runLoop()
+{
+    if (pipeline->isCalibrating()) {
+        score->clearQuestionNote();
+        return;
+    }
+    if (dialogActive || appInactive)
+        return;
+    if (sessionPhase == SessionPhase::NoiseCheck) {
+        if (flow->isSilent() && !sounds->isPlaying())
+            startCalibration();
+        return;
+    }
+    if (!isAskingQuestions())
+        return;
+    flow->tick();
+}
+
+bool MainWindow::isAskingQuestions() const
+{
+    return g_appSettings.sessionType == SessionType::Endless || sessionPhase == SessionPhase::Running;
+}
+
+// --- Input selection ------------------------------------------------------------------------
+
+void MainWindow::connectAudioDevice(std::string_view name)
+{
+    if (midiInput)
+        midiInput->closePort();
+    heldKeys->clear();
+    g_appSettings.audioDeviceName = std::string(name);
+    pipeline->connectDevice(name);
+    adoptLooseAudioMatch();
+    qDebug().noquote() << "Listening to " + QString::fromStdString(pipeline->audioSource().getDeviceName());
+    g_appSettings.useMidiInput = false;
+    startCalibration();
+}
+
+bool MainWindow::connectMidiDevice(std::string_view name, bool showErrors)
+{
+    midiInput.reset();
+    heldKeys->clear();
+    midiInput = std::make_unique<MidiInput>();
+    const QString wanted = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    const qsizetype index = midiInput->portNames().indexOf(wanted);
+    // A port that is listed but will not open counts as missing, so the player is never told
+    // that a silent keyboard is listening.
+    if (index >= 0 && midiInput->openPort(static_cast<unsigned>(index))) {
+        g_appSettings.midiDeviceName = std::string(name);
+        g_appSettings.useMidiInput = true;
+        qDebug().noquote() << "Listening to " + wanted;
+        setListeningText(tr("  Listening to %1").arg(wanted));
+        connect(midiInput.get(), &MidiInput::noteOn, heldKeys,
+                [this](int note, int) { heldKeys->press(note, NoteOrigin::Midi); });
+        connect(midiInput.get(), &MidiInput::noteOff, heldKeys, &HeldKeys::release);
+        pipeline->setMidiActive(true);
+        lblTuningFeedback->clear();
+        updateWaitingPrompt();
+        return true;
+    }
+    if (showErrors)
+        showMessageBox(this, tr("MIDI Connection"), tr("Could not find MIDI device"),
+                       QStringLiteral("MIDI device \"%1\" not found").arg(wanted), kButtonsOk, QMessageBox::Ok);
+    g_appSettings.useMidiInput = false;
+    return false;
+}
+
+void MainWindow::adoptLooseAudioMatch()
+{
+    const AudioSource& source = pipeline->audioSource();
+    if (source.deviceMatch() != DeviceMatch::Loose)
+        return;
+    const std::string actual = source.getDeviceName();
+    qInfo().noquote() << "Saving audio device" << QString::fromStdString(g_appSettings.audioDeviceName)
+                      << "under its current name" << QString::fromStdString(actual);
+    instrumentinputs::renameAudioDevice(g_appSettings.audioDeviceName, actual);
+    g_appSettings.audioDeviceName = actual;
+}
+
+QString MainWindow::audioDeviceDescription() const
+{
+    const QString actual = QString::fromStdString(pipeline->audioSource().getDeviceName());
+    const QString stored = QString::fromStdString(g_appSettings.audioDeviceName);
+    if (!stored.isEmpty() && stored != actual)
+        return tr("%1 (%2 not found)").arg(actual, stored);
+    return actual;
+}
+
+InstrumentInput MainWindow::currentInput() const
+{
+    if (g_appSettings.useMidiInput)
+        return {true, g_appSettings.midiDeviceName};
+    return {false, g_appSettings.audioDeviceName};
+}
+
+void MainWindow::applyInputForInstrument()
+{
+    const auto wanted = instrumentinputs::get(currentInstrument().id);
+    if (!wanted)
+        return;
+    const bool inEffect = g_appSettings.useMidiInput || g_appSettings.audioDeviceName.empty() ||
+                          g_appSettings.audioDeviceName == pipeline->audioSource().getDeviceName();
+    if (inEffect && currentInput() == *wanted)
+        return;
+    if (!wanted->midi) {
+        connectAudioDevice(wanted->device);
+        return;
+    }
+    const bool midiWasOn = g_appSettings.useMidiInput;
+    if (connectMidiDevice(wanted->device, false))
+        return;
+    qWarning().noquote() << "MIDI device" << QString::fromStdString(wanted->device)
+                         << "not found for this instrument, using audio input";
+    if (midiWasOn)
+        connectAudioDevice(g_appSettings.audioDeviceName);
+    statusBar()->showMessage(
+        tr("MIDI device \"%1\" not found, so listening to audio input").arg(QString::fromStdString(wanted->device)),
+        kStatusMessageMs);
+}
+
+void MainWindow::setLowestDetectableNote(int midi)
+{
+    pipeline->setLowestNote(midi);
+}
+
+void MainWindow::resetDetectionRange()
+{
+    // A semitone below the instrument's lowest open string.
+    const auto& strings = currentInstrument().strings;
+    const int lowest = strings.empty() ? 0 : *std::min_element(strings.begin(), strings.end());
+    setLowestDetectableNote(lowest - 1);
+}
+
+void MainWindow::setListeningText(const QString& text)
+{
+    cmdListening->setText(text);
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+// The conversation between the player and the current game: when a question is posed, how it
+// is shown and played, when a played note is judged, and what the program answers with
+// (sounds, the verdict on the played note, tuning feedback). It has no widgets: it says what
+// to show through its signals, and the window shows it.
+//
+// The window's run loop calls tick() every 100 ms once listening and questions are allowed;
+// played notes arrive from the note sources (the microphone pipeline, the held keys) on the
+// GUI thread. Time comes from a clock that tests may replace.
+
+#include "games/game.h"
+#include "listening/intonation.h"
+#include "listening/playednote.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class SoundOutput;
+
+// How a played note stands against the question.
+enum class NoteVerdict : int {
+    Neutral = 0,  // nothing is expected
+    Right = 1,
+    Wrong = 2,
+    HeldOver = 3, // still sounding from the previous question: not shown as an answer
+};
+
+// What the staff shows of the question.
+struct StaffQuestion
+{
+    std::optional<int> keySignature; // the question's own key, else the user's
+    std::vector<music::Note> notes;
+    std::size_t position = 0; // the next note to play
+    std::size_t visible = 0;  // notes that may be shown; 0 hides the question
+
+    bool operator==(const StaffQuestion&) const = default;
+};
+
+// The choices of the user that change how questions are shown and answered.
+struct FlowSettings
+{
+    float volume = 1.0f;
+    bool showQuestionNoteName = true;
+    bool fretboardView = false; // the fretboard asks the question (guitar or bass, most modes)
+    bool showTuningFeedback = true;
+    bool frettedInstrument = false; // out-of-tune advice says to check the tuning
+
+    bool operator==(const FlowSettings&) const = default;
+};
+
+// Why play waits, shown as the prompt.
+enum class WaitingReason : int { None, Calibrating, WaitingForQuiet, Inactive };
+
+class QuestionFlow : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kReplayExtraMs = 100;     // a played question note lasts its step and this much more
+    static constexpr int kWrongNoteMs = 500;       // keys: the wrong note itself
+    static constexpr int kWrongChordDelayMs = 250; // then the descending figure
+    static constexpr int kFigureNoteMs = 50;
+    static constexpr int kEchoNoteMs = 300; // keys: a right note inside a longer question
+
+    explicit QuestionFlow(SoundOutput& sound, QObject* parent = nullptr);
+    ~QuestionFlow() override;
+
+    // Replaces the game by a new one of the mode; the same mode only takes the options, so a
+    // running game keeps its question.
+    void setGame(GameMode mode, const GameOptions& options);
+    // New options: the game starts again with them.
+    void setOptions(const GameOptions& options);
+    // New options that need no new question (the ear-training reveal).
+    void adjustOptions(const GameOptions& options);
+    Game& game() { return *current; }
+    const Game& game() const { return *current; }
+    GameMode mode() const { return currentMode; }
+
+    void setScope(const QuestionScope& scope) { questionScope = scope; }
+    const QuestionScope& scope() const { return questionScope; }
+    void setSettings(const FlowSettings& settings);
+    void setWaiting(WaitingReason reason);
+    // While paused (a dialog, or the program in the background) notes are not shown.
+    void setPaused(bool paused);
+    // Milliseconds of a monotonic clock.
+    void setClock(std::function<std::int64_t()> clock);
+
+    // The run loop's step: pose a question when one is due, else judge the played note.
+    void tick();
+
+    bool isExpected(long midi) const;
+    bool isSilent() const { return silent; }
+    bool canReplay() const;
+    const std::optional<PlayedNote>& lastPlayedNote() const { return detected; }
+    QString waitingPrompt() const;
+
+    void showQuestion();
+    void refreshPrompt();
+    void clearQuestionDisplay();
+    void playQuestionNote();
+    void stopSounds();
+    // A new question on the next tick.
+    void skipQuestion();
+
+public slots:
+    void onOnset();
+    void onKeyPressed(const PlayedNote& note);
+    void onNoteDetected(const PlayedNote& note);
+    void onFrameHeard(const music::Note& note);
+    void clearNoteDisplay();
+
+signals:
+    void questionChanged(const StaffQuestion& question);
+    void questionCleared();
+    // The prompt line; `waiting` when it says why play waits rather than asking.
+    void promptChanged(const QString& text, bool waiting);
+    void playedNoteShown(const music::Note& display, NoteVerdict verdict);
+    void playedNoteCleared();
+    // Empty text clears it; `good` when every note was in tune.
+    void tuningFeedbackChanged(const QString& text, bool good);
+    // Replay and skip may have changed.
+    void commandsChanged();
+    // A played note was judged (never for an ignored one).
+    void noteJudged(AnswerResult result);
+    void questionPosed(const Question& question);
+    void pitchDetected(double frequency, const QString& noteName, int cents);
+    void noSoundDetected();
+
+private:
+    void poseQuestion();
+    void judgeDetectedNote();
+    void setPromptText(const QString& text, bool justTheNote);
+    void showScaleMap();
+    void scheduleQuestionNotes();
+    void playWrongAnswer(int playedMidi, int chordMidi, bool fromKey);
+    void playWrongChord(int midi, int delayMs);
+    void playMidiChord(const std::vector<int>& notes, int lengthMs, int stepMs, int delayMs = 0);
+    void echoSequenceNote(int midi);
+    void recordNoteTuning();
+    void updateNoteTuning();
+    void showTuningFeedback();
+    bool holdOffExpired() const;
+
+    SoundOutput& sound;
+    std::unique_ptr<Game> current;
+    GameMode currentMode = GameMode::RandomNotes;
+    QuestionScope questionScope;
+    FlowSettings settings;
+    WaitingReason waiting = WaitingReason::None;
+    bool paused = false;
+    std::function<std::int64_t()> now;
+
+    std::optional<PlayedNote> detected;
+    bool silent = true;
+    intonation::NoteTracker tracker;
+    intonation::QuestionTuning tuning;
+    std::size_t tuningIndex = 0;
+    long tuningMidi = 0;
+    bool tuningPending = false;
+
+    std::int64_t holdOffUntil = 0; // no judging before: the program's own sounds
+    std::int64_t answerStart = 0;  // when the current question note became answerable
+    bool questionNotePlaying = false;
+    bool questionWaitsForSound = false; // the sounds were not loaded when it was posed
+    bool replayAfterWrong = false;
+};

@@ -1,0 +1,155 @@
+// The window's side of the question flow: the staff, the prompt line, the played note's labels
+// and the tuning feedback show what the flow says.
+
+#include "mainwindow/mainwindow.h"
+
+#include "widgets/scorewidget.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+
+#include <algorithm>
+
+namespace {
+
+const QColor kRightColour(0, 120, 0);
+const QColor kWrongColour(180, 0, 0);
+const QColor kNeutralDark(200, 200, 200);
+const QColor kNeutralLight(60, 60, 60);
+constexpr auto kWaitingDark = "#A0A0A0";
+constexpr auto kWaitingLight = "#666666";
+constexpr auto kTuningGoodDark = "#66BB6A";
+constexpr auto kTuningGoodLight = "#2E7D32";
+constexpr double kMinPromptScale = 0.6;
+
+} // namespace
+
+void MainWindow::wireQuestionFlow()
+{
+    connect(flow, &QuestionFlow::questionChanged, this, &MainWindow::showStaffQuestion);
+    connect(flow, &QuestionFlow::questionCleared, this, &MainWindow::clearStaffQuestion);
+    connect(flow, &QuestionFlow::promptChanged, this, &MainWindow::showPrompt);
+    connect(flow, &QuestionFlow::playedNoteShown, this, &MainWindow::showPlayedNote);
+    connect(flow, &QuestionFlow::playedNoteCleared, this, &MainWindow::clearPlayedNote);
+    connect(flow, &QuestionFlow::tuningFeedbackChanged, this, &MainWindow::showTuningFeedback);
+    connect(flow, &QuestionFlow::commandsChanged, this, &MainWindow::updateMenuActions);
+    connect(flow, &QuestionFlow::noteJudged, this, &MainWindow::noteJudged);
+    connect(flow, &QuestionFlow::pitchDetected, this, &MainWindow::pitchDetected);
+    connect(flow, &QuestionFlow::noSoundDetected, this, &MainWindow::noSoundDetected);
+}
+
+QuestionScope MainWindow::currentQuestionScope() const
+{
+    QuestionScope scope;
+    scope.keySignature = g_appSettings.keyFifths;
+    scope.scale = g_appSettings.scaleType;
+    const GameMode mode = g_appSettings.gameMode;
+    const bool wholeInstrument = mode == GameMode::Melodies || mode == GameMode::KeySignatures ||
+                                 (mode == GameMode::NoteHunt && g_appSettings.gameOptions.noteHuntWholeInstrument);
+    if (wholeInstrument) {
+        const auto [low, high] = Instruments::range(currentInstrument());
+        scope.lowMidi = low;
+        scope.highMidi = high;
+    } else {
+        scope.lowMidi = g_appSettings.box.fromNote;
+        scope.highMidi = g_appSettings.box.toNote;
+    }
+    return scope;
+}
+
+void MainWindow::showStaffQuestion(const StaffQuestion& question)
+{
+    score->setDisplayKey(question.keySignature);
+    if (question.visible == 0)
+        score->clearQuestionNote();
+    else if (question.notes.size() == 1)
+        score->setQuestionNote(question.notes.front());
+    else
+        score->setQuestionSequence(question.notes, question.position, question.visible);
+}
+
+void MainWindow::clearStaffQuestion()
+{
+    score->clearQuestionNote();
+    score->setDisplayKey(std::nullopt);
+}
+
+void MainWindow::showPrompt(const QString& text, bool waiting)
+{
+    promptWaiting = waiting;
+    QFont font = lblPrompt->font();
+    font.setItalic(waiting);
+    lblPrompt->setFont(font);
+    applyPromptColour();
+    lblPrompt->setText(text);
+    lblPrompt->setToolTip(text);
+    fitPromptFont();
+}
+
+void MainWindow::fitPromptFont()
+{
+    QFont font = lblPrompt->font();
+    const double floor = promptBaseSize * kMinPromptScale;
+    double size = promptBaseSize;
+    font.setPointSizeF(size);
+    const int available = lblPrompt->contentsRect().width();
+    while (size > floor && QFontMetrics(font).horizontalAdvance(lblPrompt->text()) > available) {
+        size = std::max(size - 1.0, floor);
+        font.setPointSizeF(size);
+    }
+    if (font != lblPrompt->font())
+        lblPrompt->setFont(font);
+}
+
+void MainWindow::applyPromptColour()
+{
+    if (!promptWaiting)
+        lblPrompt->setStyleSheet({});
+    else
+        lblPrompt->setStyleSheet(QStringLiteral("QLabel { color: %1; }")
+                                     .arg(QLatin1String(theme == ColourTheme::Dark ? kWaitingDark : kWaitingLight)));
+}
+
+void MainWindow::showPlayedNote(const music::Note& display, NoteVerdict verdict)
+{
+    lblNoteName->setText(QStringLiteral("<b>%1</b>").arg(QString::fromStdString(display.name).toHtmlEscaped()));
+    lblOctave->setText(tr("Octave %1").arg(display.octave));
+    switch (verdict) {
+    case NoteVerdict::HeldOver:
+        score->clearAnswerNote();
+        return;
+    case NoteVerdict::Right:
+    case NoteVerdict::Wrong:
+        score->setAnswerNote(display);
+        score->setAnswerNoteColour(verdict == NoteVerdict::Right ? kRightColour : kWrongColour);
+        return;
+    case NoteVerdict::Neutral:
+        score->setAnswerNote(display);
+        score->setAnswerNoteColour(theme == ColourTheme::Dark ? kNeutralDark : kNeutralLight);
+        return;
+    }
+}
+
+void MainWindow::clearPlayedNote()
+{
+    lblNoteName->clear();
+    lblOctave->clear();
+    score->clearAnswerNote();
+}
+
+void MainWindow::showTuningFeedback(const QString& text, bool good)
+{
+    lblTuningFeedback->setText(text);
+    tuningGood = good;
+    applyTuningFeedbackColour();
+}
+
+void MainWindow::applyTuningFeedbackColour()
+{
+    if (tuningGood)
+        lblTuningFeedback->setStyleSheet(
+            QStringLiteral("QLabel { color: %1; }")
+                .arg(QLatin1String(theme == ColourTheme::Dark ? kTuningGoodDark : kTuningGoodLight)));
+    else
+        lblTuningFeedback->setStyleSheet({});
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// The input each instrument listens with: a MIDI port or an audio recording device, kept in the
+// settings store under "InstrumentInputs/<id>/". No stored input means "whatever is in use".
+// Each function opens the settings store itself. GUI thread only.
+
+#include <optional>
+#include <string>
+
+struct InstrumentInput
+{
+    bool midi = false;
+    std::string device; // audio: empty is the system default; MIDI: never empty
+
+    bool operator==(const InstrumentInput&) const = default;
+};
+
+namespace instrumentinputs {
+
+std::optional<InstrumentInput> get(int id);
+void set(int id, const InstrumentInput& input);
+void remove(int id);
+// Every stored audio choice of exactly `from` follows the device's new name.
+void renameAudioDevice(const std::string& from, const std::string& to);
+
+} // namespace instrumentinputs

@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include <atomic>
+
 namespace {
 
 constexpr auto kClientName = "RtMidi Input Client";
@@ -21,8 +23,11 @@ std::unique_ptr<RtMidiIn> tryApi(RtMidi::Api api, std::string& error)
 
 std::unique_ptr<RtMidiIn> openMidiInClient(const char* what)
 {
+    // The API that worked last time is asked first, so a machine without the system's first
+    // choice does not retry (and log) it for every client.
+    static std::atomic<RtMidi::Api> known{RtMidi::UNSPECIFIED};
     std::string error;
-    if (auto client = tryApi(RtMidi::UNSPECIFIED, error))
+    if (auto client = tryApi(known, error))
         return client;
     std::vector<RtMidi::Api> apis;
     RtMidi::getCompiledApi(apis);
@@ -31,6 +36,7 @@ std::unique_ptr<RtMidiIn> openMidiInClient(const char* what)
             continue;
         std::string apiError;
         if (auto client = tryApi(api, apiError)) {
+            known = api;
             qInfo().noquote() << what << "uses" << QString::fromStdString(RtMidi::getApiDisplayName(api)) << "after:"
                               << QString::fromStdString(error);
             return client;

@@ -27,6 +27,7 @@ packages=(
     libasound2-dev libpulse-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
+    jackd2 libjack-jackd2-dev
 )
 
 missing=()
@@ -131,7 +132,8 @@ fi
 bravura_version=1.0.2
 bravura_sha256=0198aadbcdb5cf78e98bb1bbcefccfe886dd77d764b98948269a81391928759f
 fonts="$top/resources/fonts"
-if [ ! -f "$fonts/Bravura.otf" ] || [ ! -f "$fonts/Bravura-LICENSE.txt" ]; then
+# Present means non-empty: an interrupted earlier run may have left an empty file behind.
+if [ ! -s "$fonts/Bravura.otf" ] || [ ! -s "$fonts/Bravura-LICENSE.txt" ]; then
     tgz="$cache/bravura-$bravura_version.tgz"
     if [ ! -f "$tgz" ] || ! printf '%s  %s\n' "$bravura_sha256" "$tgz" | sha256sum -c --status; then
         say "fetching the Bravura font $bravura_version"
@@ -144,6 +146,14 @@ if [ ! -f "$fonts/Bravura.otf" ] || [ ! -f "$fonts/Bravura-LICENSE.txt" ]; then
     printf '%s  %s\n' "$bravura_sha256" "$tgz" | sha256sum -c --status \
         || { say "the Bravura package does not match its checksum"; exit 1; }
     mkdir -p "$fonts"
-    tar -xzf "$tgz" -O package/bravura.otf > "$fonts/Bravura.otf"
-    tar -xzf "$tgz" -O package/LICENSE.txt > "$fonts/Bravura-LICENSE.txt"
+    # Each file is unpacked beside its place, checked, then moved in whole.
+    unpack() {
+        local member=$1 target=$2 part="$2.part"
+        tar -xzf "$tgz" -O "$member" > "$part" && [ -s "$part" ] \
+            || { rm -f "$part"; say "could not unpack $member from the Bravura package"; exit 1; }
+        mv -f "$part" "$target"
+    }
+    unpack package/bravura.otf "$fonts/Bravura.otf"
+    [ "$(head -c 4 "$fonts/Bravura.otf")" = "OTTO" ] || { rm -f "$fonts/Bravura.otf"; say "Bravura.otf is not an OpenType font"; exit 1; }
+    unpack package/LICENSE.txt "$fonts/Bravura-LICENSE.txt"
 fi

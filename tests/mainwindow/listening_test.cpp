@@ -8,6 +8,7 @@
 
 #include "rendernotes.h"
 #include "testaudio.h"
+#include "testsettings.h"
 
 #include <SDL3/SDL_hints.h>
 
@@ -38,14 +39,6 @@ std::string writeRecording(const QTemporaryDir& dir, int program, int midi)
     return path;
 }
 
-void clearStore()
-{
-    QSettings store;
-    store.clear();
-    store.sync();
-    g_appSettings = AppSettings{};
-}
-
 struct Heard
 {
     bool found = false;
@@ -72,7 +65,7 @@ TEST(Listening, HearsSampledInstrumentsThroughTheRealCapturePath)
 {
     if (testaudio::installedSoundFont().empty())
         GTEST_SKIP() << "no SoundFont installed";
-    clearStore();
+    testsupport::resetStoredSettings();
     installFileLogger();
 
     struct Case
@@ -115,7 +108,7 @@ TEST(Listening, HearsSampledInstrumentsThroughTheRealCapturePath)
 
 TEST(Listening, AStoredDeviceThatIsGoneFallsBackToTheDefaultAndSaysSo)
 {
-    clearStore();
+    testsupport::resetStoredSettings();
     QSettings().setValue("audio/deviceName", "Studio Mic That Left");
     SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
     MainWindow window;

@@ -1,168 +1,273 @@
-// The first playable game end to end: the real window poses a question, a note is played into
-// the real capture path through a pipe that SDL's disk driver reads, and the window judges it.
+// The question flow on its own, fed scripted notes with a scripted clock and a sound output
+// that records what it is asked to play: each case runs in milliseconds.
 
-#include "mainwindow/mainwindow.h"
-#include "storage/appsettings.h"
-#include "widgets/scorewidget.h"
+#include "mainwindow/questionflow.h"
+#include "sound/soundoutput.h"
 
-#include "rendernotes.h"
-#include "testaudio.h"
-
-#include <SDL3/SDL_hints.h>
-
-#include <QElapsedTimer>
-#include <QLabel>
-#include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <csignal>
-#include <cstdio>
-#include <deque>
-#include <mutex>
-#include <thread>
+#include <cmath>
 
 namespace {
 
-// Keeps a pipe fed with quiet room noise, and plays whatever note it is given into it.
-class PipeMicrophone
+struct Scheduled
 {
-public:
-    explicit PipeMicrophone(std::string path)
-        : fifo(std::move(path))
-    {
-        mkfifo(fifo.c_str(), 0600);
-        writer = std::thread([this] { run(); });
-    }
-    ~PipeMicrophone()
-    {
-        stopping = true;
-        // Opening and closing the read end wakes a writer that waits for a reader, and breaks
-        // the pipe under one that is writing.
-        const int unblock = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-        if (unblock >= 0)
-            ::close(unblock);
-        writer.join();
-    }
+    int delayMs;
+    int midi;
+    int lengthMs;
 
-    void play(const std::vector<float>& audio)
-    {
-        std::lock_guard lock(mutex);
-        queued.insert(queued.end(), audio.begin(), audio.end());
-    }
-
-private:
-    // The capture may close and reopen the pipe (a device change does): open it again each time.
-    void run()
-    {
-        std::signal(SIGPIPE, SIG_IGN);
-        while (!stopping) {
-            FILE* out = std::fopen(fifo.c_str(), "wb"); // blocks until the capture opens it
-            if (!out)
-                return;
-            feed(out);
-            std::fclose(out);
-        }
-    }
-
-    void feed(FILE* out)
-    {
-        std::vector<float> block(480);
-        std::uint32_t seed = 1;
-        while (!stopping) {
-            auto noise = testaudio::noise(0.0003f, block.size(), seed++);
-            {
-                std::lock_guard lock(mutex);
-                for (float& x : noise) {
-                    if (!queued.empty()) {
-                        x += queued.front();
-                        queued.pop_front();
-                    }
-                }
-            }
-            if (std::fwrite(noise.data(), sizeof(float), noise.size(), out) != noise.size())
-                return;
-            std::fflush(out);
-        }
-    }
-
-    std::string fifo;
-    std::thread writer;
-    std::atomic<bool> stopping{false};
-    std::mutex mutex;
-    std::deque<float> queued;
+    bool operator==(const Scheduled&) const = default;
 };
 
-template <typename Condition>
-bool waitFor(Condition condition, int timeoutMs)
+std::ostream& operator<<(std::ostream& out, const Scheduled& s)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < timeoutMs)
-        QTest::qWait(20);
-    return condition();
+    return out << "{" << s.delayMs << " ms, " << s.midi << ", " << s.lengthMs << " ms}";
 }
 
-std::vector<float> guitarNote(int midi)
+class RecordingSound : public SoundOutput
 {
-    return testaudio::renderNote(testaudio::kProgramNylonGuitar, midi, 1.2, 0.3);
+public:
+    std::vector<Scheduled> played;
+    int stops = 0;
+    bool playing = false;
+    bool ready = true;
+
+    void schedule(int delayMs, int midi, float, int lengthMs) override { played.push_back({delayMs, midi, lengthMs}); }
+    void stopAll() override { ++stops; }
+    bool isPlaying() const override { return playing; }
+    bool isReady() const override { return ready; }
+};
+
+music::Note noteOf(long midi, double cents = 0.0)
+{
+    music::Note note = music::noteFromMidi(midi, 0);
+    note.cents = cents;
+    note.frequency = 440.0 * std::pow(2.0, (midi - 69 + cents / 100.0) / 12.0);
+    return note;
 }
+
+struct Flow
+{
+    RecordingSound sound;
+    QuestionFlow flow{sound};
+    std::int64_t now = 0;
+
+    explicit Flow(GameMode mode, FlowSettings settings = {})
+    {
+        flow.setClock([this] { return now; });
+        flow.setGame(mode, GameOptions{});
+        flow.game().seed(7);
+        flow.setScope(QuestionScope{0, music::ScaleType::Major, 48, 72});
+        flow.setSettings(settings);
+    }
+
+    // Poses a question (the input is silent at the start) and returns its first note.
+    long pose()
+    {
+        flow.tick();
+        EXPECT_TRUE(flow.game().expectedNote().has_value());
+        return flow.game().expectedNote() ? static_cast<long>(flow.game().expectedNote()->midi) : -1;
+    }
+
+    void hear(long midi, NoteOrigin origin = NoteOrigin::Microphone, double cents = 0.0)
+    {
+        if (origin == NoteOrigin::Microphone)
+            flow.onFrameHeard(noteOf(midi, cents));
+        flow.onNoteDetected(PlayedNote{noteOf(midi, cents), origin});
+    }
+};
 
 } // namespace
 
-TEST(QuestionFlow, JudgesTheRightNoteThenAWrongOneFromRealAudio)
+TEST(QuestionFlow, AWrongNoteIsAnsweredOnAChordRootFoldedIntoTheMiddleRegister)
 {
-    if (testaudio::installedSoundFont().empty())
-        GTEST_SKIP() << "no SoundFont installed";
-    QSettings().clear();
-    g_appSettings = AppSettings{};
+    struct Row
+    {
+        const char* name;
+        long played;
+        NoteOrigin origin;
+        std::vector<Scheduled> expected;
+    };
+    const Row rows[] = {
+        // 40 is folded up an octave to 52: the figure falls from 46.
+        {"low note, microphone", 40, NoteOrigin::Microphone, {{0, 46, 50}, {50, 43, 50}, {100, 40, 50}}},
+        // 80 is folded down to 68.
+        {"high note, microphone", 80, NoteOrigin::Microphone, {{0, 62, 50}, {50, 59, 50}, {100, 56, 50}}},
+        // A key makes no sound: the played note first, then the figure 250 ms later.
+        {"low note, MIDI key", 40, NoteOrigin::Midi, {{0, 40, 500}, {250, 46, 50}, {300, 43, 50}, {350, 40, 50}}},
+    };
+    for (const auto& row : rows) {
+        Flow f(GameMode::RandomNotes);
+        f.pose();
+        QSignalSpy judged(&f.flow, &QuestionFlow::noteJudged);
+        f.hear(row.played, row.origin);
+        f.flow.tick();
+        ASSERT_EQ(judged.count(), 1) << row.name;
+        EXPECT_EQ(judged.first().at(0).value<AnswerResult>(), AnswerResult::Wrong) << row.name;
+        EXPECT_EQ(f.sound.played, row.expected) << row.name;
+        EXPECT_GE(f.sound.stops, 1) << row.name << ": earlier sounds are stopped first";
+    }
+}
 
-    QTemporaryDir dir;
-    const std::string fifo = dir.filePath("microphone").toStdString();
-    const QByteArray played = dir.filePath("speaker.raw").toUtf8();
-    PipeMicrophone microphone(fifo);
-    SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "disk");
-    SDL_SetHint(SDL_HINT_AUDIO_DISK_INPUT_FILE, fifo.c_str());
-    SDL_SetHint(SDL_HINT_AUDIO_DISK_OUTPUT_FILE, played.constData());
+TEST(QuestionFlow, QuestionNotesPlayAtTheirStepAndNothingIsJudgedUntilTheyHaveEnded)
+{
+    struct Row
+    {
+        const char* name;
+        GameMode mode;
+        std::vector<int> delays;
+        std::int64_t judgedFrom; // ms after posing
+    };
+    const Row rows[] = {
+        // noteMs 0: 900 ms apart, each 1000 ms long.
+        {"ear training, one note", GameMode::EarTraining, {0}, 1000},
+        {"heard interval, two notes", GameMode::Intervals, {0, 900}, 1000 + 900},
+    };
+    for (const auto& row : rows) {
+        Flow f(row.mode);
+        f.pose();
+        ASSERT_EQ(f.sound.played.size(), row.delays.size()) << row.name;
+        for (std::size_t i = 0; i < row.delays.size(); ++i) {
+            EXPECT_EQ(f.sound.played[i].delayMs, row.delays[i]) << row.name;
+            EXPECT_EQ(f.sound.played[i].lengthMs, 1000) << row.name;
+        }
+        const Question question = *f.flow.game().question();
+        QSignalSpy judged(&f.flow, &QuestionFlow::noteJudged);
+        f.now = row.judgedFrom - 1;
+        f.hear(static_cast<long>(question.notes.back().midi));
+        f.flow.tick();
+        EXPECT_TRUE(judged.isEmpty()) << row.name << ": the question is still sounding";
+        f.now = row.judgedFrom;
+        f.flow.tick();
+        EXPECT_EQ(judged.count(), 1) << row.name;
+    }
+}
 
-    MainWindow window;
-    window.settingsRestore();
-    window.show();
-    window.startListening();
-    QSignalSpy judged(&window, &MainWindow::noteJudged);
+TEST(QuestionFlow, AQuestionToBeHeardWaitsForTheSoundsAndIsPlayedOnceTheyAreLoaded)
+{
+    Flow f(GameMode::EarTraining);
+    f.sound.ready = false;
+    const long asked = f.pose();
+    EXPECT_TRUE(f.sound.played.empty()) << "nothing can be heard yet";
+    QSignalSpy judged(&f.flow, &QuestionFlow::noteJudged);
+    f.now = 5000;
+    f.hear(asked);
+    f.flow.tick();
+    EXPECT_TRUE(judged.isEmpty()) << "no answer before the question was heard";
 
-    Game& game = *window.currentGame();
-    ASSERT_TRUE(waitFor([&] { return game.expectedNote().has_value(); }, 5000)) << "no question was posed";
-    const int asked = static_cast<int>(game.expectedNote()->midi);
-    EXPECT_GE(asked, 48);
-    EXPECT_LE(asked, 72);
-    EXPECT_TRUE(window.staff()->questionPlacement().has_value()) << "the question is on the staff";
-    const auto* prompt = window.findChild<QLabel*>("lblQuestionNoteName");
-    ASSERT_NE(prompt, nullptr);
-    EXPECT_EQ(prompt->text().toStdString(), game.prompt());
+    f.sound.ready = true;
+    f.flow.tick();
+    ASSERT_EQ(f.sound.played.size(), 1u);
+    EXPECT_EQ(f.sound.played.front().midi, asked);
+    f.now += 1000;
+    f.flow.tick();
+    EXPECT_EQ(judged.count(), 1);
+}
 
-    microphone.play(guitarNote(asked));
-    ASSERT_TRUE(waitFor([&] { return !judged.isEmpty(); }, 6000)) << "the note was not judged";
-    EXPECT_EQ(judged.takeFirst().at(0).value<AnswerResult>(), AnswerResult::Completed);
+TEST(QuestionFlow, TheNoteNameIsThePromptOnlyWhereTheStaffDoesNotAskAlone)
+{
+    struct Row
+    {
+        const char* name;
+        bool showName;
+        bool fretboard;
+        bool shown;
+    };
+    const Row rows[] = {
+        {"name shown", true, false, true},
+        {"name hidden: the staff asks", false, false, false},
+        {"name hidden, but the fretboard needs it", false, true, true},
+    };
+    for (const auto& row : rows) {
+        FlowSettings settings;
+        settings.showQuestionNoteName = row.showName;
+        settings.fretboardView = row.fretboard;
+        Flow f(GameMode::RandomNotes, settings);
+        QSignalSpy prompts(&f.flow, &QuestionFlow::promptChanged);
+        f.pose();
+        ASSERT_FALSE(prompts.isEmpty()) << row.name;
+        const QString text = prompts.last().at(0).toString();
+        EXPECT_EQ(!text.isEmpty(), row.shown) << row.name << ": " << text.toStdString();
+        if (row.shown) {
+            EXPECT_EQ(text.toStdString(), f.flow.game().prompt()) << row.name;
+        }
+    }
+}
 
-    // The next question comes once the window's own chord has ended.
-    ASSERT_TRUE(waitFor([&] { return game.expectedNote().has_value(); }, 6000)) << "no next question";
-    const int next = static_cast<int>(game.expectedNote()->midi);
-    const int wrong = next <= 60 ? next + 2 : next - 2;
-    QTest::qWait(1500); // let the first note die away
-    judged.clear();
+TEST(QuestionFlow, AWaitingReasonTakesThePromptLine)
+{
+    Flow f(GameMode::RandomNotes);
+    f.pose();
+    QSignalSpy prompts(&f.flow, &QuestionFlow::promptChanged);
+    f.flow.setWaiting(WaitingReason::Calibrating);
+    ASSERT_FALSE(prompts.isEmpty());
+    EXPECT_EQ(prompts.last().at(0).toString(), "Checking the background noise... please don't play");
+    EXPECT_TRUE(prompts.last().at(1).toBool());
+    f.flow.setWaiting(WaitingReason::None);
+    EXPECT_EQ(prompts.last().at(0).toString().toStdString(), f.flow.game().prompt()) << "the question comes back";
+    EXPECT_FALSE(prompts.last().at(1).toBool());
+}
 
-    microphone.play(guitarNote(wrong));
-    ASSERT_TRUE(waitFor([&] { return !judged.isEmpty(); }, 6000)) << "the wrong note was not judged";
-    EXPECT_EQ(judged.takeFirst().at(0).value<AnswerResult>(), AnswerResult::Wrong);
-    EXPECT_EQ(game.wrongCount(), 1);
-    EXPECT_EQ(static_cast<int>(game.expectedNote()->midi), next) << "a wrong note does not move on";
+TEST(QuestionFlow, TuningFeedbackSaysHowFarOffTheRightAnswerWas)
+{
+    struct Row
+    {
+        const char* name;
+        double cents;
+        NoteOrigin origin;
+        bool fretted;
+        QString expected; // empty: no feedback
+    };
+    const Row rows[] = {
+        {"in tune", 4, NoteOrigin::Microphone, false, "In tune"},
+        {"a bit sharp", 20, NoteOrigin::Microphone, false, "That note was a bit sharp (20 cents)"},
+        {"flat", -40, NoteOrigin::Microphone, false, "That note was flat (40 cents)"},
+        {"flat on a guitar", -40, NoteOrigin::Microphone, true, "That note was flat (40 cents) \u2013 check your tuning"},
+        {"a key is always in tune: nothing to say", 0, NoteOrigin::Midi, false, ""},
+    };
+    for (const auto& row : rows) {
+        FlowSettings settings;
+        settings.frettedInstrument = row.fretted;
+        Flow f(GameMode::RandomNotes, settings);
+        const long asked = f.pose();
+        QSignalSpy feedback(&f.flow, &QuestionFlow::tuningFeedbackChanged);
+        f.hear(asked, row.origin, row.cents);
+        f.hear(asked, row.origin, row.cents);
+        f.flow.tick();
+        ASSERT_EQ(f.flow.game().wrongCount(), 0) << row.name;
+        const QString shown = feedback.isEmpty() ? QString() : feedback.last().at(0).toString();
+        EXPECT_EQ(shown.toStdString(), row.expected.toStdString()) << row.name;
+    }
+}
+
+TEST(QuestionFlow, ABoxWithoutANoteOfTheScaleSaysSo)
+{
+    Flow f(GameMode::RandomNotes);
+    f.flow.setScope(QuestionScope{0, music::ScaleType::Major, 61, 61}); // C sharp alone, in C major
+    QSignalSpy prompts(&f.flow, &QuestionFlow::promptChanged);
+    f.flow.tick();
+    EXPECT_FALSE(f.flow.game().question());
+    ASSERT_FALSE(prompts.isEmpty());
+    EXPECT_EQ(prompts.last().at(0).toString(), "No notes of this scale in the box: choose another box or scale");
+}
+
+TEST(QuestionFlow, ANoteStillSoundingFromTheLastQuestionIsNeitherShownNorJudged)
+{
+    Flow f(GameMode::RandomNotes);
+    const long first = f.pose();
+    f.hear(first);
+    f.flow.tick(); // completed
+    f.flow.tick(); // the next question
+    ASSERT_TRUE(f.flow.game().expectedNote());
+    QSignalSpy shown(&f.flow, &QuestionFlow::playedNoteShown);
+    QSignalSpy judged(&f.flow, &QuestionFlow::noteJudged);
+    f.hear(first);
+    f.flow.tick();
+    if (f.flow.game().isExpected(first))
+        GTEST_SKIP() << "the seed asked the same note twice";
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last().at(1).value<NoteVerdict>(), NoteVerdict::HeldOver);
+    EXPECT_TRUE(judged.isEmpty());
 }

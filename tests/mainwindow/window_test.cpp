@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsettings.h"
+
 namespace {
 
 QStringList g_messages;
@@ -31,8 +33,7 @@ struct Window : ::testing::Test
 {
     void SetUp() override
     {
-        QSettings().clear();
-        g_appSettings = AppSettings{};
+        testsupport::resetStoredSettings();
         SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
     }
 
@@ -49,6 +50,9 @@ struct Window : ::testing::Test
 
 TEST_F(Window, ShortcutsTriggerTheirCommands)
 {
+    // Ear training, with a question posed: every command here is offered as it would be to a
+    // player, so a command wrongly disabled fails to trigger.
+    QSettings().setValue("GameMode", static_cast<int>(GameMode::EarTraining));
     MainWindow window;
     window.settingsRestore();
     window.show();
@@ -66,11 +70,12 @@ TEST_F(Window, ShortcutsTriggerTheirCommands)
         {"actionShowScale", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
         {"action_Quit", QKeySequence::keyBindings(QKeySequence::Quit).value(0, QKeySequence(Qt::CTRL | Qt::Key_Q))},
     };
-    window.currentGame()->nextQuestion(window.currentQuestionScope());
+    window.questionFlow().tick();
+    ASSERT_TRUE(window.currentGame()->question());
     for (const auto& c : cases) {
         auto* action = window.findChild<QAction*>(c.action);
         ASSERT_NE(action, nullptr) << c.action;
-        action->setEnabled(true);
+        EXPECT_TRUE(action->isEnabled()) << c.action;
         QSignalSpy triggered(action, &QAction::triggered);
         QTest::keySequence(&window, c.keys);
         EXPECT_EQ(triggered.count(), 1) << c.action;

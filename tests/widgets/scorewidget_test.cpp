@@ -20,7 +20,6 @@ struct Staff : ::testing::Test
 
     void SetUp() override
     {
-        g_appSettings = AppSettings{};
         widget.resize(700, 300);
     }
 

@@ -1,0 +1,202 @@
+// Playing end to end in the real window: notes played into the real capture path through a
+// pipe that SDL's disk driver reads, keys pressed on a MIDI keyboard through a real JACK port,
+// and the question the window plays, found in the file SDL's disk driver writes.
+
+#include "mainwindow/mainwindow.h"
+#include "storage/instrumentinputs.h"
+#include "storage/appsettings.h"
+#include "widgets/scorewidget.h"
+
+#include "jackserver.h"
+#include "pipemicrophone.h"
+#include "rendernotes.h"
+#include "testaudio.h"
+#include "testsettings.h"
+
+#include <SDL3/SDL_hints.h>
+
+#include <QLabel>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+namespace {
+
+std::vector<float> guitarNote(int midi)
+{
+    return testaudio::renderNote(testaudio::kProgramNylonGuitar, midi, 1.2, 0.3);
+}
+
+// Stereo 32-bit float at the player's rate, as SDL's disk driver writes the playback stream.
+std::vector<float> readPlayback(const QString& path)
+{
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    std::vector<float> interleaved;
+    float frame[2];
+    while (in.read(reinterpret_cast<char*>(frame), sizeof frame))
+        interleaved.push_back(frame[0]);
+    return interleaved;
+}
+
+// The power of one frequency over the whole recording (Goertzel).
+double powerAt(const std::vector<float>& samples, double hz, int rate)
+{
+    const double k = 2.0 * std::cos(2.0 * M_PI * hz / rate);
+    double s1 = 0, s2 = 0;
+    for (float x : samples) {
+        const double s0 = x + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return s1 * s1 + s2 * s2 - k * s1 * s2;
+}
+
+double hz(int midi)
+{
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
+
+} // namespace
+
+TEST(Playing, JudgesTheRightNoteThenAWrongOneFromRealAudio)
+{
+    if (testaudio::installedSoundFont().empty())
+        GTEST_SKIP() << "no SoundFont installed";
+    testsupport::resetStoredSettings();
+
+    QTemporaryDir dir;
+    const std::string fifo = dir.filePath("microphone").toStdString();
+    const QByteArray played = dir.filePath("speaker.raw").toUtf8();
+    testaudio::PipeMicrophone microphone(fifo);
+    SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "disk");
+    SDL_SetHint(SDL_HINT_AUDIO_DISK_INPUT_FILE, fifo.c_str());
+    SDL_SetHint(SDL_HINT_AUDIO_DISK_OUTPUT_FILE, played.constData());
+
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    window.startListening();
+    QSignalSpy judged(&window, &MainWindow::noteJudged);
+
+    Game& game = *window.currentGame();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game.expectedNote().has_value(); }, 5000)) << "no question was posed";
+    const int asked = static_cast<int>(game.expectedNote()->midi);
+    EXPECT_GE(asked, 48);
+    EXPECT_LE(asked, 72);
+    EXPECT_TRUE(window.staff()->questionPlacement().has_value()) << "the question is on the staff";
+    const auto* prompt = window.findChild<QLabel*>("lblQuestionNoteName");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->text().toStdString(), game.prompt());
+
+    microphone.play(guitarNote(asked));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !judged.isEmpty(); }, 6000)) << "the note was not judged";
+    EXPECT_EQ(judged.takeFirst().at(0).value<AnswerResult>(), AnswerResult::Completed);
+
+    // The next question comes once the window's own chord has ended.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game.expectedNote().has_value(); }, 6000)) << "no next question";
+    const int next = static_cast<int>(game.expectedNote()->midi);
+    const int wrong = next <= 60 ? next + 2 : next - 2;
+    QTest::qWait(1500); // let the first note die away
+    judged.clear();
+
+    microphone.play(guitarNote(wrong));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !judged.isEmpty(); }, 6000)) << "the wrong note was not judged";
+    EXPECT_EQ(judged.takeFirst().at(0).value<AnswerResult>(), AnswerResult::Wrong);
+    EXPECT_EQ(game.wrongCount(), 1);
+    EXPECT_EQ(static_cast<int>(game.expectedNote()->midi), next) << "a wrong note does not move on";
+}
+
+TEST(Playing, TheFirstQuestionOfEarTrainingIsHeard)
+{
+    // The sounds take about two seconds to load, and the first question is posed after one
+    // second of noise measurement: a question played before the player was ready is silent.
+    testsupport::resetStoredSettings();
+    QSettings().setValue("GameMode", static_cast<int>(GameMode::EarTraining));
+    QTemporaryDir dir;
+    const QString speaker = dir.filePath("speaker.raw");
+    testaudio::PipeMicrophone microphone(dir.filePath("microphone").toStdString());
+    SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "disk");
+    SDL_SetHint(SDL_HINT_AUDIO_DISK_INPUT_FILE, microphone.path().c_str());
+    SDL_SetHint(SDL_HINT_AUDIO_DISK_OUTPUT_FILE, speaker.toUtf8().constData());
+
+    int asked = 0;
+    {
+        MainWindow window;
+        window.settingsRestore();
+        window.show();
+        window.startListening();
+        Game& game = *window.currentGame();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return game.expectedNote().has_value(); }, 5000)) << "no question was posed";
+        asked = static_cast<int>(game.expectedNote()->midi);
+        QTest::qWait(4000); // loading, then the note's 1000 ms
+    }
+    const auto played = readPlayback(speaker);
+    ASSERT_GT(played.size(), 44100u) << "the playback stream wrote nothing";
+    const double note = powerAt(played, hz(asked), 44100);
+    const double below = powerAt(played, hz(asked - 1), 44100);
+    const double above = powerAt(played, hz(asked + 1), 44100);
+    EXPECT_GT(note, 10 * below) << "MIDI " << asked;
+    EXPECT_GT(note, 10 * above) << "MIDI " << asked;
+    EXPECT_GT(note, 1.0) << "the question was not heard";
+}
+
+TEST(Playing, AMidiKeyboardAnswersThroughTheSamePathAsAudio)
+{
+    testmidi::JackServer jack;
+    if (!jack.isRunning())
+        GTEST_SKIP() << jack.problem().toStdString();
+    testmidi::Keyboard keys("Pelicorda Test Keys");
+    const std::string port = keys.listedName();
+    ASSERT_FALSE(port.empty());
+
+    testsupport::resetStoredSettings();
+    QSettings store;
+    store.setValue("UseMidiInput", true);
+    store.setValue("midi/deviceName", QString::fromStdString(port));
+    store.sync();
+    SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
+
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    window.startListening();
+    ASSERT_TRUE(g_appSettings.useMidiInput);
+    EXPECT_EQ(window.currentInput(), (InstrumentInput{true, port}));
+    EXPECT_FALSE(window.isCalibrating()) << "keys need no noise floor";
+    QSignalSpy judged(&window, &MainWindow::noteJudged);
+    Game& game = *window.currentGame();
+
+    // Right, on another channel than the first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game.expectedNote().has_value(); }, 3000)) << "no question was posed";
+    const int first = static_cast<int>(game.expectedNote()->midi);
+    keys.press(first, 100, 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !judged.isEmpty(); }, 3000)) << "the key was not judged";
+    EXPECT_EQ(judged.takeFirst().at(0).value<AnswerResult>(), AnswerResult::Completed);
+
+    // Held over the next question, the same key is not counted again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game.expectedNote().has_value(); }, 3000)) << "no next question";
+    QTest::qWait(500);
+    EXPECT_TRUE(judged.isEmpty()) << "a held key counted twice";
+    keys.release(first, true);
+
+    // Wrong.
+    const int second = static_cast<int>(game.expectedNote()->midi);
+    const int wrong = second == 72 ? 71 : second + 1;
+    QTest::qWait(100);
+    keys.press(wrong);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !judged.isEmpty(); }, 3000)) << "the wrong key was not judged";
+    EXPECT_EQ(judged.takeFirst().at(0).value<AnswerResult>(), AnswerResult::Wrong);
+    EXPECT_EQ(game.wrongCount(), 1);
+    keys.release(wrong);
+
+    // A device name is matched exactly: another case is another device, and audio takes over.
+    QString upper = QString::fromStdString(port).toUpper();
+    EXPECT_FALSE(window.connectMidiDevice(upper.toStdString(), false));
+    EXPECT_FALSE(g_appSettings.useMidiInput);
+}

@@ -1,0 +1,101 @@
+#include "jackserver.h"
+
+#include <rtmidi/RtMidi.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace testmidi {
+
+namespace {
+
+constexpr int kStartTimeoutMs = 10000;
+
+bool serverAnswers(const QString& jackLsp)
+{
+    QProcess lsp;
+    lsp.start(jackLsp, {});
+    return lsp.waitForFinished(3000) && lsp.exitStatus() == QProcess::NormalExit && lsp.exitCode() == 0;
+}
+
+} // namespace
+
+JackServer::JackServer()
+    : name(QStringLiteral("pelicorda-test-%1").arg(QCoreApplication::applicationPid()))
+{
+    const QString jackd = QStandardPaths::findExecutable(QStringLiteral("jackd"));
+    const QString jackLsp = QStandardPaths::findExecutable(QStringLiteral("jack_lsp"));
+    if (jackd.isEmpty() || jackLsp.isEmpty()) {
+        why = QStringLiteral("jackd is not installed");
+        return;
+    }
+    qputenv("JACK_DEFAULT_SERVER", name.toUtf8());
+    qputenv("JACK_NO_AUDIO_RESERVATION", "1");
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start(jackd, {QStringLiteral("--no-realtime"), QStringLiteral("-n"), name, QStringLiteral("-d"),
+                         QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000")});
+    if (!server.waitForStarted(kStartTimeoutMs)) {
+        why = QStringLiteral("jackd did not start");
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kStartTimeoutMs && server.state() == QProcess::Running) {
+        if (serverAnswers(jackLsp)) {
+            running = true;
+            return;
+        }
+        QThread::msleep(100);
+    }
+    why = QStringLiteral("jackd did not answer: ") + QString::fromLocal8Bit(server.readAll());
+}
+
+JackServer::~JackServer()
+{
+    if (server.state() != QProcess::NotRunning) {
+        server.terminate();
+        if (!server.waitForFinished(5000))
+            server.kill();
+        server.waitForFinished(2000);
+    }
+    qunsetenv("JACK_DEFAULT_SERVER");
+}
+
+Keyboard::Keyboard(const std::string& portName)
+    : out(std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "RtMidi Output Client"))
+    , port(portName)
+{
+    out->openVirtualPort(portName);
+}
+
+Keyboard::~Keyboard() = default;
+
+std::string Keyboard::listedName() const
+{
+    RtMidiIn probe(RtMidi::UNIX_JACK);
+    for (unsigned i = 0; i < probe.getPortCount(); ++i) {
+        const std::string name = probe.getPortName(i);
+        if (name.size() >= port.size() && name.compare(name.size() - port.size(), port.size(), port) == 0)
+            return name;
+    }
+    return {};
+}
+
+void Keyboard::press(int note, int velocity, int channel)
+{
+    std::vector<unsigned char> message{static_cast<unsigned char>(0x90 | channel), static_cast<unsigned char>(note),
+                                       static_cast<unsigned char>(velocity)};
+    out->sendMessage(&message);
+}
+
+void Keyboard::release(int note, bool asZeroVelocity, int channel)
+{
+    const int status = asZeroVelocity ? 0x90 : 0x80;
+    std::vector<unsigned char> message{static_cast<unsigned char>(status | channel), static_cast<unsigned char>(note),
+                                       0};
+    out->sendMessage(&message);
+}
+
+} // namespace testmidi

@@ -1,0 +1,55 @@
+#pragma once
+
+// Real MIDI ports without hardware: a JACK server on its dummy back end, private to this test
+// process (its own server name), and a keyboard that plays into a virtual JACK output port.
+// Clients of this process reach the server through JACK_DEFAULT_SERVER, which the server
+// sets while it runs.
+
+#include <QProcess>
+#include <QString>
+
+#include <memory>
+#include <string>
+
+class RtMidiOut;
+
+namespace testmidi {
+
+class JackServer
+{
+public:
+    JackServer();
+    ~JackServer();
+    JackServer(const JackServer&) = delete;
+    JackServer& operator=(const JackServer&) = delete;
+
+    bool isRunning() const { return running; }
+    // Why it is not running, for a skipped test.
+    const QString& problem() const { return why; }
+
+private:
+    QProcess server;
+    QString name;
+    bool running = false;
+    QString why;
+};
+
+// A MIDI keyboard as another program would offer it: a virtual output port on JACK.
+class Keyboard
+{
+public:
+    explicit Keyboard(const std::string& portName);
+    ~Keyboard();
+
+    // The port's name as MIDI inputs list it ("client:port").
+    std::string listedName() const;
+    void press(int note, int velocity = 100, int channel = 0);
+    // A note-off, or a note-on with velocity 0 as running-status keyboards send it.
+    void release(int note, bool asZeroVelocity = false, int channel = 0);
+
+private:
+    std::unique_ptr<RtMidiOut> out;
+    std::string port;
+};
+
+} // namespace testmidi

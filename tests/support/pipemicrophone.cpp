@@ -1,0 +1,72 @@
+#include "pipemicrophone.h"
+
+#include "testaudio.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace testaudio {
+
+PipeMicrophone::PipeMicrophone(std::string path)
+    : fifo(std::move(path))
+{
+    mkfifo(fifo.c_str(), 0600);
+    writer = std::thread([this] { run(); });
+}
+
+PipeMicrophone::~PipeMicrophone()
+{
+    stopping = true;
+    // Opening and closing the read end wakes a writer that waits for a reader, and breaks the
+    // pipe under one that is writing.
+    const int unblock = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    if (unblock >= 0)
+        ::close(unblock);
+    writer.join();
+}
+
+void PipeMicrophone::play(const std::vector<float>& audio)
+{
+    std::lock_guard lock(mutex);
+    queued.insert(queued.end(), audio.begin(), audio.end());
+}
+
+void PipeMicrophone::run()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    while (!stopping) {
+        FILE* out = std::fopen(fifo.c_str(), "wb"); // blocks until the capture opens it
+        if (!out)
+            return;
+        feed(out);
+        std::fclose(out);
+    }
+}
+
+void PipeMicrophone::feed(void* file)
+{
+    FILE* out = static_cast<FILE*>(file);
+    constexpr std::size_t kBlock = 480; // 10 ms
+    std::uint32_t seed = 1;
+    while (!stopping) {
+        auto block = noise(0.0003f, kBlock, seed++);
+        {
+            std::lock_guard lock(mutex);
+            for (float& x : block) {
+                if (queued.empty())
+                    break;
+                x += queued.front();
+                queued.pop_front();
+            }
+        }
+        if (std::fwrite(block.data(), sizeof(float), block.size(), out) != block.size())
+            return;
+        std::fflush(out);
+    }
+}
+
+} // namespace testaudio

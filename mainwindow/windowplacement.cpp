@@ -2,10 +2,20 @@
 
 #include <QRegion>
 
+#include <cstdlib>
+
 namespace {
 
 constexpr int kTitleBarAllowance = 40;
 constexpr int kMinimumOverlap = 50; // of a saved place with a screen, in each direction
+// No desktop reaches this far; a stored place beyond it is damage, and adding the window's size
+// to it could overflow.
+constexpr int kFarthestCoordinate = 1 << 20;
+
+bool plausible(QPoint p)
+{
+    return std::abs(p.x()) <= kFarthestCoordinate && std::abs(p.y()) <= kFarthestCoordinate;
+}
 
 } // namespace
 
@@ -15,7 +25,7 @@ QPoint placeWindow(QSize windowSize, std::optional<QPoint> saved, const QList<QR
         return saved.value_or(QPoint(0, 0));
     QRect rect(QPoint(0, 0), windowSize + QSize(0, kTitleBarAllowance));
     std::optional<QRect> chosen;
-    if (saved) {
+    if (saved && plausible(*saved)) {
         rect.moveTo(*saved);
         for (const QRect& screen : available) {
             const QRect overlap = screen.intersected(rect);

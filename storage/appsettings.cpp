@@ -1,5 +1,6 @@
 #include "storage/appsettings.h"
 
+#include <QDebug>
 #include <QSettings>
 #include <QString>
 
@@ -63,6 +64,9 @@ constexpr auto sessionTimeLimit = "Session/TimeLimitMs";
 constexpr int kMaxSetSize = 1000;
 constexpr int kMinTimeLimitMs = 500;
 constexpr int kMaxTimeLimitMs = 60000;
+// Device names, tune ids and time signatures are short; a longer stored text is damage, and
+// would be logged and compared at every start.
+constexpr qsizetype kMaxStoredTextLength = 1024;
 
 // A value that does not read as a number keeps the default rather than becoming 0.
 int readInt(const QSettings& store, const char* name, int fallback)
@@ -93,7 +97,14 @@ bool readBool(const QSettings& store, const char* name, bool fallback)
 std::string readString(const QSettings& store, const char* name, const std::string& fallback)
 {
     const QVariant value = store.value(QString::fromLatin1(name));
-    return value.isValid() ? value.toString().toStdString() : fallback;
+    if (!value.isValid())
+        return fallback;
+    const QString text = value.toString();
+    if (text.size() > kMaxStoredTextLength) {
+        qWarning().noquote() << "Settings:" << name << "is" << text.size() << "characters long, so the default is used";
+        return fallback;
+    }
+    return text.toStdString();
 }
 
 void write(QSettings& store, const char* name, const QVariant& value)

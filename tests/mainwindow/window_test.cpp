@@ -1,6 +1,9 @@
 // The window's layout and commands: shortcuts, the mode chooser, restored controls, themes.
 
+#include "listening/audiocapture.h"
+#include "listening/listeningpipeline.h"
 #include "mainwindow/mainwindow.h"
+#include "storage/instrumentinputs.h"
 #include "storage/appsettings.h"
 
 #include <SDL3/SDL_hints.h>
@@ -14,9 +17,12 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "testsettings.h"
 
@@ -191,4 +197,72 @@ TEST_F(Window, LightAndDarkThemes)
     QApplication::sendEvent(&window, &change);
     EXPECT_EQ(window.colourTheme(), ColourTheme::Light) << "this test platform's desktop is light";
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor("#F0F0F0"));
+}
+
+TEST_F(Window, ALongPromptShrinksInPointStepsButNoFurtherThanSixtyPercent)
+{
+    MainWindow window;
+    window.settingsRestore();
+    window.resize(900, 700);
+    window.show();
+    auto* prompt = window.findChild<QLabel*>("lblQuestionNoteName");
+    ASSERT_NE(prompt, nullptr);
+    emit window.questionFlow().promptChanged("Play C4", false);
+    const double base = prompt->font().pointSizeF();
+
+    emit window.questionFlow().promptChanged(QString("Play the note a major third above the one you hear").repeated(2), false);
+    const double shrunk = prompt->font().pointSizeF();
+    EXPECT_LT(shrunk, base);
+    EXPECT_GE(shrunk, base * 0.6);
+    EXPECT_EQ(shrunk, std::round(shrunk - base) + base) << "whole points below the base";
+
+    emit window.questionFlow().promptChanged(QString("x").repeated(2000), false);
+    EXPECT_DOUBLE_EQ(prompt->font().pointSizeF(), base * 0.6);
+    EXPECT_FALSE(prompt->font().italic());
+    emit window.questionFlow().promptChanged("Waiting", true);
+    EXPECT_TRUE(prompt->font().italic()) << "a waiting prompt is in italics";
+}
+
+TEST_F(Window, AnInstrumentsMidiKeyboardThatIsGoneFallsBackToAudioAndSaysSo)
+{
+    instrumentinputs::set(0, InstrumentInput{true, "Keyboard That Left"});
+    MainWindow window;
+    window.settingsRestore();
+    window.applyInputForInstrument();
+    EXPECT_FALSE(g_appSettings.useMidiInput);
+    EXPECT_EQ(window.statusBar()->currentMessage(), "MIDI device \"Keyboard That Left\" not found, so listening to audio input");
+
+    // An audio choice of its own is applied: here, the default device by its name.
+    const std::string device = window.listening().audioSource().getDeviceName();
+    instrumentinputs::set(0, InstrumentInput{false, device});
+    g_appSettings.audioDeviceName = "Elsewhere";
+    window.applyInputForInstrument();
+    EXPECT_EQ(window.currentInput(), (InstrumentInput{false, device}));
+    EXPECT_TRUE(window.isCalibrating()) << "a new device's noise floor is measured";
+}
+
+TEST_F(Window, RestoringTheSameModeKeepsTheRunningQuestion)
+{
+    MainWindow window;
+    window.questionFlow().tick();
+    ASSERT_TRUE(window.currentGame()->question());
+    const Game* before = window.currentGame();
+    window.settingsRestore();
+    EXPECT_EQ(window.currentGame(), before) << "the game was rebuilt";
+    EXPECT_TRUE(window.currentGame()->question());
+}
+
+TEST_F(Window, ADeviceFoundUnderAChangedNameIsSavedUnderItForEveryInstrument)
+{
+    MainWindow window; // audio is started: the devices can be listed
+    const auto names = AudioCapture::recordingDeviceNames();
+    ASSERT_FALSE(names.empty());
+    const QString loose = "  " + QString::fromStdString(names.front()).toUpper() + " ";
+    QSettings().setValue("audio/deviceName", loose);
+    instrumentinputs::set(3, InstrumentInput{false, loose.toStdString()});
+    instrumentinputs::set(4, InstrumentInput{true, loose.toStdString()});
+    window.settingsRestore();
+    EXPECT_EQ(g_appSettings.audioDeviceName, names.front());
+    EXPECT_EQ(instrumentinputs::get(3)->device, names.front());
+    EXPECT_EQ(instrumentinputs::get(4)->device, loose.toStdString()) << "a MIDI choice is another device";
 }

@@ -23,6 +23,7 @@ TEST(WindowPlacement, SavedPlacesScreensAndClamping)
         {"half off the only screen: pulled on", QPoint(1500, 700), one, 0, QPoint(1045, 340)},
         {"above and left of it: pulled on", QPoint(-300, -20), one, 0, QPoint(0, 0)},
         {"centred on a second primary", std::nullopt, two, 1, QPoint(2122, 142)},
+        {"a damaged store's extremes: centred", QPoint(-2147483647 - 1, 2147483647), one, 0, QPoint(522, 170)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(placeWindow(window, c.saved, c.screens, c.primary), c.expected) << c.label;

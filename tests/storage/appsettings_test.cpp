@@ -106,6 +106,7 @@ TEST(AppSettings, GarbageAndOutOfRangeValuesAreBroughtBackIntoRange)
         {"Chords/Progression", "lots"},    {"UseMidiInput", "perhaps"},
         {"SoundEffectVolume", "loud"},     {"Session/SetSize", -5},
         {"MidiPlayer/SplitNote", 500},
+        {"audio/deviceName", QString(2'000'000, QLatin1Char('x'))}, // a damaged file
     };
     for (const auto& row : rows)
         store.settings.setValue(row.key, row.stored);
@@ -125,6 +126,7 @@ TEST(AppSettings, GarbageAndOutOfRangeValuesAreBroughtBackIntoRange)
     EXPECT_EQ(s.soundEffectVolume, 1.0f);
     EXPECT_EQ(s.sessionOptions.setSize, 1);
     EXPECT_EQ(s.midiPlayerSplitNote, 127);
+    EXPECT_EQ(s.audioDeviceName, "") << "a text longer than any device name keeps the default";
 
     store.settings.setValue("Echo/StartLength", 1);
     store.settings.setValue("Scales/Octaves", 0);

@@ -50,6 +50,7 @@ void ListeningPipeline::connectDevice(std::string_view name)
     fillCount = 0;
     stabilizer.clear();
     onsets.clear();
+    emit deviceChanged(QString::fromStdString(source->getDeviceName()));
     if (!pollTimer->isActive())
         pollTimer->start();
 }

@@ -84,6 +84,8 @@ signals:
     void noiseFloorChanged(float floor, float gate);
     void calibrationStarted();
     void calibrationFinished();
+    // Another recording device was opened: the name it has now.
+    void deviceChanged(const QString& name);
 
 private:
     bool isDimmed() const;

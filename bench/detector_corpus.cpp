@@ -1,26 +1,34 @@
-// detector_corpus [--write DIR]
+// detector_corpus [--write DIR] [--quick]
 //
-// Runs the pitch detector over a corpus made here: synthetic tones with harmonics, a weak
-// fundamental, noise, hum and silence, then every note of each instrument's normal range
-// rendered from the installed MuseScore SoundFont. Prints a table of what it detects. With
-// --write, each case is also saved as a 48000 Hz float WAV for the detect tool.
-//
-// For a note, the frame that holds the onset is left out; every later frame while the note is
-// held and above the level gate should name it ("quiet" counts the frames it has decayed
-// below the gate). For silence, noise and hum, no frame should name anything.
+// Runs the pitch detector over a corpus made here, frame by frame as the program listens (the
+// instrument's lowest note, a floor calibrated on the background first), and prints what it
+// names:
+//   - synthetic tones: weak and missing fundamentals, a pure sine, strong second and third
+//     harmonics, 20 cents off, and in noise and hum at 20 and 10 dB below the note;
+//   - every note of each instrument's range from the MuseScore General bank and, when Debian's
+//     fluid-soundfont-gm is installed, from Fluid R3: clean, 20 cents sharp and flat, in white
+//     noise and in mains hum at 20 and 10 dB below the note's loudest frame;
+//   - noise and hum alone, where nothing may be named.
+// For a note, the frame holding the onset is left out; every later frame while the note is
+// held and above the level gate is a sounding frame, and should name it. A wrong frame is an
+// octave (or other harmonic) error, a semitone error, or other. "first" is the median index
+// of the first right frame after the onset frame. With --write, each clean note is also saved
+// as a 48000 Hz float WAV for the detect tool; --quick takes every third note.
 
 #include "listening/fftanalyzer.h"
-#include <QtGlobal>
-#include <QString>
 #include "music/note.h"
+
 #include "rendernotes.h"
 #include "testaudio.h"
+
+#include <QString>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,16 +37,42 @@ namespace {
 
 constexpr int kFrame = 8192;
 constexpr int kRate = 48000;
-constexpr std::size_t kOnsetOffset = 3000; // the note starts this far into a frame
+constexpr std::size_t kOnsetOffset = 3000; // the note starts this far into frame 0
 constexpr double kHeldSeconds = 1.5;
-constexpr float kRoomNoise = 0.0003f;      // about -76 dBFS
+constexpr float kRoomNoise = 0.0003f; // about -76 dBFS
+constexpr int kCalibrationFrames = 6;
 
-struct Outcome
+struct Tally
 {
-    int frames = 0, right = 0, wrong = 0, none = 0, quiet = 0; // quiet: decayed below the gate
-    double worstCents = 0.0;
-    std::string firstMiss;
+    long frames = 0, right = 0, octave = 0, semitone = 0, other = 0, none = 0;
+    std::vector<double> cents;      // |cents| of right frames
+    std::vector<int> firstRight;    // per note
+    long notesNeverRight = 0;
+    long falseFrames = 0;           // background cases: frames that named a note
+
+    void add(const Tally& t)
+    {
+        frames += t.frames, right += t.right, octave += t.octave, semitone += t.semitone;
+        other += t.other, none += t.none, notesNeverRight += t.notesNeverRight, falseFrames += t.falseFrames;
+        cents.insert(cents.end(), t.cents.begin(), t.cents.end());
+        firstRight.insert(firstRight.end(), t.firstRight.begin(), t.firstRight.end());
+    }
+    long wrong() const { return octave + semitone + other; }
 };
+
+template <typename T>
+double median(std::vector<T> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return static_cast<double>(values[values.size() / 2]);
+}
+
+double percent(long part, long whole)
+{
+    return whole > 0 ? 100.0 * double(part) / double(whole) : 0.0;
+}
 
 struct Instrument
 {
@@ -58,68 +92,159 @@ const Instrument kInstruments[] = {
     {"voice (soprano)", testaudio::kProgramVoiceOohs, 60, 81},
 };
 
-// Without a lowest note the search starts at the default 70 Hz.
-std::unique_ptr<FftAnalyzer> calibratedAnalyzer(std::optional<int> lowestMidi)
+float rmsOf(const float* data, std::size_t n)
 {
-    auto owned = std::make_unique<FftAnalyzer>(kFrame);
-    FftAnalyzer& analyzer = *owned;
-    if (lowestMidi)
-        analyzer.setLowestNote(*lowestMidi);
-    analyzer.beginCalibration();
-    for (std::uint32_t i = 0; i < 6; ++i)
-        analyzer.detectFundamental(testaudio::noise(kRoomNoise, kFrame, 1000 + i));
-    analyzer.endCalibration();
-    return owned;
+    return FftAnalyzer::rms({data, n});
 }
 
-// Runs `audio` (which starts kOnsetOffset samples into frame 0) and judges frames 1.. that end
-// before `judgedSamples`.
-Outcome judge(const std::vector<float>& audio, int expectedMidi, std::size_t judgedSamples,
-              std::optional<int> lowestMidi)
+// The loudest frame's RMS of a note.
+float loudestFrameRms(const std::vector<float>& audio)
 {
-    const auto owned = calibratedAnalyzer(lowestMidi);
-    FftAnalyzer& analyzer = *owned;
-    std::vector<float> input(kOnsetOffset, 0.0f);
-    input.insert(input.end(), audio.begin(), audio.end());
-    input = testaudio::add(std::move(input), testaudio::noise(kRoomNoise, input.size(), 77));
-    Outcome out;
+    float loudest = 0.0f;
+    for (std::size_t i = 0; i + kFrame <= audio.size(); i += kFrame / 4)
+        loudest = std::max(loudest, rmsOf(audio.data() + i, kFrame));
+    return loudest;
+}
+
+std::vector<float> hum(double hz, float rms, std::size_t samples)
+{
+    // Mains hum: the fundamental and its next three harmonics, falling off.
+    auto h = testaudio::tone(hz, 1.0f, samples, {1.0f, 0.5f, 0.3f, 0.2f});
+    const float now = rmsOf(h.data(), h.size());
+    return testaudio::scaled(std::move(h), rms / now);
+}
+
+std::vector<float> whiteNoise(float rms, std::size_t samples, std::uint32_t seed)
+{
+    // Uniform in [-a, a] has RMS a / sqrt(3).
+    return testaudio::noise(rms * std::sqrt(3.0f), samples, seed);
+}
+
+// The background of a case, long enough for calibration and the note after it.
+struct Background
+{
+    std::string name;
+    std::vector<float> audio; // the calibration frames first
+    std::vector<float> extra; // the noise or hum in it beyond the room's, if any
+};
+
+// Calibrates on the background's first frames, then runs the note mixed into the rest of it.
+Tally judge(const std::vector<float>& note, int expectedMidi, const Background& background, int lowestMidi,
+            double cents = 0.0)
+{
+    FftAnalyzer analyzer(kFrame);
+    analyzer.setLowestNote(lowestMidi - 1); // a semitone below the instrument, as the program does
+    analyzer.beginCalibration();
+    for (int i = 0; i < kCalibrationFrames; ++i)
+        analyzer.detectFundamental({background.audio.data() + std::size_t(i) * kFrame, std::size_t(kFrame)});
+    analyzer.endCalibration();
+
+    const std::size_t start = std::size_t(kCalibrationFrames) * kFrame;
+    std::vector<float> input(background.audio.begin() + static_cast<std::ptrdiff_t>(start), background.audio.end());
+    const std::size_t held = note.empty() ? input.size() : std::size_t(kHeldSeconds * kRate);
+    for (std::size_t i = 0; i < note.size() && kOnsetOffset + i < input.size(); ++i)
+        input[kOnsetOffset + i] += note[i];
+
+    Tally t;
+    std::optional<int> first;
     for (std::size_t index = 0; (index + 1) * kFrame <= input.size(); ++index) {
-        const auto hz = analyzer.detectFundamental({input.data() + index * kFrame, kFrame});
-        if (index == 0 || (index + 1) * kFrame > judgedSamples + kOnsetOffset)
-            continue;
-        ++out.frames;
-        if (!hz && expectedMidi >= 0 && analyzer.diagnostics().status == DetectionStatus::BelowFloor) {
-            ++out.quiet;
+        const auto hz = analyzer.detectFundamental({input.data() + index * kFrame, std::size_t(kFrame)});
+        if (expectedMidi < 0) {
+            t.falseFrames += hz ? 1 : 0;
             continue;
         }
+        if (index == 0 || (index + 1) * kFrame > held + kOnsetOffset)
+            continue;
+        if (!hz && analyzer.diagnostics().status == DetectionStatus::BelowFloor)
+            continue; // decayed under the gate: not sounding
+        if (!background.extra.empty()) {
+            // Decayed under the noise or hum that came with it: not sounding either.
+            const std::size_t at = index * kFrame;
+            const std::size_t noteStart = at > kOnsetOffset ? at - kOnsetOffset : 0;
+            const float noteLevel =
+                noteStart + kFrame <= note.size() ? rmsOf(note.data() + noteStart, kFrame) : 0.0f;
+            if (noteLevel < rmsOf(background.extra.data() + start + at, kFrame))
+                continue;
+        }
+        ++t.frames;
         if (!hz) {
-            if (expectedMidi < 0)
-                ++out.right;
-            else
-                ++out.none;
-            if (expectedMidi >= 0 && out.firstMiss.empty())
-                out.firstMiss = std::string("frame ") + std::to_string(index) + " " +
-                                detectionStatusName(analyzer.diagnostics().status);
+            ++t.none;
             continue;
         }
-        const music::Note note = music::frequencyToNote(*hz, 0);
-        if (note.midi == expectedMidi) {
-            ++out.right;
-            out.worstCents = std::max(out.worstCents, std::abs(note.cents));
+        const music::Note named = music::frequencyToNote(*hz, 0);
+        const long d = std::labs(static_cast<long>(named.midi) - expectedMidi);
+        if (d == 0) {
+            ++t.right;
+            t.cents.push_back(std::abs(named.cents - cents));
+            if (!first)
+                first = static_cast<int>(index);
+        } else if (d % 12 == 0 || d == 19 || d == 28 || d == 31) {
+            ++t.octave;
+        } else if (d == 1) {
+            ++t.semitone;
         } else {
-            ++out.wrong;
-            if (out.firstMiss.empty())
-                out.firstMiss = "frame " + std::to_string(index) + " heard " +
-                                music::noteName(static_cast<int>(note.midi), 0);
+            ++t.other;
         }
     }
-    return out;
+    if (expectedMidi >= 0) {
+        if (first)
+            t.firstRight.push_back(*first);
+        else if (t.frames > 0)
+            ++t.notesNeverRight;
+    }
+    return t;
 }
 
-void printRow(const std::string& label, const Outcome& o)
+// White noise starts with the note when `withNote` is set, and the floor is the quiet room's:
+// how well a note is named through a sudden noise. Mains hum never starts with a note: the
+// floor is always calibrated on it. Without `withNote`, the floor is calibrated on the noise
+// too: whether it is ever taken for a note.
+std::vector<Background> backgroundsFor(float noteRms, std::size_t samples, std::uint32_t seed, bool withNote)
 {
-    std::printf("%-26s %6d %6d %6d %6d %6d %8.1f  %s\n", label.c_str(), o.frames, o.right, o.wrong,
-                o.none, o.quiet, o.worstCents, o.firstMiss.c_str());
+    const std::size_t total = std::size_t(kCalibrationFrames) * kFrame + samples;
+    auto room = [&] { return testaudio::noise(kRoomNoise, total, seed); };
+    auto startingWithNote = [&](std::vector<float> extra) {
+        if (withNote)
+            std::fill_n(extra.begin(), std::size_t(kCalibrationFrames) * kFrame, 0.0f);
+        return extra;
+    };
+    auto with = [&](const char* name, std::vector<float> extra) {
+        extra = startingWithNote(std::move(extra));
+        return Background{name, testaudio::add(room(), extra), extra};
+    };
+    auto throughout = [&](const char* name, const std::vector<float>& extra) {
+        return Background{name, testaudio::add(room(), extra), {}};
+    };
+    auto db = [&](double snr) { return noteRms / static_cast<float>(std::pow(10.0, snr / 20.0)); };
+    const double mains = seed % 2 ? 50.0 : 60.0;
+    return {
+        {"clean", room(), {}},
+        with("noise 20 dB", whiteNoise(db(20), total, seed + 1)),
+        with("noise 10 dB", whiteNoise(db(10), total, seed + 2)),
+        throughout("hum 20 dB", hum(mains, db(20), total)),
+        throughout("hum 10 dB", hum(mains, db(10), total)),
+    };
+}
+
+void printHeader()
+{
+    std::printf("%-34s %6s %7s %6s %6s %6s %6s %7s %7s %6s\n", "case", "frames", "right%", "oct", "semi",
+                "other", "none", "wrong%", "|cents|", "first");
+}
+
+void printRow(const std::string& label, const Tally& t)
+{
+    std::printf("%-34s %6ld %7.2f %6ld %6ld %6ld %6ld %7.2f %7.1f %6.1f", label.c_str(), t.frames,
+                percent(t.right, t.frames), t.octave, t.semitone, t.other, t.none, percent(t.wrong(), t.frames),
+                median(t.cents), median(t.firstRight));
+    if (t.notesNeverRight > 0)
+        std::printf("  (%ld notes never right)", t.notesNeverRight);
+    std::printf("\n");
+}
+
+void printBackgroundRow(const std::string& label, const Tally& t)
+{
+    std::printf("%-34s %ld frames named a note\n", label.c_str(), t.falseFrames);
 }
 
 } // namespace
@@ -127,75 +252,124 @@ void printRow(const std::string& label, const Outcome& o)
 int main(int argc, char* argv[])
 {
     std::filesystem::path writeDir;
-    if (argc == 3 && std::string(argv[1]) == "--write")
-        writeDir = argv[2];
-    else if (argc != 1) {
-        std::fprintf(stderr, "usage: detector_corpus [--write DIR]\n");
-        return 2;
+    int step = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--write" && i + 1 < argc) {
+            writeDir = argv[++i];
+        } else if (arg == "--quick") {
+            step = 3;
+        } else {
+            std::fprintf(stderr, "usage: detector_corpus [--write DIR] [--quick]\n");
+            return 2;
+        }
     }
     if (!writeDir.empty())
         std::filesystem::create_directories(writeDir);
-    auto save = [&](const std::string& name, const std::vector<float>& audio) {
-        if (!writeDir.empty())
-            testaudio::writeWav(writeDir / (name + ".wav"), audio);
-    };
-
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    std::printf("%-26s %6s %6s %6s %6s %6s %8s  %s\n", "case", "frames", "right", "wrong", "none",
-                "quiet", "|cents|", "first miss");
 
     const std::size_t twoSeconds = 2 * kRate;
+    const std::size_t caseSamples = std::size_t(kHeldSeconds * kRate) + kOnsetOffset + kFrame;
+
+    std::printf("Synthetic tones (2 s, lowest note E1)\n");
+    printHeader();
     struct Synthetic
     {
         std::string name;
         std::vector<float> audio;
         int midi;
+        double cents = 0.0;
     };
     const std::vector<Synthetic> synthetic = {
-        {"tone A2 harmonics", testaudio::tone(110.0, 0.2f, twoSeconds), 45},
-        {"tone A4 harmonics", testaudio::tone(440.0, 0.2f, twoSeconds), 69},
-        {"tone E5 +20 cents", testaudio::tone(music::midiToFrequency(76.2), 0.2f, twoSeconds), 76},
-        {"weak fundamental G2", testaudio::tone(98.0, 0.2f, twoSeconds, {0.15f, 1.0f, 0.7f, 0.5f, 0.3f}), 43},
+        {"A2 with harmonics", testaudio::tone(110.0, 0.2f, twoSeconds), 45},
+        {"A4 with harmonics", testaudio::tone(440.0, 0.2f, twoSeconds), 69},
+        {"pure sine A3", testaudio::tone(220.0, 0.2f, twoSeconds, {1.0f}), 57},
+        {"pure sine E2", testaudio::tone(82.41, 0.2f, twoSeconds, {1.0f}), 40},
+        {"pure sine C6", testaudio::tone(1046.5, 0.2f, twoSeconds, {1.0f}), 84},
+        {"weak fundamental G2 (15%)", testaudio::tone(98.0, 0.2f, twoSeconds, {0.15f, 1.0f, 0.7f, 0.5f, 0.3f}), 43},
         {"missing fundamental G2", testaudio::tone(98.0, 0.2f, twoSeconds, {0.0f, 1.0f, 0.7f, 0.5f, 0.3f}), 43},
-        {"silence", std::vector<float>(twoSeconds, 0.0f), -1},
-        {"white noise -20 dB", testaudio::noise(0.17f, twoSeconds, 5), -1},
-        // Hum about 17 dB above the room's floor, the level where it is rejected as hum.
-        {"hum 50 Hz", testaudio::tone(50.0, 0.0015f, twoSeconds), -1},
-        {"hum 60 Hz", testaudio::tone(60.0, 0.0015f, twoSeconds), -1},
-        {"hum 100 Hz", testaudio::tone(100.0, 0.0015f, twoSeconds), -1},
-        {"hum 120 Hz", testaudio::tone(120.0, 0.0015f, twoSeconds), -1},
+        {"strong 2nd and 3rd harmonics E2", testaudio::tone(82.41, 0.2f, twoSeconds, {0.3f, 1.0f, 0.8f, 0.3f, 0.2f}), 40},
+        {"E5 +20 cents", testaudio::tone(music::midiToFrequency(76) * std::pow(2.0, 0.2 / 12), 0.2f, twoSeconds), 76, 20},
+        {"E5 -20 cents", testaudio::tone(music::midiToFrequency(76) * std::pow(2.0, -0.2 / 12), 0.2f, twoSeconds), 76, -20},
     };
+    Tally syntheticTotal;
+    std::uint32_t seed = 11;
     for (const auto& s : synthetic) {
-        save(s.name, s.audio);
-        printRow(s.name, judge(s.audio, s.midi, s.audio.size(), std::nullopt));
+        const float level = loudestFrameRms(s.audio);
+        for (const auto& background : backgroundsFor(level, caseSamples + twoSeconds, seed++, true)) {
+            const Tally t = judge(s.audio, s.midi, background, 28, s.cents);
+            syntheticTotal.add(t);
+            printRow(s.name + ", " + background.name, t);
+        }
+    }
+    printRow("all synthetic", syntheticTotal);
+
+    std::printf("\nBackground alone (calibrated on it, then 3 s of it)\n");
+    Tally backgroundTotal;
+    for (const float level : {0.003f, 0.03f}) {
+        for (const auto& background : backgroundsFor(level, 3 * kRate, seed++, false)) {
+            const Tally t = judge({}, -1, background, 28);
+            backgroundTotal.add(t);
+            printBackgroundRow(background.name + " (at " + std::to_string(int(std::lround(20 * std::log10(level)))) +
+                                   " dBFS)",
+                               t);
+        }
     }
 
-    if (testaudio::installedSoundFont().empty()) {
-        std::printf("(no SoundFont installed: instrument notes skipped)\n");
-        return 0;
-    }
-    for (const auto& instrument : kInstruments) {
-        Outcome total;
-        std::string misses;
-        for (int midi = instrument.lowest; midi <= instrument.highest; ++midi) {
-            const auto audio = testaudio::renderNote(instrument.program, midi, kHeldSeconds);
-            const std::string name = std::string(instrument.name) + " " + music::noteName(midi, 0);
-            save(name, audio);
-            const Outcome o = judge(audio, midi, std::size_t(kHeldSeconds * kRate),
-                                    instrument.lowest);
-            total.frames += o.frames;
-            total.right += o.right;
-            total.wrong += o.wrong;
-            total.none += o.none;
-            total.quiet += o.quiet;
-            total.worstCents = std::max(total.worstCents, o.worstCents);
-            if (!o.firstMiss.empty())
-                misses += " " + music::noteName(midi, 0) + "(" + o.firstMiss + ")";
+    struct Bank
+    {
+        const char* name;
+        std::filesystem::path path;
+    };
+    const Bank banks[] = {{"MuseScore General", testaudio::installedSoundFont()},
+                          {"Fluid R3", testaudio::fluidSoundFont()}};
+    Tally everything;
+    std::map<std::string, Tally> perInstrument;
+    for (const auto& bank : banks) {
+        if (bank.path.empty()) {
+            std::printf("\n(%s is not installed: skipped)\n", bank.name);
+            continue;
         }
-        total.firstMiss = misses;
-        printRow(std::string(instrument.name) + " " + music::noteName(instrument.lowest, 0) + "-" +
-                     music::noteName(instrument.highest, 0),
-                 total);
+        testaudio::NoteRenderer renderer(bank.path);
+        std::printf("\n%s\n", bank.name);
+        printHeader();
+        for (const auto& instrument : kInstruments) {
+            std::map<std::string, Tally> perCondition;
+            for (int midi = instrument.lowest; midi <= instrument.highest; midi += step) {
+                for (const double cents : {0.0, 20.0, -20.0}) {
+                    const auto note = renderer.render(instrument.program, midi, kHeldSeconds, 0.3, 100, cents);
+                    if (!writeDir.empty() && cents == 0.0)
+                        testaudio::writeWav(writeDir / (std::string(bank.name) + " " + instrument.name + " " +
+                                                        music::noteName(midi, 0) + ".wav"),
+                                            note);
+                    const float level = loudestFrameRms(note);
+                    for (const auto& background : backgroundsFor(level, caseSamples, seed++, true)) {
+                        // Detuned notes are judged clean; noise and hum on the note as it is.
+                        if (cents != 0.0 && background.name != "clean")
+                            continue;
+                        const std::string condition =
+                            cents == 0.0 ? background.name : (cents > 0 ? "+20 cents" : "-20 cents");
+                        const Tally t = judge(note, midi, background, instrument.lowest, cents);
+                        perCondition[condition].add(t);
+                    }
+                }
+            }
+            Tally total;
+            for (const auto& [condition, t] : perCondition) {
+                printRow(std::string(instrument.name) + ", " + condition, t);
+                total.add(t);
+            }
+            printRow(std::string(instrument.name) + ", all", total);
+            perInstrument[instrument.name].add(total);
+            everything.add(total);
+        }
     }
+
+    std::printf("\nPer instrument, both banks, every condition\n");
+    printHeader();
+    for (const auto& [name, t] : perInstrument)
+        printRow(name, t);
+    printRow("all instruments", everything);
+    printBackgroundRow("background alone, all", backgroundTotal);
     return 0;
 }

@@ -23,20 +23,31 @@ constexpr double kHumToleranceHz = 1.0;
 constexpr double kHumToleranceCents = 25.0;
 constexpr std::array<double, 8> kHumFrequencies = {50, 100, 150, 200, 60, 120, 180, 240};
 constexpr std::size_t kCalibrationFramesReserved = 64;
+// A note an octave (or twelfth) above the last one is the last one still, when its period holds
+// this much of the new period's clarity.
+constexpr double kContinuityFraction = 0.8;
+constexpr double kLagTolerance = 0.03; // of a lag, for "half the last period"
+constexpr double kBackgroundScale = 4.0; // the Hann window's 2, taken out twice over
+constexpr float kOwnPartialFraction = 0.02f; // -34 dB of the frame's strongest partial
 
 } // namespace
 
 // KissFFT's real transform needs an even length; odd lengths take the complex one.
+// The period search transforms the frame zero-padded to twice its length, forward and back.
 struct FftAnalyzer::Plan
 {
     kiss_fftr_cfg real = nullptr;
     kiss_fft_cfg complex = nullptr;
     std::vector<kiss_fft_cpx> complexIn, complexOut;
+    kiss_fftr_cfg paddedForward = nullptr;
+    kiss_fftr_cfg paddedInverse = nullptr;
 
     ~Plan()
     {
         kiss_fftr_free(real);
         kiss_fft_free(complex);
+        kiss_fftr_free(paddedForward);
+        kiss_fftr_free(paddedInverse);
     }
 };
 
@@ -71,8 +82,13 @@ FftAnalyzer::FftAnalyzer(int size)
         plan->complexIn.resize(static_cast<std::size_t>(size));
         plan->complexOut.resize(static_cast<std::size_t>(size));
     }
-    if (!plan->real && !plan->complex)
+    plan->paddedForward = kiss_fftr_alloc(2 * size, 0, nullptr, nullptr);
+    plan->paddedInverse = kiss_fftr_alloc(2 * size, 1, nullptr, nullptr);
+    if ((!plan->real && !plan->complex) || !plan->paddedForward || !plan->paddedInverse)
         throw std::runtime_error("FftAnalyzer: cannot allocate the transform");
+    padded.assign(static_cast<std::size_t>(2 * size), 0.0f);
+    paddedSpectrum.assign(static_cast<std::size_t>(size + 1), {});
+    difference.assign(static_cast<std::size_t>(size / 2 + 2), 0.0f);
 }
 
 FftAnalyzer::~FftAnalyzer() = default;
@@ -148,12 +164,165 @@ double FftAnalyzer::parabolicPeakOffset(int k) const
     return d == 0.0 ? k : k + 0.5 * (a - c) / d;
 }
 
-double FftAnalyzer::harmonicScore(int k) const
+void FftAnalyzer::computeSquareDifference(std::span<const float> frame, int maxLag)
 {
-    double score = 0.0;
-    for (int h = 1; h <= kHarmonics && h * k < bins; ++h)
-        score += logMagnitude[static_cast<std::size_t>(h * k)];
-    return score;
+    // n(t) = 2 r(t) / m(t): r, the frame's autocorrelation, from the power spectrum of the
+    // zero-padded frame; m, the energy of the two overlapping parts, running down from twice
+    // the frame's own.
+    const std::size_t n = frame.size();
+    double mean = 0.0;
+    for (const float x : frame)
+        mean += x;
+    mean /= double(n);
+    double m = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        padded[i] = frame[i] - static_cast<float>(mean);
+        m += 2.0 * double(padded[i]) * double(padded[i]);
+    }
+    std::fill(padded.begin() + static_cast<std::ptrdiff_t>(n), padded.end(), 0.0f);
+    auto* transformed = reinterpret_cast<kiss_fft_cpx*>(paddedSpectrum.data());
+    kiss_fftr(plan->paddedForward, padded.data(), transformed);
+    // The calibrated background (mains hum above all) is taken out of the power spectrum, so
+    // its period does not mix with the note's. The profile was measured through the Hann
+    // window, which halves a steady tone's magnitude; it is taken out twice over.
+    double before = 0.0, after = 0.0;
+    for (std::size_t j = 0; j < paddedSpectrum.size(); ++j) {
+        double power = std::norm(paddedSpectrum[j]);
+        before += power;
+        const std::size_t k = (j + 1) / 2;
+        if (k < noiseProfile.size()) {
+            const double noise = kBackgroundScale * std::exp(double(noiseProfile[k]));
+            power = std::max(0.0, power - noise * noise);
+        }
+        after += power;
+        paddedSpectrum[j] = {static_cast<float>(power), 0.0f};
+    }
+    // What was taken out is no longer part of the energy the differences are measured against.
+    m *= before > 0.0 ? after / before : 1.0;
+    kiss_fftri(plan->paddedInverse, transformed, padded.data());
+    const double scale = 1.0 / double(padded.size()); // KissFFT's inverse is not normalised
+
+    auto centred = [&](std::size_t i) { return double(frame[i]) - mean; };
+    for (int t = 0; t <= maxLag; ++t) {
+        if (t > 0) {
+            const double early = centred(static_cast<std::size_t>(t - 1));
+            const double late = centred(n - static_cast<std::size_t>(t));
+            m -= early * early + late * late;
+        }
+        const double correlation = double(padded[static_cast<std::size_t>(t)]) * scale;
+        difference[static_cast<std::size_t>(t)] = m > 0.0 ? static_cast<float>(2.0 * correlation / m) : 0.0f;
+    }
+}
+
+std::optional<FftAnalyzer::Period> FftAnalyzer::findPeriod(std::span<const float> frame)
+{
+    // Lags from the ceiling's period to the lowest note's, and no further than half the frame,
+    // so at least two periods are compared.
+    const int minLag = std::max(2, static_cast<int>(std::floor(kSampleRate / kSearchCeilingHz)));
+    const int maxLag = std::min(fftSize / 2, static_cast<int>(std::ceil(kSampleRate / minFrequencyHz)) + 2);
+    if (minLag + 2 > maxLag)
+        return std::nullopt;
+    computeSquareDifference(frame, maxLag + 1);
+
+    // The key maxima: the highest point of each positive lobe after the lobe around lag 0.
+    struct Peak
+    {
+        int lag;
+        float value;
+    };
+    std::array<Peak, 256> peaks{};
+    std::size_t peakCount = 0;
+    int t = 1;
+    while (t <= maxLag && difference[static_cast<std::size_t>(t)] > 0.0f)
+        ++t;
+    std::optional<Peak> lobe;
+    for (; t <= maxLag; ++t) {
+        const float v = difference[static_cast<std::size_t>(t)];
+        if (v > 0.0f) {
+            if (!lobe || v > lobe->value)
+                lobe = Peak{t, v};
+        } else if (lobe) {
+            if (lobe->lag >= minLag && peakCount < peaks.size())
+                peaks[peakCount++] = *lobe;
+            lobe.reset();
+        }
+    }
+    if (lobe && lobe->lag >= minLag && lobe->lag < maxLag && peakCount < peaks.size())
+        peaks[peakCount++] = *lobe;
+    if (peakCount == 0)
+        return std::nullopt;
+
+    float highest = 0.0f;
+    for (std::size_t i = 0; i < peakCount; ++i)
+        highest = std::max(highest, peaks[i].value);
+    const Peak* chosen = nullptr;
+    for (std::size_t i = 0; i < peakCount && !chosen; ++i) {
+        if (peaks[i].value >= kKeyMaximumFraction * highest)
+            chosen = &peaks[i];
+    }
+
+    auto refine = [&](int lag) {
+        const double a = difference[static_cast<std::size_t>(lag - 1)];
+        const double b = difference[static_cast<std::size_t>(lag)];
+        const double c = difference[static_cast<std::size_t>(lag + 1)];
+        const double d = a - 2.0 * b + c;
+        const double shift = d < 0.0 ? std::clamp(0.5 * (a - c) / d, -0.5, 0.5) : 0.0;
+        return Period{lag + shift, std::min(1.0, b - 0.25 * (a - c) * shift)};
+    };
+    Period period = refine(chosen->lag);
+
+    // The same note going on: a period that halved (or fell to a third) while the last one
+    // still holds, and the last note's own partials between the new ones still sound, is the
+    // last note with its fundamental fading. A new note an octave up has no such partials.
+    if (lastLag > 0.0) {
+        for (const int divisor : {2, 3}) {
+            if (std::abs(period.lag * divisor - lastLag) > kLagTolerance * lastLag)
+                continue;
+            if (!ownPartialsSound(kSampleRate / lastLag, divisor))
+                continue;
+            for (std::size_t i = 0; i < peakCount; ++i) {
+                if (std::abs(peaks[i].lag - lastLag) <= kLagTolerance * lastLag + 1.0 &&
+                    peaks[i].value >= kContinuityFraction * period.clarity)
+                    return refine(peaks[i].lag);
+            }
+        }
+    }
+    return period;
+}
+
+bool FftAnalyzer::ownPartialsSound(double frequency, int divisor) const
+{
+    // The partials of `frequency` that are not partials of `frequency` × divisor.
+    float strongest = 0.0f;
+    for (int h = 1; h <= kHarmonics; ++h) {
+        const int k = static_cast<int>(std::lround(h * frequency * fftSize / kSampleRate));
+        if (k <= 0 || k + 1 >= bins)
+            break;
+        if (h % divisor == 0)
+            continue;
+        for (int j = k - 1; j <= k + 1; ++j)
+            strongest = std::max(strongest, magnitude[static_cast<std::size_t>(j)]);
+    }
+    float peak = 0.0f;
+    for (const float m : magnitude)
+        peak = std::max(peak, m);
+    return strongest >= kOwnPartialFraction * peak;
+}
+
+bool FftAnalyzer::clearOfNoiseProfile(double frequency) const
+{
+    // The note stands out of the calibrated noise at one of its first harmonics at least, so a
+    // missing fundamental does not fail it.
+    if (noiseProfile.empty())
+        return true;
+    for (int h = 1; h <= kHarmonics; ++h) {
+        const int k = static_cast<int>(std::lround(h * frequency * fftSize / kSampleRate));
+        if (k <= 0 || k >= bins || static_cast<std::size_t>(k) >= noiseProfile.size())
+            break;
+        if (logMagnitude[static_cast<std::size_t>(k)] > noiseProfile[static_cast<std::size_t>(k)] + kProfileMargin)
+            return true;
+    }
+    return false;
 }
 
 std::optional<double> FftAnalyzer::finish(DetectionStatus status, std::optional<double> result)
@@ -190,6 +359,7 @@ std::optional<double> FftAnalyzer::detectFundamental(std::span<const float> fram
             floor = std::max(kLowestFloorDb, floor + (level - floor) * rate);
         }
         envelope = 0.0f;
+        lastLag = 0.0;
         return finish(DetectionStatus::BelowFloor);
     }
 
@@ -206,55 +376,40 @@ std::optional<double> FftAnalyzer::detectFundamental(std::span<const float> fram
 
     const float decayed = envelope * decayPerFrame;
     envelope = std::max(decayed, peak);
-    if (decayed > 0.0f && decayed * kEnvelopeFraction > peak)
+    if (decayed > 0.0f && decayed * kEnvelopeFraction > peak) {
+        lastLag = 0.0;
         return finish(DetectionStatus::QuietVsRecent);
-
-    const float threshold = kCandidateFraction * peak;
-    double scoreSum = 0.0;
-    int scoreCount = 0;
-    int best = -1;
-    double bestScore = 0.0;
-    for (int k = lo; k <= hi; ++k) {
-        if (magnitude[static_cast<std::size_t>(k)] < threshold)
-            continue;
-        const double score = harmonicScore(k);
-        scoreSum += score;
-        ++scoreCount;
-        if (best < 0 || score > bestScore) {
-            best = k;
-            bestScore = score;
-        }
     }
-    if (best < 0)
+
+    const auto period = findPeriod(frame);
+    if (!period) {
+        lastLag = 0.0;
         return finish(DetectionStatus::NoCandidate);
-
-    // A strong upper harmonic can outscore the fundamental; take the lowest sub-harmonic that
-    // still carries energy.
-    for (int d = 2; d <= kHarmonics; ++d) {
-        const int c = best / d;
-        if (c < lo)
-            break;
-        if (magnitude[static_cast<std::size_t>(c)] >= threshold)
-            best = c;
     }
-
-    const double confidence = harmonicScore(best) - scoreSum / scoreCount;
+    // The clarity as the ratio of periodic to aperiodic power, in dB.
+    const double confidence = -10.0 * std::log10(std::max(1e-6, 1.0 - period->clarity));
     diag.confidence = confidence;
+    const double frequency = kSampleRate / period->lag;
 
-    if (noiseProfile.size() > static_cast<std::size_t>(best) &&
-        logMagnitude[static_cast<std::size_t>(best)] <=
-            noiseProfile[static_cast<std::size_t>(best)] + kProfileMargin)
+    if (!clearOfNoiseProfile(frequency)) {
+        lastLag = 0.0;
         return finish(DetectionStatus::Profile);
-
-    if (confidence < kMinConfidence)
+    }
+    if (confidence < kMinConfidence) {
+        lastLag = 0.0;
         return finish(DetectionStatus::LowConfidence);
-
-    const double frequency = parabolicPeakOffset(best) * kSampleRate / fftSize;
+    }
     diag.frequency = frequency;
-
-    if (floor + kHumTestDb > level && isMainsHumFrequency(frequency))
+    if (floor + kHumTestDb > level && isMainsHumFrequency(frequency)) {
+        lastLag = 0.0;
         return finish(DetectionStatus::Hum);
-
+    }
+    // Only a frequency inside the search range is a note.
+    if (frequency < minFrequencyHz || frequency > kSearchCeilingHz) {
+        lastLag = 0.0;
+        return finish(DetectionStatus::NoCandidate);
+    }
+    lastLag = period->lag;
     return finish(DetectionStatus::None, frequency);
 }
 

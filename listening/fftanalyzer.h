@@ -5,8 +5,12 @@
 // Frames are consecutive, non-overlapping and exactly fftSize samples of mono audio at
 // 48000 Hz. The analyzer keeps its own noise floor (measured in a calibration, then tracked
 // slowly through quiet frames), gates each frame against it and against the decaying peak of
-// recent frames, searches the spectrum with a five-harmonic log-magnitude sum, corrects octave
-// errors, checks the winner against the calibrated noise spectrum and rejects mains hum.
+// recent frames, and names a note by its period: the first strong peak of the frame's
+// normalised square difference (McLeod's method), so a weak or missing fundamental does not
+// move the note an octave up, and a pure tone counts as clearly as a rich one. The period is
+// checked against the calibrated noise spectrum at its harmonics, and mains hum is rejected.
+// While a note goes on, a period that halves is taken back to the note's own when that period
+// still holds (a low string whose fundamental fades keeps its name).
 // Every call records what it decided in diagnostics(). Single-threaded (GUI thread); all
 // buffers are allocated up front.
 
@@ -51,11 +55,11 @@ public:
     static constexpr float kGateDb = 12.0f;
     static constexpr float kLowestFloorDb = -90.0f;
     static constexpr double kSearchCeilingHz = 1300.0;
-    static constexpr int kHarmonics = 5;
-    static constexpr float kCandidateFraction = 0.1f; // of the frame's peak
+    static constexpr int kHarmonics = 5; // partials looked at for the noise profile and the octave rule
     static constexpr float kEnvelopeFraction = 0.4f;  // of the decayed recent peak
     static constexpr double kProfileMargin = 1.3815510; // 12 dB in natural-log units
-    static constexpr double kMinConfidence = 3.0;
+    static constexpr double kMinConfidence = 3.0; // dB of periodic over aperiodic power
+    static constexpr double kKeyMaximumFraction = 0.8; // of the highest peak: the first such is the period
     static constexpr float kHumTestDb = 22.0f; // hum is rejected only this close to the floor
     static constexpr double kDefaultMinFrequencyHz = 70.0;
 
@@ -92,7 +96,15 @@ public:
 
 private:
     void transform();
-    double harmonicScore(int k) const;
+    struct Period
+    {
+        double lag = 0;     // samples, refined between samples
+        double clarity = 0; // the normalised square difference there, 0..1
+    };
+    std::optional<Period> findPeriod(std::span<const float> frame);
+    void computeSquareDifference(std::span<const float> frame, int maxLag);
+    bool ownPartialsSound(double frequency, int divisor) const;
+    bool clearOfNoiseProfile(double frequency) const;
     std::optional<double> finish(DetectionStatus status, std::optional<double> result = {});
 
     int fftSize;
@@ -103,6 +115,10 @@ private:
     std::vector<std::complex<float>> spectrum;
     std::vector<float> magnitude;
     std::vector<float> logMagnitude;
+    std::vector<float> padded;                       // the frame, zero-padded to twice its length
+    std::vector<std::complex<float>> paddedSpectrum;
+    std::vector<float> difference;                   // normalised square difference by lag
+    double lastLag = 0; // the period of the last frame that named a note; 0 after a gap
     float envelope = 0;
     std::vector<float> calibrationLevels;
     std::vector<float> noiseProfile;

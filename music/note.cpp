@@ -108,7 +108,11 @@ Note noteFromMidi(long midi, int keySignature)
 
 Note frequencyToNote(double hz, int keySignature)
 {
-    const double x = frequencyToMidi(hz);
+    // Far outside any instrument (or not a frequency at all), the name stays a name: the
+    // number is held where every octave and spelling still fits in an int.
+    constexpr double kLowestNamed = -128.0, kHighestNamed = 255.0;
+    const double x = std::isfinite(hz) && hz > 0.0 ? std::clamp(frequencyToMidi(hz), kLowestNamed, kHighestNamed)
+                                                   : kLowestNamed;
     const long midi = std::lround(x);
     Note note = noteFromMidi(midi, keySignature);
     note.frequency = hz;

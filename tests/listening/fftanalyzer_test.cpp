@@ -242,3 +242,76 @@ TEST(FftAnalyzer, RejectsNoiseAsLowConfidence)
             << detectionStatusName(status);
     }
 }
+
+TEST_F(CalibratedAnalyzer, NamesANoteByItsPeriodWhateverItsSpectrum)
+{
+    // Each of these was named wrong, or not at all, by the strongest-partial search.
+    struct Case
+    {
+        const char* label;
+        int midi;
+        std::vector<float> harmonics;
+    };
+    const Case cases[] = {
+        {"pure sine A3", 57, {1.0f}},
+        {"pure sine E2", 40, {1.0f}},
+        {"pure sine C6", 84, {1.0f}},
+        {"missing fundamental G2", 43, {0.0f, 1.0f, 0.7f, 0.5f, 0.3f}},
+        {"weak fundamental E2 (5%)", 40, {0.05f, 1.0f, 0.8f, 0.5f, 0.4f, 0.3f}},
+        {"strong second and third harmonics E1", 28, {0.3f, 1.0f, 0.9f, 0.4f, 0.2f}},
+    };
+    for (const auto& c : cases) {
+        auto fresh = calibratedAnalyzer();
+        fresh->setLowestNote(27);
+        const double hz = music::midiToFrequency(c.midi);
+        const auto found = fresh->detectFundamental(withBackground(testaudio::tone(hz, 0.2f, kN, c.harmonics)));
+        ASSERT_TRUE(found) << c.label << ": " << detectionStatusName(fresh->diagnostics().status);
+        EXPECT_LT(std::abs(1200.0 * std::log2(*found / hz)), 5.0) << c.label << " found " << *found << " Hz";
+    }
+}
+
+TEST_F(CalibratedAnalyzer, ALowNoteKeepsItsNameWhileItsFundamentalFadesButAnOctaveLeapIsFollowed)
+{
+    const double e2 = music::midiToFrequency(40);
+    analyzer.setLowestNote(39);
+    // E2 rings, then only its even partials are left strong: the sound is nearly periodic an
+    // octave up, but E2's odd partials still sound faintly.
+    ASSERT_TRUE(analyzer.detectFundamental(withBackground(testaudio::tone(e2, 0.2f, kN, {1.0f, 0.8f, 0.5f, 0.4f}))));
+    const auto fading = analyzer.detectFundamental(
+        withBackground(testaudio::tone(e2, 0.2f, kN, {0.02f, 1.0f, 0.03f, 0.6f, 0.02f, 0.4f}), 4));
+    ASSERT_TRUE(fading) << detectionStatusName(analyzer.diagnostics().status);
+    EXPECT_EQ(music::frequencyToNote(*fading, 0).midi, 40) << *fading << " Hz";
+
+    // A new note an octave up, straight after: E2's odd partials are gone.
+    const auto leap = analyzer.detectFundamental(withBackground(testaudio::tone(2 * e2, 0.2f, kN, {1.0f, 0.5f, 0.3f}), 5));
+    ASSERT_TRUE(leap);
+    EXPECT_EQ(music::frequencyToNote(*leap, 0).midi, 52) << *leap << " Hz";
+}
+
+TEST_F(CalibratedAnalyzer, NeverReportsAFrequencyOutsideTheSearchRange)
+{
+    // Sounds with no period in the range, or a period at its very edges.
+    analyzer.setMinFrequencyHz(70.0);
+    std::vector<float> clicks(kN, 0.0f);
+    for (std::size_t i = 0; i < clicks.size(); i += 1700)
+        clicks[i] = 0.9f;
+    std::vector<float> square = testaudio::tone(30.0, 0.5f, kN, {1.0f, 0.0f, 0.33f, 0.0f, 0.2f, 0.0f, 0.14f});
+    for (float& x : square)
+        x = x > 0 ? 0.5f : -0.5f;
+    const std::vector<std::vector<float>> frames = {
+        testaudio::tone(30.0, 0.3f, kN), testaudio::tone(60.5, 0.3f, kN, {1.0f}),
+        testaudio::tone(1350.0, 0.3f, kN, {1.0f}), testaudio::tone(5000.0, 0.3f, kN, {1.0f}),
+        std::vector<float>(kN, 0.4f), clicks, square, testaudio::noise(0.9f, kN, 9),
+    };
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        auto fresh = calibratedAnalyzer();
+        fresh->setMinFrequencyHz(70.0);
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            const auto found = fresh->detectFundamental(withBackground(frames[i], 20 + repeat));
+            if (found) {
+                EXPECT_GE(*found, 70.0) << "frame " << i;
+                EXPECT_LE(*found, FftAnalyzer::kSearchCeilingHz) << "frame " << i;
+            }
+        }
+    }
+}

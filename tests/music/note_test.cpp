@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -182,4 +183,16 @@ TEST(Note, LetterIndexOutsideTheSevenLettersIsAProgrammingError)
     EXPECT_EQ(letterIndexToChar(6), 'B');
     EXPECT_THROW(letterIndexToChar(7), std::runtime_error);
     EXPECT_THROW(letterIndexToChar(-1), std::runtime_error);
+}
+
+TEST(Note, AnyFrequencyGetsANameThatFitsInAnInt)
+{
+    for (const double hz : {-702.0, 0.0, 1e-300, 1e300, std::nan(""), std::numeric_limits<double>::infinity()}) {
+        const music::Note note = music::frequencyToNote(hz, 0);
+        EXPECT_GE(note.midi, -128) << hz;
+        EXPECT_LE(note.midi, 255) << hz;
+        EXPECT_GE(note.octave, -12) << hz;
+        EXPECT_LE(note.octave, 21) << hz;
+        EXPECT_FALSE(note.name.empty()) << hz;
+    }
 }

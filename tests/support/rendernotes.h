@@ -4,6 +4,7 @@
 // as mono float at 48000 Hz: realistic sampled instruments for the detector's tests and tools.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,29 @@ inline constexpr int kProgramVoiceOohs = 53;
 
 // The SoundFont Debian installs with musescore-general-soundfont-small; empty when missing.
 std::filesystem::path installedSoundFont();
+// Fluid R3, from Debian's fluid-soundfont-gm: other samples of the same instruments; empty
+// when missing.
+std::filesystem::path fluidSoundFont();
+
+// Renders notes from one SoundFont, loaded once.
+class NoteRenderer
+{
+public:
+    // Throws std::runtime_error when the SoundFont cannot be loaded.
+    explicit NoteRenderer(const std::filesystem::path& soundFont);
+    ~NoteRenderer();
+    NoteRenderer(const NoteRenderer&) = delete;
+    NoteRenderer& operator=(const NoteRenderer&) = delete;
+
+    // One note held for `heldSeconds`, `cents` off its pitch, then released and rendered for
+    // `tailSeconds` more.
+    std::vector<float> render(int program, int midi, double heldSeconds, double tailSeconds = 0.3,
+                              int velocity = 100, double cents = 0.0);
+
+private:
+    struct Synth;
+    std::unique_ptr<Synth> synth;
+};
 
 // One note held for `heldSeconds`, then released and rendered for `tailSeconds` more.
 // Throws std::runtime_error when the SoundFont cannot be loaded.

@@ -3,6 +3,7 @@
 #include "listening/devicematch.h"
 
 #include <SDL3/SDL.h>
+#include <SDL3/SDL_events.h>
 
 #include <QDebug>
 #include <QString>
@@ -171,4 +172,36 @@ SDL_AudioDeviceID AudioCapture::resolveDeviceIdByName(std::string_view name)
                           << QString::fromStdString(list->names[found->index]);
     }
     return list->ids[found->index];
+}
+
+AudioSource::DeviceChanges AudioCapture::takeDeviceChanges()
+{
+    // Device hot-plug arrives as SDL events; the program has no SDL event loop, so they are
+    // fetched here, from the poll.
+    DeviceChanges changes;
+    SDL_PumpEvents();
+    SDL_Event events[16];
+    const SDL_AudioDeviceID open = stream ? SDL_GetAudioStreamDevice(stream) : 0;
+    int count = 0;
+    while ((count = SDL_PeepEvents(events, 16, SDL_GETEVENT, SDL_EVENT_AUDIO_DEVICE_ADDED,
+                                   SDL_EVENT_AUDIO_DEVICE_FORMAT_CHANGED)) > 0) {
+        for (int i = 0; i < count; ++i) {
+            const SDL_AudioDeviceEvent& e = events[i].adevice;
+            if (!e.recording || e.type == SDL_EVENT_AUDIO_DEVICE_FORMAT_CHANGED)
+                continue;
+            changes.changed = true;
+            if (e.type == SDL_EVENT_AUDIO_DEVICE_REMOVED && open != 0 && e.which == open)
+                changes.openDeviceLost = true;
+        }
+    }
+    // A removal of the physical device may name only it: look for the device by name too.
+    if (changes.changed && stream && !deviceName.empty() && !hasDevice(deviceName))
+        changes.openDeviceLost = true;
+    return changes;
+}
+
+bool AudioCapture::hasDevice(std::string_view name) const
+{
+    const auto names = recordingDeviceNames();
+    return name.empty() ? !names.empty() : matchAudioDevice(name, names).has_value();
 }

@@ -38,6 +38,8 @@ public:
 
     std::string getDeviceName() const override { return deviceName; }
     DeviceMatch deviceMatch() const override { return match; }
+    DeviceChanges takeDeviceChanges() override;
+    bool hasDevice(std::string_view name) const override;
     bool isOpen() const { return stream != nullptr; }
 
     // The recording devices in SDL's order; empty, with a warning, when unreadable.

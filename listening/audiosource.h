@@ -26,4 +26,16 @@ public:
     // The name of the device actually opened.
     virtual std::string getDeviceName() const = 0;
     virtual DeviceMatch deviceMatch() const = 0;
+
+    // What happened to the recording devices since the last call: whether any came or went,
+    // and whether the open one went (its stream then gives nothing more).
+    struct DeviceChanges
+    {
+        bool changed = false;
+        bool openDeviceLost = false;
+    };
+    virtual DeviceChanges takeDeviceChanges() = 0;
+    // Whether a device of this name (exactly, or loosely as reopening finds it) is there now;
+    // for an empty name, whether there is any device to be the default.
+    virtual bool hasDevice(std::string_view name) const = 0;
 };

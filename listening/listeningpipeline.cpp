@@ -46,13 +46,21 @@ void ListeningPipeline::start()
 void ListeningPipeline::connectDevice(std::string_view name)
 {
     midiActive = false;
-    source->reopenAudioStream(name);
+    wantedDevice = std::string(name);
+    reopen(name);
+    standingIn = !wantedDevice.empty() && source->deviceMatch() == DeviceMatch::NotFound;
+}
+
+bool ListeningPipeline::reopen(std::string_view name)
+{
+    const bool opened = source->reopenAudioStream(name);
     fillCount = 0;
     stabilizer.clear();
     onsets.clear();
     emit deviceChanged(QString::fromStdString(source->getDeviceName()));
     if (!pollTimer->isActive())
         pollTimer->start();
+    return opened;
 }
 
 bool ListeningPipeline::isMeasuringNoise() const
@@ -112,8 +120,36 @@ void ListeningPipeline::finishCalibrationWhenDue()
     emit calibrationFinished();
 }
 
+void ListeningPipeline::followDevices()
+{
+    const auto changes = source->takeDeviceChanges();
+    if (changes.openDeviceLost) {
+        const QString lost = QString::fromStdString(source->getDeviceName());
+        qWarning().noquote() << "Recording device" << lost << "is gone";
+        const bool replaced = reopen({});
+        standingIn = true;
+        emit deviceLost(lost, replaced ? QString::fromStdString(source->getDeviceName()) : QString());
+        startCalibration();
+        return;
+    }
+    if (changes.changed && standingIn && source->hasDevice(wantedDevice)) {
+        reopen(wantedDevice);
+        const DeviceMatch match = source->deviceMatch();
+        if (match == DeviceMatch::Exact || match == DeviceMatch::Loose || match == DeviceMatch::Default) {
+            standingIn = false;
+            qInfo().noquote() << "Recording device" << QString::fromStdString(source->getDeviceName()) << "is back";
+            emit deviceReturned(QString::fromStdString(source->getDeviceName()));
+        }
+        startCalibration();
+    }
+}
+
 void ListeningPipeline::poll()
 {
+    if (--pollsUntilDeviceCheck <= 0) {
+        pollsUntilDeviceCheck = kDeviceCheckPolls;
+        followDevices();
+    }
     if (midiActive) {
         source->discardBuffered();
         return;

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,7 @@ public:
     static constexpr int kFrameSize = 8192;
     static constexpr int kPollIntervalMs = 10;
     static constexpr double kFastPathConfidence = 10.0; // the expected note, confirmed at once
+    static constexpr int kDeviceCheckPolls = 50;        // devices are looked at twice a second
 
     ListeningPipeline(std::unique_ptr<AudioSource> source, QObject* parent = nullptr);
     ~ListeningPipeline() override;
@@ -86,6 +88,11 @@ signals:
     void calibrationFinished();
     // Another recording device was opened: the name it has now.
     void deviceChanged(const QString& name);
+    // The device listened to went away; `replacement` is the device listened to instead (empty
+    // when there is none).
+    void deviceLost(const QString& lost, const QString& replacement);
+    // The device asked for is back and listened to again.
+    void deviceReturned(const QString& name);
 
 private:
     bool isDimmed() const;
@@ -94,6 +101,8 @@ private:
     void analyseFrame();
     void discardFrame();
     void logDiagnostics(bool stable, bool onsetNow);
+    void followDevices();
+    bool reopen(std::string_view name);
 
     std::unique_ptr<AudioSource> source;
     FftAnalyzer analyzer;
@@ -107,6 +116,9 @@ private:
     bool suppressed = false;
     bool verbose = false;
     int keySignature = 0;
+    std::string wantedDevice; // the device asked for; kept while another stands in for it
+    bool standingIn = false;  // another device, or none, stands in for the one asked for
+    int pollsUntilDeviceCheck = kDeviceCheckPolls;
     std::function<bool()> sounding;
     std::function<bool(long)> expected;
     QTimer* pollTimer = nullptr;

@@ -47,6 +47,7 @@ void MidiDetector::start(int timeoutMs)
             continue;
         auto listener = std::make_unique<Listener>();
         listener->port = i;
+        listener->name = QString::fromStdString(names[i]);
         listener->detector = this;
         try {
             listener->client = openMidiInClient("MIDI detector");
@@ -82,10 +83,11 @@ void MidiDetector::stopListeners()
     listeners.clear();
 }
 
-void MidiDetector::onNoteDetected(int note)
+void MidiDetector::onNoteDetected(int note, const QString& portName)
 {
     timeout.stop();
     stopListeners();
+    port = portName;
     emit detected(note);
 }
 
@@ -100,6 +102,7 @@ void MidiDetector::callback(double /*deltaTime*/, std::vector<unsigned char>* me
     MidiDetector* detector = listener->detector;
     if (detector->done.exchange(true))
         return;
-    QMetaObject::invokeMethod(detector, [detector, note = event.note] { detector->onNoteDetected(note); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        detector, [detector, note = event.note, name = listener->name] { detector->onNoteDetected(note, name); },
+        Qt::QueuedConnection);
 }

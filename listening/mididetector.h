@@ -27,6 +27,8 @@ public:
     void stop();
     // How many ports the last start() listens to.
     std::size_t listeningPortCount() const { return listeners.size(); }
+    // The name of the port whose key was reported last.
+    const QString& detectedPort() const { return port; }
 
     static void callback(double deltaTime, std::vector<unsigned char>* message, void* userData);
 
@@ -39,13 +41,15 @@ private:
     {
         std::unique_ptr<RtMidiIn> client;
         unsigned port = 0;
+        QString name;
         MidiDetector* detector = nullptr;
     };
 
-    void onNoteDetected(int note);
+    void onNoteDetected(int note, const QString& portName);
     void stopListeners();
 
     std::vector<std::unique_ptr<Listener>> listeners;
     QTimer timeout;
     std::atomic<bool> done{false};
+    QString port;
 };

@@ -68,7 +68,7 @@ void MainWindow::buildMenus()
 
     QMenu* tools = menuBar()->addMenu(tr("&Tools"));
     tools->setToolTipsVisible(true);
-    disabledCommand(tools, tr("&Tuner"), "action_Tuner");
+    connect(command(tools, tr("&Tuner"), "action_Tuner"), &QAction::triggered, this, &MainWindow::openTuner);
     disabledCommand(tools, tr("Mini MIDI Player"), "actionMiniMidiPlayer");
     QAction* keyboard = disabledCommand(tools, tr("Computer Keyboard"), "actionComputerKeyboard", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
     keyboard->setCheckable(true);
@@ -88,8 +88,10 @@ void MainWindow::buildMenus()
     disabledCommand(tools, tr("&Import Settings..."), "actionImportSettings")
         ->setToolTip(tr("Replaces your settings with those exported to a file, then restarts"));
     tools->addSeparator();
-    disabledCommand(tools, tr("Settings"), "actionOpen_Settings",
-          standardOr(QKeySequence::Preferences, QKeySequence(Qt::CTRL | Qt::Key_Comma)));
+    QAction* settings = command(tools, tr("Settings"), "actionOpen_Settings",
+                                standardOr(QKeySequence::Preferences, QKeySequence(Qt::CTRL | Qt::Key_Comma)));
+    settings->setMenuRole(QAction::PreferencesRole);
+    connect(settings, &QAction::triggered, this, &MainWindow::openSettings);
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->setToolTipsVisible(true);

@@ -11,6 +11,7 @@
 #include "storage/appsettings.h"
 #include "storage/instruments.h"
 #include "widgets/scorewidget.h"
+#include "widgets/vumeter.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -30,14 +31,30 @@ void MainWindow::wireListening()
         connect(source, &NoteSource::silence, this, &MainWindow::clearNoteDisplay);
     }
     connect(pipeline, &ListeningPipeline::frameHeard, flow, &QuestionFlow::onFrameHeard);
-    connect(pipeline, &ListeningPipeline::inputSamples, this,
-            [this](std::span<const float> samples, bool) { emit inputSamples(samples); });
+    connect(pipeline, &ListeningPipeline::inputSamples, this, [this](std::span<const float> samples, bool dimmed) {
+        vuMeter->setDimmed(dimmed);
+        vuMeter->setSamples(samples);
+        emit inputSamples(samples);
+    });
+    connect(pipeline, &ListeningPipeline::noiseFloorChanged, vuMeter, &VuMeter::setFloor);
     connect(pipeline, &ListeningPipeline::noiseFloorChanged, this, &MainWindow::noiseFloorChanged);
     connect(pipeline, &ListeningPipeline::calibrationStarted, this, [this] {
         setListeningText(tr("  Calibrating %1...").arg(audioDeviceDescription()));
         updateWaitingPrompt();
     });
     connect(pipeline, &ListeningPipeline::calibrationFinished, this, &MainWindow::onCalibrationFinished);
+    connect(pipeline, &ListeningPipeline::deviceLost, this, [this](const QString& lost, const QString& replacement) {
+        statusBar()->showMessage(
+            replacement.isEmpty()
+                ? tr("The recording device \"%1\" is gone, and there is no other to listen to").arg(lost)
+                : tr("The recording device \"%1\" is gone: listening to \"%2\" until it is back").arg(lost, replacement),
+            kStatusMessageMs);
+        vuMeter->reset();
+    });
+    connect(pipeline, &ListeningPipeline::deviceReturned, this, [this](const QString& name) {
+        statusBar()->showMessage(tr("Listening to \"%1\" again").arg(name), kStatusMessageMs);
+        vuMeter->reset();
+    });
 }
 
 void MainWindow::startListening()
@@ -118,6 +135,8 @@ void MainWindow::connectAudioDevice(std::string_view name)
     g_appSettings.audioDeviceName = std::string(name);
     pipeline->connectDevice(name);
     adoptLooseAudioMatch();
+    vuMeter->reset();
+    vuMeter->show();
     qDebug().noquote() << "Listening to " + QString::fromStdString(pipeline->audioSource().getDeviceName());
     g_appSettings.useMidiInput = false;
     startCalibration();
@@ -141,6 +160,7 @@ bool MainWindow::connectMidiDevice(std::string_view name, bool showErrors)
                 [this](int note, int) { heldKeys->press(note, NoteOrigin::Midi); });
         connect(midiInput.get(), &MidiInput::noteOff, heldKeys, &HeldKeys::release);
         pipeline->setMidiActive(true);
+        vuMeter->hide();
         lblTuningFeedback->clear();
         updateWaitingPrompt();
         return true;

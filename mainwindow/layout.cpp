@@ -6,6 +6,7 @@
 #include "music/scale.h"
 #include "storage/instruments.h"
 #include "widgets/scorewidget.h"
+#include "widgets/vumeter.h"
 
 #include <QComboBox>
 #include <QCheckBox>
@@ -349,7 +350,14 @@ void MainWindow::buildWidgets()
     auto addButton = [&](const SetupButton& b) {
         auto* button = new QPushButton(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(b.icon))), b.text, central);
         button->setObjectName(QLatin1String(b.name));
-        button->setEnabled(false); // the setup dialogs are not part of this build yet
+        // The setup dialogs come with their issues; the tuner and the settings are here.
+        const QLatin1String name(b.name);
+        if (name == QLatin1String("cmdTuner"))
+            connect(button, &QPushButton::clicked, this, &MainWindow::openTuner);
+        else if (name == QLatin1String("cmdOptions"))
+            connect(button, &QPushButton::clicked, this, &MainWindow::openSettings);
+        else
+            button->setEnabled(false);
         buttons->addWidget(button);
     };
     for (const auto& b : left)
@@ -383,10 +391,14 @@ void MainWindow::buildStatusBar()
     cmdListening = new QToolButton(this);
     cmdListening->setObjectName(QStringLiteral("cmdListening"));
     cmdListening->setAutoRaise(true);
-    cmdListening->setStyleSheet(QStringLiteral(
-        "QToolButton { border: none; background: transparent; padding: 0 4px; color: palette(window-text); }"));
+    applyListeningButtonStyle();
     cmdListening->setCursor(Qt::PointingHandCursor);
+    cmdListening->setToolTip(tr("Choose the microphone or MIDI keyboard to listen to"));
+    connect(cmdListening, &QToolButton::clicked, this, &MainWindow::openSettings);
     statusBar()->addWidget(cmdListening);
+    vuMeter = new VuMeter(this);
+    vuMeter->setObjectName(QStringLiteral("vuMeter"));
+    statusBar()->addWidget(vuMeter);
     lblDiagnostics = new QLabel(tr("EXTRA DIAGNOSTIC LOGGING"), this);
     lblDiagnostics->setObjectName(QStringLiteral("lblDiagnostics"));
     lblDiagnostics->setToolTip(tr("%1 turns it off").arg(kDiagnosticsShortcut.toString(QKeySequence::NativeText)));

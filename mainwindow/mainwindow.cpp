@@ -38,10 +38,15 @@ bool isWayland()
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
+    : MainWindow(std::make_unique<AudioCapture>(), parent)
+{
+}
+
+MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent)
     : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Pelicorda"));
-    buildParts();
+    buildParts(std::move(source));
     buildWidgets();
     buildMenus();
     recordButtonIcons();
@@ -84,11 +89,11 @@ MainWindow::~MainWindow()
         playerLoader.join();
 }
 
-void MainWindow::buildParts()
+void MainWindow::buildParts(std::unique_ptr<AudioSource> source)
 {
     player = std::make_unique<NotePlayer>();
     sounds = new ScheduledPlayer(*player, this);
-    pipeline = new ListeningPipeline(std::make_unique<AudioCapture>(), this);
+    pipeline = new ListeningPipeline(std::move(source), this);
     heldKeys = new HeldKeys(this);
     flow = new QuestionFlow(*sounds, this);
 }

@@ -32,6 +32,7 @@
 #include <string_view>
 #include <thread>
 
+class AudioSource;
 class HeldKeys;
 class ListeningPipeline;
 class MidiInput;
@@ -50,6 +51,7 @@ class QTimer;
 class QToolButton;
 class ScheduledPlayer;
 class ScoreWidget;
+class VuMeter;
 
 class MainWindow : public QMainWindow
 {
@@ -62,6 +64,8 @@ public:
     static const QKeySequence kDiagnosticsShortcut;
 
     explicit MainWindow(QWidget* parent = nullptr);
+    // Listens to `source` instead of the system's recording devices (tests script one).
+    explicit MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Loads the stored settings into the record and the window; once, before show().
@@ -93,7 +97,9 @@ public:
     void toggleExtraDiagnostics();
     bool isVerboseDiagnostics() const { return verboseDiagnostics; }
     void updateMenuActions();
+    // Follows the desktop's light or dark theme.
     void detectColourTheme();
+    void applyColourTheme(ColourTheme theme);
     static QPalette lightPalette();
     static QPalette darkPalette();
 
@@ -105,6 +111,7 @@ public:
     QuestionFlow& questionFlow() const { return *flow; }
     Game* currentGame() const { return &flow->game(); }
     ScoreWidget* staff() const { return score; }
+    VuMeter* levelMeter() const { return vuMeter; }
     ColourTheme colourTheme() const { return theme; }
 
 signals:
@@ -117,6 +124,10 @@ signals:
 
 public slots:
     void runLoop();
+    // The tuner, open beside the window until closed; the window judges nothing meanwhile.
+    void openTuner();
+    // The settings dialog; what it changes takes effect when it closes with OK.
+    void openSettings();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -125,7 +136,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildParts();
+    void buildParts(std::unique_ptr<AudioSource> source);
     void wireListening();
     void wireQuestionFlow();
     void buildWidgets();
@@ -143,6 +154,7 @@ private:
     void softenDisabledColours();
     void recordButtonIcons();
     void applyIconTint();
+    void applyListeningButtonStyle();
     void startNotePlayer();
     void applySetup();
     void updateWaitingPrompt();
@@ -188,6 +200,7 @@ private:
     QLabel* lblOctave = nullptr;
     QLabel* lblTuningFeedback = nullptr;
     QToolButton* cmdListening = nullptr;
+    VuMeter* vuMeter = nullptr;
     QLabel* lblDiagnostics = nullptr;
     QLabel* lblCurrentPreset = nullptr;
     QLabel* lblGameStatus = nullptr;

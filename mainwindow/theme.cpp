@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QLabel>
 #include <QPalette>
+#include <QToolButton>
 
 namespace {
 
@@ -61,8 +62,25 @@ ColourTheme MainWindow::systemTheme()
 
 void MainWindow::detectColourTheme()
 {
-    theme = systemTheme();
+    applyColourTheme(systemTheme());
+}
+
+void MainWindow::applyListeningButtonStyle()
+{
+    // A style sheet takes the palette's colours when it is set: set it again after a theme
+    // change, or the text keeps the old theme's colour.
+    if (!cmdListening)
+        return;
+    cmdListening->setStyleSheet({});
+    cmdListening->setStyleSheet(QStringLiteral(
+        "QToolButton { border: none; background: transparent; padding: 0 4px; color: palette(window-text); }"));
+}
+
+void MainWindow::applyColourTheme(ColourTheme chosen)
+{
+    theme = chosen;
     QApplication::setPalette(theme == ColourTheme::Dark ? darkPalette() : lightPalette());
+    applyListeningButtonStyle();
     softenDisabledColours();
     applyIconTint();
     if (score)

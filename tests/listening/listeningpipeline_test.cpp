@@ -3,6 +3,7 @@
 
 #include "listening/listeningpipeline.h"
 
+#include "scriptedsource.h"
 #include "testaudio.h"
 
 #include <QSignalSpy>
@@ -11,34 +12,15 @@
 
 #include <algorithm>
 #include <deque>
+#include <utility>
 
 namespace {
 
 constexpr std::size_t kFrame = ListeningPipeline::kFrameSize;
 
-// A device that hands out exactly what the test queued.
-class ScriptedSource : public AudioSource
-{
-public:
-    std::deque<float> queued;
-
-    bool reopenAudioStream(std::string_view) override { return true; }
-    std::size_t available() const override { return queued.size(); }
-    std::size_t read(std::span<float> out) override
-    {
-        const std::size_t n = std::min(out.size(), queued.size());
-        std::copy_n(queued.begin(), n, out.begin());
-        queued.erase(queued.begin(), queued.begin() + static_cast<std::ptrdiff_t>(n));
-        return n;
-    }
-    void discardBuffered() override { queued.clear(); }
-    std::string getDeviceName() const override { return "Scripted"; }
-    DeviceMatch deviceMatch() const override { return DeviceMatch::Default; }
-};
-
 struct Pipeline
 {
-    ScriptedSource* source = new ScriptedSource;
+    testaudio::ScriptedSource* source = new testaudio::ScriptedSource;
     ListeningPipeline pipeline{std::unique_ptr<AudioSource>(source)};
 
     // Queues one frame and polls once, which analyses it.
@@ -152,4 +134,58 @@ TEST(ListeningPipeline, WithMidiAsTheInputAudioIsReadAndThrownAway)
     p.frame(a4());
     EXPECT_EQ(heard.count(), 0);
     EXPECT_TRUE(p.source->queued.empty());
+}
+
+TEST(ListeningPipeline, ADeviceThatGoesIsStoodInForByTheDefaultUntilItComesBack)
+{
+    Pipeline p;
+    p.source->devices = {"Built-in", "USB Mic"};
+    p.pipeline.connectDevice("USB Mic");
+    QSignalSpy lost(&p.pipeline, &ListeningPipeline::deviceLost);
+    QSignalSpy back(&p.pipeline, &ListeningPipeline::deviceReturned);
+    auto checkDevices = [&] {
+        for (int i = 0; i < ListeningPipeline::kDeviceCheckPolls; ++i)
+            p.pipeline.poll();
+    };
+
+    p.source->devices = {"Built-in"};
+    p.source->pending = {true, true};
+    checkDevices();
+    ASSERT_EQ(lost.count(), 1);
+    EXPECT_EQ(lost.first().at(0).toString(), "USB Mic");
+    EXPECT_EQ(lost.first().at(1).toString(), "Built-in");
+    EXPECT_EQ(p.source->getDeviceName(), "Built-in");
+    EXPECT_TRUE(p.pipeline.isMeasuringNoise()) << "the stand-in's floor is measured";
+
+    p.source->pending = {true, false}; // another device came, not the one asked for
+    checkDevices();
+    EXPECT_TRUE(back.isEmpty());
+
+    p.source->devices = {"Built-in", "USB Mic"};
+    p.source->pending = {true, false};
+    checkDevices();
+    ASSERT_EQ(back.count(), 1);
+    EXPECT_EQ(back.first().at(0).toString(), "USB Mic");
+    EXPECT_EQ(p.source->getDeviceName(), "USB Mic");
+}
+
+TEST(ListeningPipeline, WithNoDeviceLeftTheLossIsReportedAndListeningGoesOn)
+{
+    Pipeline p;
+    p.pipeline.connectDevice("");
+    QSignalSpy lost(&p.pipeline, &ListeningPipeline::deviceLost);
+    QSignalSpy back(&p.pipeline, &ListeningPipeline::deviceReturned);
+    p.source->devices.clear();
+    p.source->pending = {true, true};
+    for (int i = 0; i < ListeningPipeline::kDeviceCheckPolls; ++i)
+        p.pipeline.poll();
+    ASSERT_EQ(lost.count(), 1);
+    EXPECT_TRUE(lost.first().at(1).toString().isEmpty()) << "nothing stands in";
+
+    p.source->devices = {"Headset"};
+    p.source->pending = {true, false};
+    for (int i = 0; i < ListeningPipeline::kDeviceCheckPolls; ++i)
+        p.pipeline.poll();
+    ASSERT_EQ(back.count(), 1);
+    EXPECT_EQ(back.first().at(0).toString(), "Headset") << "the new default is listened to";
 }

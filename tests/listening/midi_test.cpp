@@ -126,6 +126,8 @@ TEST_F(Midi, TheDetectorReportsOnlyTheFirstKeyOfAnyPort)
     ASSERT_EQ(detected.count(), 1);
     const int note = detected.first().at(0).toInt();
     EXPECT_TRUE(note == 70 || note == 50) << note;
+    const std::string port = (note == 70 ? right : left).listedName();
+    EXPECT_EQ(detector.detectedPort().toStdString(), port) << "the port that played is named";
 
     // Once the wait has timed out, a key reports nothing.
     detector.start(100);

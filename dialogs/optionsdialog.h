@@ -1,0 +1,78 @@
+#pragma once
+
+// The settings dialog: the input (a recording device, or a MIDI device found by playing a note
+// on it), the sound-effect volume, the guitar display, display choices, the update check and,
+// under Wayland, the XWayland switch. It changes the settings record only on OK; the input
+// chosen is handed back for the window to connect, since connecting is the window's job.
+
+#include "storage/instrumentinputs.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class MidiDetector;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTabWidget;
+
+class OptionsDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kDetectTimeoutMs = 10000;
+
+    explicit OptionsDialog(QWidget* parent = nullptr);
+    ~OptionsDialog() override;
+
+    // After OK: the input to listen to.
+    const InstrumentInput& chosenInput() const { return input; }
+    // The Wayland tab is shown only in a Wayland session.
+    static bool isWaylandSession();
+
+    void populateAudioDevices();
+    void populateMidiDevices();
+
+public slots:
+    void onOkClicked();
+    void onDetectMidiClicked();
+
+private:
+    QWidget* buildSignalInTab();
+    QWidget* buildAudioOutTab();
+    QWidget* buildGuitarTab();
+    QWidget* buildMiscellaneousTab();
+    QWidget* buildUpdatesTab();
+    QWidget* buildWaylandTab();
+    void restoreControls();
+
+    QTabWidget* tabs = nullptr;
+    QRadioButton* rdoAudio = nullptr;
+    QRadioButton* rdoMidi = nullptr;
+    QComboBox* cboAudioDevice = nullptr;
+    QComboBox* cboMidiDevice = nullptr;
+    QPushButton* cmdDetectMidi = nullptr;
+    QLabel* lblInstructions = nullptr;
+    QSlider* sldVolume = nullptr;
+    QCheckBox* chkFretboard = nullptr;
+    QCheckBox* chkNameStrings = nullptr;
+    QCheckBox* chkGuitarNotation = nullptr;
+    QCheckBox* chkNoteName = nullptr;
+    QCheckBox* chkTuningFeedback = nullptr;
+    QCheckBox* chkMajorDominant = nullptr;
+    QCheckBox* chkShowScale = nullptr;
+    QLabel* lblScaleLabels = nullptr;
+    QComboBox* cboScaleLabels = nullptr;
+    QLabel* lblLatestVersion = nullptr;
+    QPushButton* cmdCheckNow = nullptr;
+    QCheckBox* chkCheckUpdates = nullptr;
+    QCheckBox* chkXWayland = nullptr;
+    MidiDetector* detector = nullptr;
+    InstrumentInput input;
+};

@@ -1,0 +1,51 @@
+// The window's tool dialogs, opened under the dialog protocol: while one is open no session
+// runs and nothing is judged, and the noise floor stands still.
+
+#include "mainwindow/mainwindow.h"
+
+#include "dialogs/optionsdialog.h"
+#include "dialogs/tunerdialog.h"
+#include "storage/appsettings.h"
+#include "storage/instrumentinputs.h"
+#include "storage/instruments.h"
+
+#include <QPointer>
+
+void MainWindow::openTuner()
+{
+    auto* tuner = new TunerDialog(this, this);
+    tuner->setObjectName(QStringLiteral("TunerDialog"));
+    tuner->setAttribute(Qt::WA_DeleteOnClose);
+    tuner->setWindowModality(Qt::ApplicationModal);
+    const bool wasActive = dialogActive;
+    setDialogActive(true);
+    connect(tuner, &QDialog::finished, this, [this, wasActive] { setDialogActive(wasActive); });
+    tuner->open();
+}
+
+void MainWindow::openSettings()
+{
+    const InstrumentInput before = currentInput();
+    const bool wasActive = dialogActive;
+    setDialogActive(true);
+    QPointer<OptionsDialog> dialog = new OptionsDialog(this);
+    dialog->setObjectName(QStringLiteral("OptionsDialog"));
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    const InstrumentInput chosen = dialog ? dialog->chosenInput() : before;
+    delete dialog;
+    if (accepted) {
+        if (chosen.midi)
+            connectMidiDevice(chosen.device, true);
+        else
+            connectAudioDevice(chosen.device);
+        // The input chosen is the instrument's own from now on.
+        if (currentInput() != before)
+            instrumentinputs::set(currentInstrument().id, currentInput());
+        applySetup();
+        flow->setOptions(g_appSettings.gameOptions);
+        showSetupLine();
+        resetDetectionRange();
+        updateMenuActions();
+    }
+    setDialogActive(wasActive);
+}

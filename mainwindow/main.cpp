@@ -1,6 +1,7 @@
 #include "mainwindow/filelogger.h"
 #include "mainwindow/mainwindow.h"
 #include "resources/resources.h"
+#include "storage/instruments.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -24,6 +25,7 @@ int run(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setWindowIcon(QIcon(resources::kLogo));
+    appInstruments().loadUserInstruments();
     auto window = std::make_unique<MainWindow>();
     window->settingsRestore();
     window->show();

@@ -3,6 +3,7 @@
 // Instruments with their strings and ranges: the fourteen built-in ones, then the user's own.
 // GUI thread only.
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,9 @@ struct InstrumentTuning
 };
 
 inline constexpr int kFirstUserId = 1000;
+inline constexpr int kMaxStrings = 12;
+inline constexpr int kMaxFrets = 48;
+inline constexpr int kHighestMidi = 127;
 
 // The built-in instruments, in the order of their ids.
 const std::vector<InstrumentTuning>& kInstrumentTuning();
@@ -45,8 +49,26 @@ public:
     const std::vector<InstrumentTuning>& all() const { return list; }
     int nextId() const { return next; }
 
+    // Replaces the user's instruments by those in the settings store. An entry that breaks the
+    // rules is skipped with a warning in the log; the others load.
+    void loadUserInstruments();
+    void saveUserInstruments() const;
+
+    // Empty when the instrument may be stored; otherwise why not, to follow "because".
+    static std::string problemWith(const InstrumentTuning& instrument);
+    // Gives the instrument the next id, stores it and returns the id. Throws
+    // std::invalid_argument for an instrument with a problem.
+    int addUserInstrument(InstrumentTuning instrument);
+    // False, changing nothing, for a built-in or unknown id or an instrument with a problem.
+    bool updateUserInstrument(const InstrumentTuning& instrument);
+    // False for a built-in or unknown id. Scores, presets and inputs are the caller's to remove.
+    bool removeUserInstrument(int id);
+
     // (lowest open string, highest open string + maxFret); (0, 0) without strings.
     static std::pair<int, int> range(const InstrumentTuning& instrument);
+    // Whether what is computed from the strings and frets (boxes, views) must be redone: the
+    // name, the id and the order of the strings do not count.
+    static bool layoutDiffers(const InstrumentTuning& a, const InstrumentTuning& b);
 
 private:
     std::vector<InstrumentTuning> list;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QSettings>
+#include <QStringList>
+#include <QVariantMap>
+
 #include <stdexcept>
 
 TEST(Instruments, BuiltInsAndTheirRanges)
@@ -29,4 +33,157 @@ TEST(Instruments, RejectsAListThatBreaksTheRules)
     InstrumentTuning user = kInstrumentTuning().front();
     user.id = kFirstUserId;
     EXPECT_THROW(Instruments({user}), std::invalid_argument);
+}
+
+namespace {
+
+// The settings store emptied, and the program-wide list back to the built-ins.
+struct UserInstruments : ::testing::Test
+{
+    void SetUp() override
+    {
+        QSettings().clear();
+        appInstruments().loadUserInstruments();
+    }
+    void TearDown() override
+    {
+        QSettings().clear();
+        appInstruments().loadUserInstruments();
+    }
+
+    static void storeEntries(const std::vector<QVariantMap>& entries, int nextId = 0)
+    {
+        QSettings store;
+        store.beginWriteArray("Instruments");
+        for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+            store.setArrayIndex(i);
+            for (auto it = entries[i].begin(); it != entries[i].end(); ++it)
+                store.setValue(it.key(), it.value());
+        }
+        store.endArray();
+        if (nextId)
+            store.setValue("Instruments/nextId", nextId);
+    }
+
+    static QVariantMap bass(int id, const QString& strings = "28,33,38,43,23", int type = 1)
+    {
+        return {{"id", id}, {"name", "Five-string bass"}, {"type", type}, {"strings", strings}, {"maxFret", 20}};
+    }
+};
+
+QStringList g_warnings;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg)
+        g_warnings << message;
+}
+
+} // namespace
+
+TEST(Instruments, ProblemsAreFoundInTheirOrder)
+{
+    const InstrumentTuning good{1000, "Baritone guitar", InstrumentType::Guitar, {35, 40, 45, 50, 54, 59}, 24, 4, 2};
+    struct Row
+    {
+        const char* name;
+        InstrumentTuning instrument;
+        std::string reason;
+    };
+    auto with = [&](auto change) {
+        InstrumentTuning i = good;
+        change(i);
+        return i;
+    };
+    const Row rows[] = {
+        {"acceptable", good, ""},
+        {"blank name", with([](auto& i) { i.name = "   "; }), "it has no name"},
+        {"no strings", with([](auto& i) { i.strings.clear(); }), "it has no strings"},
+        {"13 strings", with([](auto& i) { i.strings.assign(13, 40); }), "it has more than 12 strings"},
+        {"no frets", with([](auto& i) { i.maxFret = 0; }), "the number of frets must be between 1 and 48"},
+        {"absurd frets", with([](auto& i) { i.maxFret = 500; }), "the number of frets must be between 1 and 48"},
+        {"a string below MIDI", with([](auto& i) { i.strings = {-3, 40}; }), "a string's note (-3) is out of range"},
+        // 79 + 48 = 127 is the top of MIDI; 80 + 48 is past it.
+        {"79 with 48 frets", with([](auto& i) { i.strings = {79}; i.maxFret = 48; }), ""},
+        {"80 with 48 frets", with([](auto& i) { i.strings = {80}; i.maxFret = 48; }), "a string's note (80) is out of range"},
+        {"no box width", with([](auto& i) { i.windowWidth = 0; }), "the box width must be at least 1"},
+        {"negative spacing", with([](auto& i) { i.suppressRadius = -1; }), "the box spacing can't be negative"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(Instruments::problemWith(row.instrument), row.reason) << row.name;
+}
+
+TEST(Instruments, LayoutDiffersByNotesFretsAndBoxesNotByNameOrOrder)
+{
+    InstrumentTuning a = kInstrumentTuning().front();
+    InstrumentTuning b = a;
+    b.name = "Another name";
+    b.strings = {64, 59, 55, 50, 45, 40};
+    EXPECT_FALSE(Instruments::layoutDiffers(a, b));
+    b.suppressRadius = 3;
+    EXPECT_TRUE(Instruments::layoutDiffers(a, b));
+}
+
+TEST_F(UserInstruments, ABadStoredEntryIsSkippedAndTheOthersLoad)
+{
+    storeEntries({
+        bass(1005),
+        bass(999),                        // not a user id
+        bass(1005),                       // duplicate
+        bass(1010, "28,33,38,43", 7),     // unknown type, but its id still counts
+        bass(1002, "40,x,50"),            // a string that is no number
+        bass(1003, "28, 33,,38"),         // spaces and an empty part are fine
+        {{"id", 1004}, {"name", "No strings"}, {"type", 0}, {"strings", ""}, {"maxFret", 12}},
+        [] { auto entry = bass(1006); entry["maxFret"] = 300; return entry; }(),
+    }, 1003);
+    g_warnings.clear();
+    const auto previous = qInstallMessageHandler(collectWarnings);
+    appInstruments().loadUserInstruments();
+    qInstallMessageHandler(previous);
+
+    const Instruments& instruments = appInstruments();
+    ASSERT_EQ(instruments.all().size(), 16u) << "the fourteen built-ins and two good entries";
+    ASSERT_NE(instruments.find(1005), nullptr);
+    EXPECT_EQ(instruments.find(1005)->strings, (std::vector<int>{28, 33, 38, 43, 23}));
+    EXPECT_EQ(instruments.find(1003)->strings, (std::vector<int>{28, 33, 38}));
+    EXPECT_EQ(instruments.nextId(), 1011) << "past every user id seen, even a skipped one";
+    const QStringList expected = {
+        "Instruments: skipping entry 2 - id 999 isn't a user instrument id",
+        "Instruments: skipping entry 3 - duplicate id 1005",
+        "Instruments: skipping entry 4 - unknown type 7",
+        "Instruments: skipping entry 5 - it has no strings",
+        "Instruments: skipping entry 7 - it has no strings",
+        "Instruments: skipping entry 8 - the number of frets must be between 1 and 48",
+    };
+    EXPECT_EQ(g_warnings, expected);
+}
+
+TEST_F(UserInstruments, AddedInstrumentsAreStoredAndIdsAreNeverReused)
+{
+    Instruments& instruments = appInstruments();
+    EXPECT_EQ(instruments.nextId(), kFirstUserId) << "an empty store";
+    InstrumentTuning five{0, "  Five-string bass ", InstrumentType::BassGuitar, {23, 28, 33, 38, 43}, 20, 4, 2};
+    const int first = instruments.addUserInstrument(five);
+    EXPECT_EQ(first, 1000);
+    EXPECT_EQ(instruments.find(first)->name, "Five-string bass");
+    const int second = instruments.addUserInstrument(five);
+    EXPECT_TRUE(instruments.removeUserInstrument(first));
+    EXPECT_FALSE(instruments.removeUserInstrument(first));
+    EXPECT_FALSE(instruments.removeUserInstrument(0)) << "built-ins stay";
+    EXPECT_EQ(instruments.addUserInstrument(five), second + 1);
+
+    InstrumentTuning changed = *instruments.find(second);
+    changed.maxFret = 24;
+    EXPECT_TRUE(instruments.updateUserInstrument(changed));
+    changed.strings.clear();
+    EXPECT_FALSE(instruments.updateUserInstrument(changed)) << "a bad edit changes nothing";
+    EXPECT_EQ(instruments.find(second)->maxFret, 24);
+    EXPECT_THROW(instruments.addUserInstrument(changed), std::invalid_argument);
+
+    // What was stored comes back.
+    instruments.loadUserInstruments();
+    ASSERT_NE(instruments.find(second), nullptr);
+    EXPECT_EQ(instruments.find(second)->strings, (std::vector<int>{23, 28, 33, 38, 43}));
+    EXPECT_EQ(instruments.nextId(), second + 2);
+    EXPECT_EQ(instruments.find(first), nullptr);
 }

@@ -3,7 +3,7 @@
 // The base of every game mode: it keeps the current question and judges played notes against
 // it. A mode supplies makeQuestion and overrides what its rules change. GUI thread only.
 
-#include "games/boxguide.h"
+#include "music/boxguide.h"
 #include "games/gamemode.h"
 #include "games/gameoptions.h"
 #include "games/question.h"

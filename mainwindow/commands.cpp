@@ -61,10 +61,12 @@ void MainWindow::buildMenus()
     QMenu* setup = menuBar()->addMenu(tr("&Setup"));
     disabledCommand(setup, tr("&Instrument..."), "actionInstrument", QKeySequence(Qt::CTRL | Qt::Key_I));
     disabledCommand(setup, tr("&Key..."), "actionKey", QKeySequence(Qt::CTRL | Qt::Key_K));
-    disabledCommand(setup, tr("&Scale..."), "actionScale", QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(command(setup, tr("&Scale..."), "actionScale", QKeySequence(Qt::CTRL | Qt::Key_S)), &QAction::triggered,
+            this, &MainWindow::onScaleClicked);
     disabledCommand(setup, tr("&Box..."), "actionBox", QKeySequence(Qt::CTRL | Qt::Key_B));
     setup->addSeparator();
-    disabledCommand(setup, tr("&Presets..."), "actionPresets", QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(command(setup, tr("&Presets..."), "actionPresets", QKeySequence(Qt::CTRL | Qt::Key_P)), &QAction::triggered,
+            this, &MainWindow::onPresetsClicked);
 
     QMenu* tools = menuBar()->addMenu(tr("&Tools"));
     tools->setToolTipsVisible(true);

@@ -330,6 +330,15 @@ void MainWindow::buildWidgets()
     lblCurrentPreset->setTextFormat(Qt::RichText);
     lblCurrentPreset->setAlignment(Qt::AlignCenter);
     lblCurrentPreset->setFont(scaledFont(base, 1.2));
+    lblCurrentPreset->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    lblCurrentPreset->setOpenExternalLinks(false);
+    connect(lblCurrentPreset, &QLabel::linkActivated, this, [this](const QString& link) {
+        if (QPushButton* button = presetLinkButton(link))
+            button->click();
+    });
+    connect(lblCurrentPreset, &QLabel::linkHovered, this, [this](const QString& link) {
+        lblCurrentPreset->setToolTip(link.isEmpty() ? QString() : tr("Change the %1\u2026").arg(link));
+    });
     promptGrid->addWidget(lblPrompt, 0, 0);
     promptGrid->addWidget(lblCurrentPreset, 1, 0);
     layout->addLayout(promptGrid);
@@ -350,14 +359,7 @@ void MainWindow::buildWidgets()
     auto addButton = [&](const SetupButton& b) {
         auto* button = new QPushButton(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(b.icon))), b.text, central);
         button->setObjectName(QLatin1String(b.name));
-        // The setup dialogs come with their issues; the tuner and the settings are here.
-        const QLatin1String name(b.name);
-        if (name == QLatin1String("cmdTuner"))
-            connect(button, &QPushButton::clicked, this, &MainWindow::openTuner);
-        else if (name == QLatin1String("cmdOptions"))
-            connect(button, &QPushButton::clicked, this, &MainWindow::openSettings);
-        else
-            button->setEnabled(false);
+        setupButtons.insert(QLatin1String(b.name), button);
         buttons->addWidget(button);
     };
     for (const auto& b : left)
@@ -365,6 +367,13 @@ void MainWindow::buildWidgets()
     buttons->addStretch(1);
     for (const auto& b : right)
         addButton(b);
+    connect(setupButtons.value("cmdTuner"), &QPushButton::clicked, this, &MainWindow::openTuner);
+    connect(setupButtons.value("cmdOptions"), &QPushButton::clicked, this, &MainWindow::openSettings);
+    connect(setupButtons.value("cmdScale"), &QPushButton::clicked, this, &MainWindow::onScaleClicked);
+    connect(setupButtons.value("cmdPresets"), &QPushButton::clicked, this, &MainWindow::onPresetsClicked);
+    // Their dialogs are still to come.
+    for (const char* later : {"cmdKey", "cmdBox", "cmdInstrument", "cmdMidiPlayer"})
+        setupButtons.value(QLatin1String(later))->setEnabled(false);
     layout->addLayout(buttons);
     setCentralWidget(central);
 
@@ -404,18 +413,6 @@ void MainWindow::buildStatusBar()
     lblDiagnostics->setToolTip(tr("%1 turns it off").arg(kDiagnosticsShortcut.toString(QKeySequence::NativeText)));
     lblDiagnostics->hide();
     statusBar()->addPermanentWidget(lblDiagnostics);
-}
-
-void MainWindow::showSetupLine()
-{
-    const InstrumentTuning& instrument = currentInstrument();
-    const QString key = QString::fromStdString(music::keyFromScale(g_appSettings.scaleType, g_appSettings.keyFifths))
-                            .replace(QLatin1Char('#'), QStringLiteral("\u266F"));
-    lblCurrentPreset->setText(QStringLiteral("%1 \u00B7 %2 %3 \u00B7 %4")
-                                  .arg(QString::fromStdString(instrument.name).toHtmlEscaped(),
-                                       key.toHtmlEscaped(),
-                                       QString::fromStdString(music::scaleShortName(g_appSettings.scaleType)).toHtmlEscaped(),
-                                       QString::fromStdString(g_appSettings.box.name).toHtmlEscaped()));
 }
 
 void MainWindow::restoreOptionControls()
@@ -464,10 +461,12 @@ void MainWindow::onGameModeChosen(GameMode mode)
     flow->setGame(mode, g_appSettings.gameOptions);
     applySetup();
     flow->clearQuestionDisplay();
+    updatePresetControls();
 }
 
 void MainWindow::onGameOptionsChanged()
 {
     applySetup(); // the note hunt's range changes the scope
     flow->setOptions(g_appSettings.gameOptions);
+    updatePresetControls();
 }

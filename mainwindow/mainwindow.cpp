@@ -11,6 +11,7 @@
 #include "sound/scheduledplayer.h"
 #include "storage/appsettings.h"
 #include "storage/instruments.h"
+#include "storage/preset.h"
 #include "widgets/scorewidget.h"
 
 #include <QCloseEvent>
@@ -91,6 +92,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildParts(std::unique_ptr<AudioSource> source)
 {
+    presets = std::make_unique<Preset>();
     player = std::make_unique<NotePlayer>();
     sounds = new ScheduledPlayer(*player, this);
     pipeline = new ListeningPipeline(std::move(source), this);
@@ -133,17 +135,24 @@ void MainWindow::settingsRestore()
     qDebug().noquote() << "platformname = " + QGuiApplication::platformName();
     QSettings store;
     readAppSettings(store, g_appSettings);
-    // Key, scale, instrument and box come from the most recent preset; until presets are
-    // kept, the defaults stand.
-    g_appSettings.keyFifths = 0;
-    g_appSettings.instrumentId = 0;
-    g_appSettings.scaleType = music::ScaleType::Major;
-    g_appSettings.box = defaultBox();
+    // Key, scale, instrument and box come from the most recent preset.
+    const auto recent = presets->getAllSorted();
+    if (!recent.empty()) {
+        g_appSettings.keyFifths = recent.front().key.keySignature;
+        g_appSettings.scaleType = recent.front().key.scale;
+        g_appSettings.instrumentId = recent.front().key.instrument;
+        g_appSettings.box = recent.front().box;
+    } else {
+        g_appSettings.keyFifths = 0;
+        g_appSettings.scaleType = music::ScaleType::Major;
+        g_appSettings.instrumentId = 0;
+        g_appSettings.box = defaultBox();
+    }
     g_appSettings.configDir = QFileInfo(store.fileName()).absolutePath().toStdString() + "/";
     qDebug().noquote() << "Config dir = " + QString::fromStdString(g_appSettings.configDir);
 
     resetDetectionRange();
-    showSetupLine();
+    displayPresetInUse();
 
     pipeline->connectDevice(g_appSettings.audioDeviceName);
     adoptLooseAudioMatch();
@@ -151,6 +160,7 @@ void MainWindow::settingsRestore()
     restoreOptionControls();
     flow->setGame(g_appSettings.gameMode, g_appSettings.gameOptions);
     applySetup();
+    updatePresetControls();
     updateMenuActions();
     restoreWindowPosition(store);
 }
@@ -220,7 +230,7 @@ void MainWindow::changeEvent(QEvent* event)
     }
     if (event->type() == QEvent::PaletteChange && lblCurrentPreset) {
         applyIconTint();
-        showSetupLine();
+        displayPresetInUse();
     }
     QMainWindow::changeEvent(event);
 }

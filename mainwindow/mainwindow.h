@@ -37,6 +37,7 @@ class HeldKeys;
 class ListeningPipeline;
 class MidiInput;
 class NotePlayer;
+class Preset;
 class QAbstractButton;
 class QAction;
 class QCheckBox;
@@ -113,6 +114,7 @@ public:
     ScoreWidget* staff() const { return score; }
     VuMeter* levelMeter() const { return vuMeter; }
     ColourTheme colourTheme() const { return theme; }
+    Preset& presetStore() const { return *presets; }
 
 signals:
     void pitchDetected(double frequency, const QString& noteName, int cents);
@@ -147,7 +149,19 @@ private:
     QLabel* optionLabel(const QString& text);
     void restoreOptionControls();
     void restoreWindowPosition(const QSettings& store);
-    void showSetupLine();
+    // The current setup: key, scale, instrument and box (setup.cpp).
+    void displayPresetInUse();
+    QPushButton* presetLinkButton(const QString& link) const;
+    void updatePresetControls();
+    bool presetApplies() const;
+    bool boxApplies() const;
+    bool fretboardViewApplies() const;
+    void updateBox();
+    void changeInstrument(int id);
+    void applyInstrument();
+    void ensurePresetIsSaved();
+    void onScaleClicked();
+    void onPresetsClicked();
     void onGameModeChosen(GameMode mode);
     void onGameOptionsChanged();
     static ColourTheme systemTheme();
@@ -179,6 +193,7 @@ private:
     ListeningPipeline* pipeline = nullptr;
     HeldKeys* heldKeys = nullptr;
     std::unique_ptr<MidiInput> midiInput;
+    std::unique_ptr<Preset> presets;
     QuestionFlow* flow = nullptr;
 
     bool dialogActive = false;
@@ -236,4 +251,5 @@ private:
     QAction* actionShowScale = nullptr;
     QAction* actionExtraDiagnostics = nullptr;
     QHash<QAbstractButton*, QIcon> buttonIcons; // as built, before tinting
+    QHash<QString, QPushButton*> setupButtons;   // by object name
 };

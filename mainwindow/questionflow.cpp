@@ -152,6 +152,7 @@ void QuestionFlow::poseQuestion()
     }
     tuning.reset(q.notes.size());
     tuningPending = false;
+    setupReported = false;
     showScaleMap();
     showQuestion();
     if (q.playNotes) {
@@ -174,6 +175,10 @@ void QuestionFlow::judgeDetectedNote()
     if (!current->expectedNote() || !detected)
         return;
     const Question& q = *current->question();
+    if (!setupReported && currentMode != GameMode::Melodies && currentMode != GameMode::KeySignatures) {
+        setupReported = true;
+        emit setupInUse();
+    }
     const PlayedNote played = *detected;
     const int chordRoot = chordRootFor(static_cast<int>(played.note.midi));
     const AnswerResult result = current->answer(played.note);

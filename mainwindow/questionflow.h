@@ -130,6 +130,8 @@ signals:
     // A played note was judged (never for an ignored one).
     void noteJudged(AnswerResult result);
     void questionPosed(const Question& question);
+    // The first answer to a question is about to be judged: the setup is worth remembering.
+    void setupInUse();
     void pitchDetected(double frequency, const QString& noteName, int cents);
     void noSoundDetected();
 
@@ -170,4 +172,5 @@ private:
     bool questionNotePlaying = false;
     bool questionWaitsForSound = false; // the sounds were not loaded when it was posed
     bool replayAfterWrong = false;
+    bool setupReported = false; // setupInUse was sent for the current question
 };

@@ -36,6 +36,7 @@ void MainWindow::wireQuestionFlow()
     connect(flow, &QuestionFlow::noteJudged, this, &MainWindow::noteJudged);
     connect(flow, &QuestionFlow::pitchDetected, this, &MainWindow::pitchDetected);
     connect(flow, &QuestionFlow::noSoundDetected, this, &MainWindow::noSoundDetected);
+    connect(flow, &QuestionFlow::setupInUse, this, &MainWindow::ensurePresetIsSaved);
 }
 
 QuestionScope MainWindow::currentQuestionScope() const

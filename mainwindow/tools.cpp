@@ -43,7 +43,7 @@ void MainWindow::openSettings()
             instrumentinputs::set(currentInstrument().id, currentInput());
         applySetup();
         flow->setOptions(g_appSettings.gameOptions);
-        showSetupLine();
+        displayPresetInUse();
         resetDetectionRange();
         updateMenuActions();
     }

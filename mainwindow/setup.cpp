@@ -1,0 +1,147 @@
+// The current setup: a key, a scale, an instrument and a box, shown as a line of links; the
+// commands that change them; and which of them apply to the mode.
+
+#include "mainwindow/mainwindow.h"
+
+#include "dialogs/presetsdialog.h"
+#include "dialogs/scaledialog.h"
+#include "storage/appsettings.h"
+#include "storage/instrumentinputs.h"
+#include "storage/instruments.h"
+#include "storage/preset.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+PresetKey currentPresetKey()
+{
+    return {g_appSettings.keyFifths, g_appSettings.scaleType, g_appSettings.instrumentId};
+}
+
+} // namespace
+
+bool MainWindow::presetApplies() const
+{
+    const GameMode mode = g_appSettings.gameMode;
+    return mode != GameMode::KeySignatures && mode != GameMode::Melodies;
+}
+
+bool MainWindow::boxApplies() const
+{
+    return presetApplies() &&
+           !(g_appSettings.gameMode == GameMode::NoteHunt && g_appSettings.gameOptions.noteHuntWholeInstrument);
+}
+
+bool MainWindow::fretboardViewApplies() const
+{
+    return presetApplies() && isFretted(currentInstrument().type);
+}
+
+void MainWindow::displayPresetInUse()
+{
+    const QString colour = palette().color(QPalette::WindowText).name();
+    auto link = [&](const char* name, const std::string& value) {
+        return QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\"><b>%3</b></a>")
+            .arg(QLatin1String(name), colour, QString::fromStdString(value).toHtmlEscaped());
+    };
+    const std::string key = music::keyFromScale(g_appSettings.scaleType, g_appSettings.keyFifths);
+    lblCurrentPreset->setText(tr("Scale: ") + link("key", key) + QStringLiteral("<b> </b>") +
+                              link("scale", music::scaleTypeToString(g_appSettings.scaleType)) + tr(",  Box: ") +
+                              link("box", g_appSettings.box.name) + tr(",  Instrument: ") +
+                              link("instrument", currentInstrument().name));
+}
+
+QPushButton* MainWindow::presetLinkButton(const QString& link) const
+{
+    static const QHash<QString, QString> buttons = {{QStringLiteral("key"), QStringLiteral("cmdKey")},
+                                                    {QStringLiteral("scale"), QStringLiteral("cmdScale")},
+                                                    {QStringLiteral("box"), QStringLiteral("cmdBox")},
+                                                    {QStringLiteral("instrument"), QStringLiteral("cmdInstrument")}};
+    return buttons.contains(link) ? setupButtons.value(buttons.value(link)) : nullptr;
+}
+
+void MainWindow::updatePresetControls()
+{
+    const bool preset = presetApplies();
+    lblCurrentPreset->setVisible(preset);
+    // The key, box and instrument dialogs are still to come; the scale and presets are here.
+    for (const char* name : {"cmdScale", "cmdPresets"})
+        setupButtons.value(QLatin1String(name))->setEnabled(preset);
+    for (const char* name : {"actionScale", "actionPresets"}) {
+        if (auto* action = findChild<QAction*>(QLatin1String(name)))
+            action->setEnabled(preset);
+    }
+}
+
+void MainWindow::updateBox()
+{
+    g_appSettings.box = presets->getMruBox(currentPresetKey());
+}
+
+void MainWindow::ensurePresetIsSaved()
+{
+    presets->addBox(currentPresetKey(), g_appSettings.box);
+    presets->updateTimestamp(currentPresetKey(), g_appSettings.box);
+}
+
+void MainWindow::changeInstrument(int id)
+{
+    if (id == g_appSettings.instrumentId)
+        return;
+    // The input in use stays with the instrument left, unless it has one of its own.
+    if (appInstruments().find(g_appSettings.instrumentId) && !instrumentinputs::get(g_appSettings.instrumentId))
+        instrumentinputs::set(g_appSettings.instrumentId, currentInput());
+    g_appSettings.instrumentId = id;
+    applyInputForInstrument();
+}
+
+void MainWindow::applyInstrument()
+{
+    applySetup();
+    resetDetectionRange();
+}
+
+void MainWindow::onScaleClicked()
+{
+    const bool wasActive = dialogActive;
+    setDialogActive(true);
+    ScaleDialog dialog(g_appSettings.scaleType, g_appSettings.keyFifths, g_appSettings.keepTonic, this);
+    dialog.setObjectName(QStringLiteral("ScaleDialog"));
+    if (dialog.exec() == QDialog::Accepted) {
+        const bool changed = dialog.scale() != g_appSettings.scaleType || dialog.keySignature() != g_appSettings.keyFifths;
+        g_appSettings.scaleType = dialog.scale();
+        g_appSettings.keyFifths = dialog.keySignature();
+        if (dialog.wasTonicChoiceShown())
+            g_appSettings.keepTonic = dialog.keepsTonic();
+        if (changed)
+            updateBox();
+        applySetup();
+        flow->skipQuestion();
+        displayPresetInUse();
+    }
+    setDialogActive(wasActive);
+}
+
+void MainWindow::onPresetsClicked()
+{
+    const bool wasActive = dialogActive;
+    setDialogActive(true);
+    Presets dialog(this, *presets);
+    dialog.setObjectName(QStringLiteral("PresetsDialog"));
+    if (dialog.exec() == QDialog::Accepted) {
+        if (const auto chosen = dialog.getSelectedPreset()) {
+            g_appSettings.keyFifths = chosen->key.keySignature;
+            g_appSettings.scaleType = chosen->key.scale;
+            changeInstrument(chosen->key.instrument);
+            g_appSettings.box = chosen->box;
+            presets->updateTimestamp(chosen->key, chosen->box);
+            displayPresetInUse();
+            applyInstrument();
+            flow->skipQuestion();
+        }
+    }
+    setDialogActive(wasActive);
+}

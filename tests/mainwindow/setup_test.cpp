@@ -1,0 +1,120 @@
+// The current setup in a running window: the setup line, the scale command, presets remembered
+// when a question is answered and restored after a restart.
+
+#include "dialogs/presetsdialog.h"
+#include "dialogs/scaledialog.h"
+#include "mainwindow/mainwindow.h"
+#include "storage/appsettings.h"
+#include "storage/preset.h"
+
+#include "testsettings.h"
+
+#include <SDL3/SDL_hints.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Setup : ::testing::Test
+{
+    void SetUp() override
+    {
+        testsupport::resetStoredSettings();
+        SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
+    }
+};
+
+template <typename Dialog, typename Work>
+void whenOpen(Work work)
+{
+    QTimer::singleShot(50, [work] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        work(*dialog);
+    });
+}
+
+// Poses a question and answers it right with a key, so the flow judges it.
+void answerOneQuestion(MainWindow& window)
+{
+    QuestionFlow& flow = window.questionFlow();
+    flow.tick();
+    ASSERT_TRUE(window.currentGame()->expectedNote());
+    const music::Note asked = *window.currentGame()->expectedNote();
+    flow.onNoteDetected(PlayedNote{asked, NoteOrigin::Midi});
+    flow.tick();
+    flow.clearNoteDisplay();
+}
+
+} // namespace
+
+TEST_F(Setup, TheSetupLineLinksToItsCommands)
+{
+    MainWindow window;
+    window.settingsRestore();
+    const auto* line = window.findChild<QLabel*>("lblCurrentPreset");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->text().contains("href=\"scale\"")) << line->text().toStdString();
+    EXPECT_TRUE(line->text().contains("<b>Major (Ionian)</b>")) << line->text().toStdString();
+    EXPECT_TRUE(line->text().contains("<b>C3 to C5</b>"));
+    EXPECT_TRUE(line->text().contains("<b>Guitar (standard tuning)</b>"));
+
+    // The scale link does what the Scale button does.
+    whenOpen<ScaleDialog>([](ScaleDialog& dialog) { dialog.reject(); });
+    emit const_cast<QLabel*>(line)->linkActivated("scale");
+}
+
+TEST_F(Setup, ASetupIsRememberedWhenPlayedAndComesBackAfterARestart)
+{
+    {
+        MainWindow window;
+        window.settingsRestore();
+        answerOneQuestion(window);
+        auto all = window.presetStore().getAllSorted();
+        ASSERT_EQ(all.size(), 1u) << "the first answer records the setup";
+        EXPECT_EQ(all.front().box.name, "C3 to C5");
+
+        // C Dorian, keeping C: two flats, and a key with no box history gets the whole guitar.
+        whenOpen<ScaleDialog>([](ScaleDialog& dialog) {
+            auto* list = dialog.findChild<QListWidget*>("lstScale");
+            list->setCurrentItem(list->findItems("Dorian", Qt::MatchExactly).front());
+            dialog.findChild<QRadioButton*>("optKeepTonic")->setChecked(true);
+            dialog.accept();
+        });
+        window.findChild<QPushButton*>("cmdScale")->click();
+        EXPECT_EQ(g_appSettings.scaleType, music::ScaleType::Dorian);
+        EXPECT_EQ(g_appSettings.keyFifths, -2);
+        EXPECT_EQ(g_appSettings.box.name, "Entire Range (E2-G5)");
+        EXPECT_EQ(window.currentQuestionScope().keySignature, -2) << "the next question follows";
+        answerOneQuestion(window);
+        EXPECT_EQ(window.presetStore().getAllSorted().size(), 2u);
+        window.close();
+    }
+    g_appSettings = AppSettings{};
+    MainWindow again;
+    again.settingsRestore();
+    EXPECT_EQ(g_appSettings.scaleType, music::ScaleType::Dorian) << "the most recent setup comes back";
+    EXPECT_EQ(g_appSettings.keyFifths, -2);
+    EXPECT_EQ(g_appSettings.box.name, "Entire Range (E2-G5)");
+
+    // One click on a preset brings the earlier setup back, all four choices.
+    whenOpen<Presets>([](Presets& dialog) {
+        auto* tree = dialog.findChild<QTreeWidget*>("treePresets");
+        ASSERT_EQ(tree->topLevelItemCount(), 2);
+        tree->setCurrentItem(tree->topLevelItem(1));
+        dialog.accept();
+    });
+    again.findChild<QPushButton*>("cmdPresets")->click();
+    EXPECT_EQ(g_appSettings.scaleType, music::ScaleType::Major);
+    EXPECT_EQ(g_appSettings.keyFifths, 0);
+    EXPECT_EQ(g_appSettings.instrumentId, 0);
+    EXPECT_EQ(g_appSettings.box.name, "C3 to C5");
+}

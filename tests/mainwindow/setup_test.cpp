@@ -8,6 +8,7 @@
 #include "storage/preset.h"
 
 #include "testsettings.h"
+#include "whenopen.h"
 
 #include <SDL3/SDL_hints.h>
 
@@ -32,15 +33,6 @@ struct Setup : ::testing::Test
     }
 };
 
-template <typename Dialog, typename Work>
-void whenOpen(Work work)
-{
-    QTimer::singleShot(50, [work] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        work(*dialog);
-    });
-}
 
 // Poses a question and answers it right with a key, so the flow judges it.
 void answerOneQuestion(MainWindow& window)
@@ -68,7 +60,7 @@ TEST_F(Setup, TheSetupLineLinksToItsCommands)
     EXPECT_TRUE(line->text().contains("<b>Guitar (standard tuning)</b>"));
 
     // The scale link does what the Scale button does.
-    whenOpen<ScaleDialog>([](ScaleDialog& dialog) { dialog.reject(); });
+    testsupport::whenOpen<ScaleDialog>([](ScaleDialog& dialog) { dialog.reject(); });
     emit const_cast<QLabel*>(line)->linkActivated("scale");
 }
 
@@ -83,7 +75,7 @@ TEST_F(Setup, ASetupIsRememberedWhenPlayedAndComesBackAfterARestart)
         EXPECT_EQ(all.front().box.name, "C3 to C5");
 
         // C Dorian, keeping C: two flats, and a key with no box history gets the whole guitar.
-        whenOpen<ScaleDialog>([](ScaleDialog& dialog) {
+        testsupport::whenOpen<ScaleDialog>([](ScaleDialog& dialog) {
             auto* list = dialog.findChild<QListWidget*>("lstScale");
             list->setCurrentItem(list->findItems("Dorian", Qt::MatchExactly).front());
             dialog.findChild<QRadioButton*>("optKeepTonic")->setChecked(true);
@@ -106,7 +98,7 @@ TEST_F(Setup, ASetupIsRememberedWhenPlayedAndComesBackAfterARestart)
     EXPECT_EQ(g_appSettings.box.name, "Entire Range (E2-G5)");
 
     // One click on a preset brings the earlier setup back, all four choices.
-    whenOpen<Presets>([](Presets& dialog) {
+    testsupport::whenOpen<Presets>([](Presets& dialog) {
         auto* tree = dialog.findChild<QTreeWidget*>("treePresets");
         ASSERT_EQ(tree->topLevelItemCount(), 2);
         tree->setCurrentItem(tree->topLevelItem(1));

@@ -13,6 +13,7 @@
 #include "scriptedsource.h"
 #include "testaudio.h"
 #include "testsettings.h"
+#include "whenopen.h"
 
 #include <SDL3/SDL_hints.h>
 
@@ -46,15 +47,6 @@ struct Tools : ::testing::Test
 };
 
 // Runs `work` on the modal dialog the window opens next, once it is up.
-template <typename Dialog, typename Work>
-void whenOpen(Work work)
-{
-    QTimer::singleShot(50, [work] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        work(*dialog);
-    });
-}
 
 } // namespace
 
@@ -112,7 +104,7 @@ TEST_F(Tools, TheSettingsDialogSwitchesToAMidiKeyboardAndTheChoiceIsRemembered)
         window.settingsRestore();
         window.show();
         window.startListening();
-        whenOpen<OptionsDialog>([&](OptionsDialog& dialog) {
+        testsupport::whenOpen<OptionsDialog>([&](OptionsDialog& dialog) {
             auto* tabs = dialog.findChild<QTabWidget*>("tabWidget");
             for (int i = 0; i < tabs->count(); ++i) {
                 tabs->setCurrentIndex(i);

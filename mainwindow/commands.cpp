@@ -60,7 +60,8 @@ void MainWindow::buildMenus()
 
     QMenu* setup = menuBar()->addMenu(tr("&Setup"));
     disabledCommand(setup, tr("&Instrument..."), "actionInstrument", QKeySequence(Qt::CTRL | Qt::Key_I));
-    disabledCommand(setup, tr("&Key..."), "actionKey", QKeySequence(Qt::CTRL | Qt::Key_K));
+    connect(command(setup, tr("&Key..."), "actionKey", QKeySequence(Qt::CTRL | Qt::Key_K)), &QAction::triggered, this,
+            &MainWindow::onKeyClicked);
     connect(command(setup, tr("&Scale..."), "actionScale", QKeySequence(Qt::CTRL | Qt::Key_S)), &QAction::triggered,
             this, &MainWindow::onScaleClicked);
     disabledCommand(setup, tr("&Box..."), "actionBox", QKeySequence(Qt::CTRL | Qt::Key_B));

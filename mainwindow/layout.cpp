@@ -369,10 +369,11 @@ void MainWindow::buildWidgets()
         addButton(b);
     connect(setupButtons.value("cmdTuner"), &QPushButton::clicked, this, &MainWindow::openTuner);
     connect(setupButtons.value("cmdOptions"), &QPushButton::clicked, this, &MainWindow::openSettings);
+    connect(setupButtons.value("cmdKey"), &QPushButton::clicked, this, &MainWindow::onKeyClicked);
     connect(setupButtons.value("cmdScale"), &QPushButton::clicked, this, &MainWindow::onScaleClicked);
     connect(setupButtons.value("cmdPresets"), &QPushButton::clicked, this, &MainWindow::onPresetsClicked);
     // Their dialogs are still to come.
-    for (const char* later : {"cmdKey", "cmdBox", "cmdInstrument", "cmdMidiPlayer"})
+    for (const char* later : {"cmdBox", "cmdInstrument", "cmdMidiPlayer"})
         setupButtons.value(QLatin1String(later))->setEnabled(false);
     layout->addLayout(buttons);
     setCentralWidget(central);

@@ -160,6 +160,7 @@ private:
     void changeInstrument(int id);
     void applyInstrument();
     void ensurePresetIsSaved();
+    void onKeyClicked();
     void onScaleClicked();
     void onPresetsClicked();
     void onGameModeChosen(GameMode mode);

@@ -3,6 +3,7 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "dialogs/keydialog.h"
 #include "dialogs/presetsdialog.h"
 #include "dialogs/scaledialog.h"
 #include "storage/appsettings.h"
@@ -67,10 +68,10 @@ void MainWindow::updatePresetControls()
 {
     const bool preset = presetApplies();
     lblCurrentPreset->setVisible(preset);
-    // The key, box and instrument dialogs are still to come; the scale and presets are here.
-    for (const char* name : {"cmdScale", "cmdPresets"})
+    // The box and instrument dialogs are still to come.
+    for (const char* name : {"cmdKey", "cmdScale", "cmdPresets"})
         setupButtons.value(QLatin1String(name))->setEnabled(preset);
-    for (const char* name : {"actionScale", "actionPresets"}) {
+    for (const char* name : {"actionKey", "actionScale", "actionPresets"}) {
         if (auto* action = findChild<QAction*>(QLatin1String(name)))
             action->setEnabled(preset);
     }
@@ -102,6 +103,25 @@ void MainWindow::applyInstrument()
 {
     applySetup();
     resetDetectionRange();
+}
+
+void MainWindow::onKeyClicked()
+{
+    const bool wasActive = dialogActive;
+    setDialogActive(true);
+    KeyDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("KeyDialog"));
+    dialog.setFifths(g_appSettings.keyFifths);
+    if (dialog.exec() == QDialog::Accepted) {
+        if (dialog.fifths() != g_appSettings.keyFifths) {
+            g_appSettings.keyFifths = dialog.fifths();
+            updateBox();
+        }
+        applySetup();
+        flow->skipQuestion();
+        displayPresetInUse();
+    }
+    setDialogActive(wasActive);
 }
 
 void MainWindow::onScaleClicked()

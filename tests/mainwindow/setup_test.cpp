@@ -1,11 +1,13 @@
 // The current setup in a running window: the setup line, the scale command, presets remembered
 // when a question is answered and restored after a restart.
 
+#include "dialogs/keydialog.h"
 #include "dialogs/presetsdialog.h"
 #include "dialogs/scaledialog.h"
 #include "mainwindow/mainwindow.h"
 #include "storage/appsettings.h"
 #include "storage/preset.h"
+#include "widgets/circleoffifths.h"
 
 #include "testsettings.h"
 #include "whenopen.h"
@@ -17,12 +19,20 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+void snapshot(QWidget& widget, const char* name)
+{
+    const QByteArray dir = qgetenv("PELICORDA_SNAPSHOT_DIR");
+    if (!dir.isEmpty())
+        widget.grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+}
 
 struct Setup : ::testing::Test
 {
@@ -109,4 +119,35 @@ TEST_F(Setup, ASetupIsRememberedWhenPlayedAndComesBackAfterARestart)
     EXPECT_EQ(g_appSettings.keyFifths, 0);
     EXPECT_EQ(g_appSettings.instrumentId, 0);
     EXPECT_EQ(g_appSettings.box.name, "C3 to C5");
+}
+
+TEST_F(Setup, TheKeyIsChosenOnTheCircleOfFifths)
+{
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    testsupport::whenOpen<KeyDialog>([](KeyDialog& dialog) {
+        auto* circle = dialog.findChild<CircleOfFifthsWidget*>("circleOfFifthsWidget");
+        ASSERT_NE(circle, nullptr);
+        EXPECT_EQ(dialog.fifths(), 0);
+        QTest::mouseClick(circle, Qt::LeftButton, {}, circle->sectorCentre(11).toPoint()); // B flat / g
+        snapshot(dialog, "key-dialog");
+        dialog.accept();
+    });
+    window.findChild<QPushButton*>("cmdKey")->click();
+    EXPECT_EQ(g_appSettings.keyFifths, -2);
+    EXPECT_EQ(window.currentQuestionScope().keySignature, -2);
+    EXPECT_EQ(g_appSettings.box.name, "Entire Range (E2-G5)") << "a key with no history gets a box all the same";
+    EXPECT_TRUE(window.findChild<QLabel*>("lblCurrentPreset")->text().contains("<b>B\u266D</b>") ||
+                window.findChild<QLabel*>("lblCurrentPreset")->text().contains("<b>Bb</b>"))
+        << window.findChild<QLabel*>("lblCurrentPreset")->text().toStdString();
+
+    testsupport::whenOpen<ScaleDialog>([](ScaleDialog& dialog) {
+        auto* list = dialog.findChild<QListWidget*>("lstScale");
+        list->setCurrentItem(list->findItems("Dorian", Qt::MatchExactly).front());
+        snapshot(dialog, "scale-dialog");
+        dialog.reject();
+    });
+    window.findChild<QPushButton*>("cmdScale")->click();
+    EXPECT_EQ(g_appSettings.scaleType, music::ScaleType::Major) << "Cancel changes nothing";
 }

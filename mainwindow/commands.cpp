@@ -76,7 +76,9 @@ void MainWindow::buildMenus()
     QAction* keyboard = disabledCommand(tools, tr("Computer Keyboard"), "actionComputerKeyboard", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
     keyboard->setCheckable(true);
     keyboard->setToolTip(tr("Shows or hides the computer keyboard, while it's the MIDI input"));
-    QAction* fretboard = disabledCommand(tools, tr("&Fretboard View"), "actionFretboardView", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    actionFretboardView = command(tools, tr("&Fretboard View"), "actionFretboardView", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    QAction* fretboard = actionFretboardView;
+    connect(fretboard, &QAction::triggered, this, &MainWindow::setFretboardView);
     fretboard->setCheckable(true);
     fretboard->setToolTip(tr("Shows guitar and bass guitar on a fretboard instead of the staff"));
     actionShowScale = command(tools, tr("Show &Scale"), "actionShowScale", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));

@@ -6,6 +6,7 @@
 #include "music/scale.h"
 #include "storage/instruments.h"
 #include "widgets/scorewidget.h"
+#include "widgets/fretboardwidget.h"
 #include "widgets/vumeter.h"
 
 #include <QComboBox>
@@ -315,6 +316,10 @@ void MainWindow::buildWidgets()
     score->setObjectName(QStringLiteral("scoreWidget"));
     score->setInstrument(currentInstrument());
     layout->addWidget(score, 1);
+    fretboard = new FretboardWidget(central);
+    fretboard->setObjectName(QStringLiteral("fretboardWidget"));
+    fretboard->hide();
+    layout->addWidget(fretboard, 1);
 
     auto* promptGrid = new QGridLayout;
     promptGrid->setContentsMargins(kSideMargin, 0, kSideMargin, 0);

@@ -119,15 +119,14 @@ void MainWindow::applySetup()
     score->setInstrument(instrument);
     flow->setScope(currentQuestionScope());
 
-    const GameMode mode = g_appSettings.gameMode;
     FlowSettings settings;
     settings.volume = g_appSettings.soundEffectVolume;
     settings.showQuestionNoteName = g_appSettings.showQuestionNoteName;
-    settings.fretboardView = g_appSettings.fretboardView && isFretted(instrument.type) &&
-                             mode != GameMode::Melodies && mode != GameMode::KeySignatures;
+    settings.fretboardView = isFretboardView();
     settings.showTuningFeedback = g_appSettings.showTuningFeedback;
     settings.frettedInstrument = isFretted(instrument.type);
     flow->setSettings(settings);
+    applyFretboardView();
 }
 
 void MainWindow::settingsRestore()

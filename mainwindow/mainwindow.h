@@ -51,6 +51,7 @@ class QStackedWidget;
 class QTimer;
 class QToolButton;
 class ScheduledPlayer;
+class FretboardWidget;
 class ScoreWidget;
 class VuMeter;
 
@@ -113,6 +114,7 @@ public:
     Game* currentGame() const { return &flow->game(); }
     ScoreWidget* staff() const { return score; }
     VuMeter* levelMeter() const { return vuMeter; }
+    FretboardWidget* fretboardView() const { return fretboard; }
     ColourTheme colourTheme() const { return theme; }
     Preset& presetStore() const { return *presets; }
 
@@ -160,6 +162,9 @@ private:
     void changeInstrument(int id);
     void applyInstrument();
     void ensurePresetIsSaved();
+    bool isFretboardView() const;
+    void applyFretboardView();
+    void setFretboardView(bool on);
     void onKeyClicked();
     void onScaleClicked();
     void onPresetsClicked();
@@ -182,7 +187,8 @@ private:
     void showPrompt(const QString& text, bool waiting);
     void fitPromptFont();
     void applyPromptColour();
-    void showPlayedNote(const music::Note& display, NoteVerdict verdict);
+    void showPlayedNote(const music::Note& display, NoteVerdict verdict,
+                        const std::vector<fretboard::Position>& positions);
     void clearPlayedNote();
     void showTuningFeedback(const QString& text, bool good);
     void applyTuningFeedbackColour();
@@ -221,6 +227,8 @@ private:
     QLabel* lblCurrentPreset = nullptr;
     QLabel* lblGameStatus = nullptr;
     ScoreWidget* score = nullptr;
+    FretboardWidget* fretboard = nullptr;
+    QAction* actionFretboardView = nullptr;
     QComboBox* cboGameMode = nullptr;
     QStackedWidget* stackGameModeOptions = nullptr;
     QComboBox* cboSession = nullptr;

@@ -103,6 +103,23 @@ bool QuestionFlow::isExpected(long midi) const
     return current->isExpected(midi);
 }
 
+const fretboard::Guide* QuestionFlow::guide() const
+{
+    return settings.fretboardView ? dynamic_cast<const fretboard::Guide*>(current->fretboardGuide()) : nullptr;
+}
+
+std::vector<fretboard::Position> QuestionFlow::fretPositions(long midi, bool named) const
+{
+    const fretboard::Guide* g = guide();
+    if (!g)
+        return {};
+    if (named) {
+        if (const auto position = g->namedPosition(midi))
+            return {*position};
+    }
+    return g->positionsInBox(midi);
+}
+
 bool QuestionFlow::canReplay() const
 {
     return current->question() && current->question()->playNotes;
@@ -153,6 +170,8 @@ void QuestionFlow::poseQuestion()
     tuning.reset(q.notes.size());
     tuningPending = false;
     setupReported = false;
+    if (const fretboard::Guide* g = guide())
+        emit fretboardQuestion(g->neck(), questionScope.keySignature, g->boxFrets());
     showScaleMap();
     showQuestion();
     if (q.playNotes) {
@@ -181,9 +200,23 @@ void QuestionFlow::judgeDetectedNote()
     }
     const PlayedNote played = *detected;
     const int chordRoot = chordRootFor(static_cast<int>(played.note.midi));
+    const bool inAnyOrder = q.anyOrder || q.anyOctave;
+    const auto expected = inAnyOrder ? std::nullopt : current->expectedNote();
     const AnswerResult result = current->answer(played.note);
     if (result == AnswerResult::Ignored)
         return;
+    if (guide()) {
+        showPlayedNotes();
+        QString message;
+        if (result == AnswerResult::Wrong) {
+            const QString name = QString::fromStdString(played.note.name);
+            const std::string distance =
+                expected ? fretboard::distanceText(static_cast<int>(played.note.midi - expected->midi)) : std::string();
+            message = distance.empty() ? tr("That was %1").arg(name)
+                                       : tr("That was %1: %2").arg(name, QString::fromStdString(distance));
+        }
+        emit fretboardMessage(message);
+    }
     current->answerTimed(result, now() - answerStart);
     showScaleMap();
 
@@ -251,12 +284,14 @@ void QuestionFlow::onNoteDetected(const PlayedNote& played)
         display.octave = respelled.octave;
     }
     const auto expected = current->expectedNote();
+    const auto& q = current->question();
+    const bool named = expected && q && !q->anyOrder && !q->anyOctave && note.midi == expected->midi;
     NoteVerdict verdict = NoteVerdict::Neutral;
     if (expected && current->isHeldOver(static_cast<long>(note.midi)))
         verdict = NoteVerdict::HeldOver;
     else if (expected)
         verdict = current->isExpected(static_cast<long>(note.midi)) ? NoteVerdict::Right : NoteVerdict::Wrong;
-    emit playedNoteShown(display, verdict);
+    emit playedNoteShown(display, verdict, fretPositions(static_cast<long>(note.midi), named));
 }
 
 void QuestionFlow::clearNoteDisplay()
@@ -328,12 +363,28 @@ void QuestionFlow::clearQuestionDisplay()
     questionWaitsForSound = false;
     holdOffUntil = 0;
     emit questionCleared();
+    emit fretboardPlayedNotes({});
+    emit fretboardMessage({});
     setPromptText({}, false);
     emit tuningFeedbackChanged({}, false);
     tuning.reset(0);
     tuningPending = false;
     showScaleMap();
     emit commandsChanged();
+}
+
+void QuestionFlow::showPlayedNotes()
+{
+    const auto& q = current->question();
+    if (!q)
+        return;
+    std::vector<std::pair<std::vector<fretboard::Position>, QString>> notes;
+    const bool anywhere = q->anyOrder || q->anyOctave;
+    for (std::uint64_t i = current->playedFrom(); i < current->position() && i < q->notes.size(); ++i) {
+        const music::Note& n = q->notes[i];
+        notes.emplace_back(fretPositions(static_cast<long>(n.midi), !anywhere), QString::fromStdString(n.name));
+    }
+    emit fretboardPlayedNotes(notes);
 }
 
 void QuestionFlow::showScaleMap()

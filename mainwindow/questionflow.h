@@ -12,6 +12,7 @@
 #include "games/game.h"
 #include "listening/intonation.h"
 #include "listening/playednote.h"
+#include "music/fretboard.h"
 
 #include <QObject>
 #include <QString>
@@ -96,6 +97,10 @@ public:
     void tick();
 
     bool isExpected(long midi) const;
+    // The guide while the fretboard view applies, else null.
+    const fretboard::Guide* guide() const;
+    // Where a note is shown: the one place the question names, else every place in the box.
+    std::vector<fretboard::Position> fretPositions(long midi, bool named) const;
     bool isSilent() const { return silent; }
     bool canReplay() const;
     const std::optional<PlayedNote>& lastPlayedNote() const { return detected; }
@@ -121,7 +126,9 @@ signals:
     void questionCleared();
     // The prompt line; `waiting` when it says why play waits rather than asking.
     void promptChanged(const QString& text, bool waiting);
-    void playedNoteShown(const music::Note& display, NoteVerdict verdict);
+    // `positions`: where the note lies on the fretboard, when the fretboard view applies.
+    void playedNoteShown(const music::Note& display, NoteVerdict verdict,
+                         const std::vector<fretboard::Position>& positions);
     void playedNoteCleared();
     // Empty text clears it; `good` when every note was in tune.
     void tuningFeedbackChanged(const QString& text, bool good);
@@ -130,6 +137,11 @@ signals:
     // A played note was judged (never for an ignored one).
     void noteJudged(AnswerResult result);
     void questionPosed(const Question& question);
+    // The fretboard view: the neck and box of a new question, the question's notes played so
+    // far, and a message about the last answer (empty clears it).
+    void fretboardQuestion(const fretboard::Neck& neck, int keySignature, std::optional<fretboard::FretRange> box);
+    void fretboardPlayedNotes(const std::vector<std::pair<std::vector<fretboard::Position>, QString>>& notes);
+    void fretboardMessage(const QString& text);
     // The first answer to a question is about to be judged: the setup is worth remembering.
     void setupInUse();
     void pitchDetected(double frequency, const QString& noteName, int cents);
@@ -140,6 +152,7 @@ private:
     void judgeDetectedNote();
     void setPromptText(const QString& text, bool justTheNote);
     void showScaleMap();
+    void showPlayedNotes();
     void scheduleQuestionNotes();
     void playWrongAnswer(int playedMidi, int chordMidi, bool fromKey);
     void playWrongChord(int midi, int delayMs);

@@ -3,6 +3,7 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "widgets/fretboardwidget.h"
 #include "widgets/scorewidget.h"
 
 #include <QFontMetrics>
@@ -16,6 +17,8 @@ const QColor kRightColour(0, 120, 0);
 const QColor kWrongColour(180, 0, 0);
 const QColor kNeutralDark(200, 200, 200);
 const QColor kNeutralLight(60, 60, 60);
+const QColor kMessageDark(255, 107, 107);
+const QColor kMessageLight(180, 0, 0);
 constexpr auto kWaitingDark = "#A0A0A0";
 constexpr auto kWaitingLight = "#666666";
 constexpr auto kTuningGoodDark = "#66BB6A";
@@ -37,6 +40,24 @@ void MainWindow::wireQuestionFlow()
     connect(flow, &QuestionFlow::pitchDetected, this, &MainWindow::pitchDetected);
     connect(flow, &QuestionFlow::noSoundDetected, this, &MainWindow::noSoundDetected);
     connect(flow, &QuestionFlow::setupInUse, this, &MainWindow::ensurePresetIsSaved);
+    connect(flow, &QuestionFlow::fretboardQuestion, this,
+            [this](const fretboard::Neck& neck, int key, std::optional<fretboard::FretRange> box) {
+                fretboard->setNeck(neck, key);
+                fretboard->setBoxFrets(box);
+                fretboard->clearPlayedNotes();
+                fretboard->clearMessage();
+            });
+    connect(flow, &QuestionFlow::fretboardPlayedNotes, this, [this](const auto& notes) {
+        fretboard->clearPlayedNotes();
+        for (const auto& [positions, name] : notes)
+            fretboard->addPlayedNote(positions, name);
+    });
+    connect(flow, &QuestionFlow::fretboardMessage, this, [this](const QString& text) {
+        if (text.isEmpty())
+            fretboard->clearMessage();
+        else
+            fretboard->setMessage(text, theme == ColourTheme::Dark ? kMessageDark : kMessageLight);
+    });
 }
 
 QuestionScope MainWindow::currentQuestionScope() const
@@ -111,24 +132,24 @@ void MainWindow::applyPromptColour()
                                      .arg(QLatin1String(theme == ColourTheme::Dark ? kWaitingDark : kWaitingLight)));
 }
 
-void MainWindow::showPlayedNote(const music::Note& display, NoteVerdict verdict)
+void MainWindow::showPlayedNote(const music::Note& display, NoteVerdict verdict,
+                                const std::vector<fretboard::Position>& positions)
 {
     lblNoteName->setText(QStringLiteral("<b>%1</b>").arg(QString::fromStdString(display.name).toHtmlEscaped()));
-    lblOctave->setText(tr("Octave %1").arg(display.octave));
-    switch (verdict) {
-    case NoteVerdict::HeldOver:
+    // On the fretboard the place says which octave.
+    lblOctave->setText(isFretboardView() ? QString() : tr("Octave %1").arg(display.octave));
+    if (verdict == NoteVerdict::HeldOver) {
         score->clearAnswerNote();
-        return;
-    case NoteVerdict::Right:
-    case NoteVerdict::Wrong:
-        score->setAnswerNote(display);
-        score->setAnswerNoteColour(verdict == NoteVerdict::Right ? kRightColour : kWrongColour);
-        return;
-    case NoteVerdict::Neutral:
-        score->setAnswerNote(display);
-        score->setAnswerNoteColour(theme == ColourTheme::Dark ? kNeutralDark : kNeutralLight);
+        fretboard->clearAnswerNote();
         return;
     }
+    const QColor colour = verdict == NoteVerdict::Right   ? kRightColour
+                          : verdict == NoteVerdict::Wrong ? kWrongColour
+                          : theme == ColourTheme::Dark    ? kNeutralDark
+                                                          : kNeutralLight;
+    fretboard->setAnswerNote(positions, QString::fromStdString(display.name), colour);
+    score->setAnswerNote(display);
+    score->setAnswerNoteColour(colour);
 }
 
 void MainWindow::clearPlayedNote()
@@ -136,6 +157,7 @@ void MainWindow::clearPlayedNote()
     lblNoteName->clear();
     lblOctave->clear();
     score->clearAnswerNote();
+    fretboard->clearAnswerNote();
 }
 
 void MainWindow::showTuningFeedback(const QString& text, bool good)

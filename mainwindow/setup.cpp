@@ -10,6 +10,8 @@
 #include "storage/instrumentinputs.h"
 #include "storage/instruments.h"
 #include "storage/preset.h"
+#include "widgets/fretboardwidget.h"
+#include "widgets/scorewidget.h"
 
 #include <QAction>
 #include <QLabel>
@@ -39,6 +41,48 @@ bool MainWindow::boxApplies() const
 bool MainWindow::fretboardViewApplies() const
 {
     return presetApplies() && isFretted(currentInstrument().type);
+}
+
+bool MainWindow::isFretboardView() const
+{
+    return g_appSettings.fretboardView && fretboardViewApplies();
+}
+
+void MainWindow::applyFretboardView()
+{
+    const bool shown = isFretboardView();
+    score->setVisible(!shown);
+    fretboard->setVisible(shown);
+    if (actionFretboardView) {
+        actionFretboardView->setChecked(g_appSettings.fretboardView);
+        actionFretboardView->setEnabled(fretboardViewApplies());
+    }
+    QFont font = lblPrompt->font();
+    font.setWeight(shown ? QFont::Bold : QFont::Normal);
+    lblPrompt->setFont(font);
+    fitPromptFont();
+    if (!shown) {
+        if (flow->game().fretboardGuide())
+            flow->game().setFretboard(nullptr);
+        return;
+    }
+    const InstrumentTuning& instrument = currentInstrument();
+    const fretboard::Neck neck = fretboard::makeNeck(instrument.strings, instrument.maxFret);
+    fretboard->setNeck(neck, g_appSettings.keyFifths);
+    const auto* current = dynamic_cast<const fretboard::Guide*>(flow->game().fretboardGuide());
+    // A guide of the same neck keeps the question's box.
+    if (!current || current->neck() != neck || current->namesStrings() != g_appSettings.nameStrings)
+        flow->game().setFretboard(std::make_unique<fretboard::Guide>(neck, g_appSettings.nameStrings));
+}
+
+void MainWindow::setFretboardView(bool on)
+{
+    g_appSettings.fretboardView = on;
+    applySetup();
+    if (sessionPhase == SessionPhase::Idle)
+        flow->skipQuestion();
+    else
+        flow->showQuestion();
 }
 
 void MainWindow::displayPresetInUse()

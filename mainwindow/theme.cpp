@@ -3,6 +3,7 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "widgets/fretboardwidget.h"
 #include "widgets/scorewidget.h"
 
 #include <QAbstractButton>
@@ -85,6 +86,8 @@ void MainWindow::applyColourTheme(ColourTheme chosen)
     applyIconTint();
     if (score)
         score->setColourTheme(theme);
+    if (fretboard)
+        fretboard->setColourTheme(theme);
     applyPromptColour();
     applyTuningFeedbackColour();
     if (lblDiagnostics)

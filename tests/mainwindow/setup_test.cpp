@@ -8,13 +8,17 @@
 #include "storage/appsettings.h"
 #include "storage/preset.h"
 #include "widgets/circleoffifths.h"
+#include "widgets/fretboardwidget.h"
+#include "widgets/scorewidget.h"
 
 #include "testsettings.h"
 #include "whenopen.h"
 
 #include <SDL3/SDL_hints.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QSettings>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -150,4 +154,37 @@ TEST_F(Setup, TheKeyIsChosenOnTheCircleOfFifths)
     });
     window.findChild<QPushButton*>("cmdScale")->click();
     EXPECT_EQ(g_appSettings.scaleType, music::ScaleType::Major) << "Cancel changes nothing";
+}
+
+TEST_F(Setup, TheFretboardViewShowsTheQuestionAndTheAnswers)
+{
+    QSettings().setValue("Guitar/FretboardView", true);
+    MainWindow window;
+    window.settingsRestore();
+    window.resize(875, 700);
+    window.show();
+    FretboardWidget* board = window.fretboardView();
+    ASSERT_TRUE(board->isVisibleTo(&window));
+    EXPECT_FALSE(window.staff()->isVisibleTo(&window));
+
+    QuestionFlow& flow = window.questionFlow();
+    flow.tick();
+    ASSERT_TRUE(window.currentGame()->expectedNote());
+    const auto* prompt = window.findChild<QLabel*>("lblQuestionNoteName");
+    EXPECT_TRUE(prompt->text().contains(" on ") || prompt->text().contains("in your box"))
+        << "the question says where: " << prompt->text().toStdString();
+    const music::Note asked = *window.currentGame()->expectedNote();
+    const music::Note wrong = music::noteFromMidi(asked.midi + 1, 0);
+    flow.onNoteDetected(PlayedNote{wrong, NoteOrigin::Midi});
+    ASSERT_TRUE(board->answerNote().has_value());
+    EXPECT_FALSE(board->answerNote()->positions.empty()) << "the played note is placed on the neck";
+    flow.tick();
+    EXPECT_EQ(board->message().toStdString(), "That was " + wrong.name + ": one fret too high");
+    snapshot(window, "window-fretboard");
+
+    // Off again: the staff comes back and the game loses its guide.
+    window.findChild<QAction*>("actionFretboardView")->trigger();
+    EXPECT_FALSE(g_appSettings.fretboardView);
+    EXPECT_TRUE(window.staff()->isVisibleTo(&window));
+    EXPECT_EQ(window.currentGame()->fretboardGuide(), nullptr);
 }

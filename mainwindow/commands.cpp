@@ -59,12 +59,14 @@ void MainWindow::buildMenus()
     connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
 
     QMenu* setup = menuBar()->addMenu(tr("&Setup"));
-    disabledCommand(setup, tr("&Instrument..."), "actionInstrument", QKeySequence(Qt::CTRL | Qt::Key_I));
+    connect(command(setup, tr("&Instrument..."), "actionInstrument", QKeySequence(Qt::CTRL | Qt::Key_I)),
+            &QAction::triggered, this, &MainWindow::onInstrumentClicked);
     connect(command(setup, tr("&Key..."), "actionKey", QKeySequence(Qt::CTRL | Qt::Key_K)), &QAction::triggered, this,
             &MainWindow::onKeyClicked);
     connect(command(setup, tr("&Scale..."), "actionScale", QKeySequence(Qt::CTRL | Qt::Key_S)), &QAction::triggered,
             this, &MainWindow::onScaleClicked);
-    disabledCommand(setup, tr("&Box..."), "actionBox", QKeySequence(Qt::CTRL | Qt::Key_B));
+    connect(command(setup, tr("&Box..."), "actionBox", QKeySequence(Qt::CTRL | Qt::Key_B)), &QAction::triggered, this,
+            &MainWindow::onBoxClicked);
     setup->addSeparator();
     connect(command(setup, tr("&Presets..."), "actionPresets", QKeySequence(Qt::CTRL | Qt::Key_P)), &QAction::triggered,
             this, &MainWindow::onPresetsClicked);

@@ -375,10 +375,12 @@ void MainWindow::buildWidgets()
     connect(setupButtons.value("cmdTuner"), &QPushButton::clicked, this, &MainWindow::openTuner);
     connect(setupButtons.value("cmdOptions"), &QPushButton::clicked, this, &MainWindow::openSettings);
     connect(setupButtons.value("cmdKey"), &QPushButton::clicked, this, &MainWindow::onKeyClicked);
+    connect(setupButtons.value("cmdBox"), &QPushButton::clicked, this, &MainWindow::onBoxClicked);
+    connect(setupButtons.value("cmdInstrument"), &QPushButton::clicked, this, &MainWindow::onInstrumentClicked);
     connect(setupButtons.value("cmdScale"), &QPushButton::clicked, this, &MainWindow::onScaleClicked);
     connect(setupButtons.value("cmdPresets"), &QPushButton::clicked, this, &MainWindow::onPresetsClicked);
     // Their dialogs are still to come.
-    for (const char* later : {"cmdBox", "cmdInstrument", "cmdMidiPlayer"})
+    for (const char* later : {"cmdMidiPlayer"})
         setupButtons.value(QLatin1String(later))->setEnabled(false);
     layout->addLayout(buttons);
     setCentralWidget(central);

@@ -166,6 +166,8 @@ private:
     void applyFretboardView();
     void setFretboardView(bool on);
     void onKeyClicked();
+    void onBoxClicked();
+    void onInstrumentClicked();
     void onScaleClicked();
     void onPresetsClicked();
     void onGameModeChosen(GameMode mode);

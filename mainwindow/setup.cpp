@@ -3,6 +3,8 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "dialogs/boxesdialog.h"
+#include "dialogs/instrumentsdialog.h"
 #include "dialogs/keydialog.h"
 #include "dialogs/presetsdialog.h"
 #include "dialogs/scaledialog.h"
@@ -112,12 +114,13 @@ void MainWindow::updatePresetControls()
 {
     const bool preset = presetApplies();
     lblCurrentPreset->setVisible(preset);
-    // The box and instrument dialogs are still to come.
+    const bool box = boxApplies();
     for (const char* name : {"cmdKey", "cmdScale", "cmdPresets"})
         setupButtons.value(QLatin1String(name))->setEnabled(preset);
-    for (const char* name : {"actionKey", "actionScale", "actionPresets"}) {
+    setupButtons.value(QStringLiteral("cmdBox"))->setEnabled(box);
+    for (const char* name : {"actionKey", "actionScale", "actionPresets", "actionBox"}) {
         if (auto* action = findChild<QAction*>(QLatin1String(name)))
-            action->setEnabled(preset);
+            action->setEnabled(qstrcmp(name, "actionBox") == 0 ? box : preset);
     }
 }
 
@@ -165,6 +168,51 @@ void MainWindow::onKeyClicked()
         flow->skipQuestion();
         displayPresetInUse();
     }
+    setDialogActive(wasActive);
+}
+
+void MainWindow::onBoxClicked()
+{
+    const bool wasActive = dialogActive;
+    setDialogActive(true);
+    Boxes dialog(this, *presets);
+    dialog.setObjectName(QStringLiteral("BoxesDialog"));
+    if (dialog.exec() == QDialog::Accepted) {
+        g_appSettings.box = dialog.getSelectedBox();
+        displayPresetInUse();
+        applySetup();
+        flow->skipQuestion();
+    }
+    setDialogActive(wasActive);
+}
+
+void MainWindow::onInstrumentClicked()
+{
+    const int before = g_appSettings.instrumentId;
+    const InstrumentTuning layoutBefore = currentInstrument();
+    const bool wasActive = dialogActive;
+    setDialogActive(true);
+    InstrumentsDialog dialog(before, this);
+    dialog.setObjectName(QStringLiteral("InstrumentsDialog"));
+    bool selectionChanged = false;
+    if (dialog.exec() == QDialog::Accepted) {
+        selectionChanged = dialog.selectedInstrumentId() != before;
+        changeInstrument(dialog.selectedInstrumentId());
+        flow->skipQuestion();
+    }
+    if (!appInstruments().find(g_appSettings.instrumentId)) {
+        // The instrument in use was deleted: back to the guitar and its input.
+        g_appSettings.instrumentId = 0;
+        applyInputForInstrument();
+        updateBox();
+        flow->skipQuestion();
+    } else if (selectionChanged ||
+               (g_appSettings.instrumentId == before && Instruments::layoutDiffers(layoutBefore, currentInstrument()))) {
+        updateBox();
+        flow->skipQuestion();
+    }
+    applyInstrument();
+    displayPresetInUse();
     setDialogActive(wasActive);
 }
 

@@ -1,11 +1,14 @@
 // The current setup in a running window: the setup line, the scale command, presets remembered
 // when a question is answered and restored after a restart.
 
+#include "dialogs/boxesdialog.h"
+#include "dialogs/instrumentsdialog.h"
 #include "dialogs/keydialog.h"
 #include "dialogs/presetsdialog.h"
 #include "dialogs/scaledialog.h"
 #include "mainwindow/mainwindow.h"
 #include "storage/appsettings.h"
+#include "storage/instruments.h"
 #include "storage/preset.h"
 #include "widgets/circleoffifths.h"
 #include "widgets/fretboardwidget.h"
@@ -187,4 +190,59 @@ TEST_F(Setup, TheFretboardViewShowsTheQuestionAndTheAnswers)
     EXPECT_FALSE(g_appSettings.fretboardView);
     EXPECT_TRUE(window.staff()->isVisibleTo(&window));
     EXPECT_EQ(window.currentGame()->fretboardGuide(), nullptr);
+}
+
+TEST_F(Setup, EveryInstrumentAndABoxCanBeChosenAndComeBackAfterARestart)
+{
+    {
+        MainWindow window;
+        window.settingsRestore();
+        window.show();
+        for (const InstrumentTuning& instrument : appInstruments().all()) {
+            testsupport::whenOpen<InstrumentsDialog>([id = instrument.id](InstrumentsDialog& dialog) {
+                auto* list = dialog.findChild<QListWidget*>("lstBuiltIn");
+                for (int i = 0; i < list->count(); ++i) {
+                    if (list->item(i)->data(Qt::UserRole).toInt() == id)
+                        list->setCurrentRow(i);
+                }
+                dialog.onOkClicked();
+            });
+            window.findChild<QPushButton*>("cmdInstrument")->click();
+            EXPECT_EQ(g_appSettings.instrumentId, instrument.id) << instrument.name;
+            const auto [low, high] = Instruments::range(instrument);
+            if (instrument.id != 0) { // the guitar was chosen already: its box stays
+                EXPECT_EQ(g_appSettings.box.fromNote, low) << instrument.name << ": the whole instrument to begin with";
+                EXPECT_EQ(g_appSettings.box.toNote, high) << instrument.name;
+            }
+            window.questionFlow().tick();
+            ASSERT_TRUE(window.currentGame()->expectedNote()) << instrument.name;
+            const auto asked = window.currentGame()->expectedNote()->midi;
+            EXPECT_GE(asked, low) << instrument.name << ": the next question follows";
+            EXPECT_LE(asked, high) << instrument.name;
+            window.questionFlow().skipQuestion();
+        }
+
+        // Back to the guitar, and its first suggested box.
+        testsupport::whenOpen<InstrumentsDialog>([](InstrumentsDialog& dialog) {
+            auto* list = dialog.findChild<QListWidget*>("lstBuiltIn");
+            list->setCurrentItem(list->findItems("Guitar (standard tuning)", Qt::MatchExactly).front());
+            dialog.onOkClicked();
+        });
+        window.findChild<QPushButton*>("cmdInstrument")->click();
+        testsupport::whenOpen<Boxes>([](Boxes& dialog) {
+            EXPECT_EQ(dialog.suggestedBoxNames().value(1), "Frets: 0 to 4");
+            auto* list = dialog.findChild<QListWidget*>("lstSuggested");
+            list->setCurrentRow(1);
+            snapshot(dialog, "boxes-dialog");
+            dialog.onOkClicked();
+        });
+        window.findChild<QPushButton*>("cmdBox")->click();
+        EXPECT_EQ(g_appSettings.box, (music::Box{"Frets: 0 to 4", 40, 67, true}));
+        window.close();
+    }
+    g_appSettings = AppSettings{};
+    MainWindow again;
+    again.settingsRestore();
+    EXPECT_EQ(g_appSettings.instrumentId, 0);
+    EXPECT_EQ(g_appSettings.box.name, "Frets: 0 to 4") << "the box chosen last comes back";
 }

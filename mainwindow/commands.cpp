@@ -87,7 +87,9 @@ void MainWindow::buildMenus()
     actionShowScale->setCheckable(true);
     actionShowScale->setToolTip(tr("Marks the scale's notes on the fretboard, or on piano keys under the staff, for learning a scale (endless sessions only)"));
     connect(actionShowScale, &QAction::toggled, this, [this](bool on) {
-        g_appSettings.showScale = on; // the scale views that draw it come with the fretboard and piano keys
+        g_appSettings.showScale = on;
+        applySetup();
+        flow->showScaleMap();
     });
     tools->addSeparator();
     disabledCommand(tools, tr("&Export Settings..."), "actionExportSettings")
@@ -151,9 +153,5 @@ void MainWindow::updateMenuActions()
     actionShowScale->blockSignals(true);
     actionShowScale->setChecked(g_appSettings.showScale);
     actionShowScale->blockSignals(false);
-    static constexpr GameMode scaleModes[] = {GameMode::RandomNotes, GameMode::EarTraining, GameMode::Intervals,
-                                              GameMode::Scales, GameMode::Echo, GameMode::StepByStep};
-    actionShowScale->setEnabled(g_appSettings.sessionType == SessionType::Endless &&
-                                std::find(std::begin(scaleModes), std::end(scaleModes), g_appSettings.gameMode) !=
-                                    std::end(scaleModes));
+    actionShowScale->setEnabled(scaleMapApplies());
 }

@@ -125,6 +125,8 @@ void MainWindow::applySetup()
     settings.fretboardView = isFretboardView();
     settings.showTuningFeedback = g_appSettings.showTuningFeedback;
     settings.frettedInstrument = isFretted(instrument.type);
+    settings.showScale = g_appSettings.showScale && scaleMapApplies();
+    settings.scaleIntervals = g_appSettings.showScaleIntervals;
     flow->setSettings(settings);
     applyFretboardView();
 }

@@ -163,6 +163,7 @@ private:
     void applyInstrument();
     void ensurePresetIsSaved();
     bool isFretboardView() const;
+    bool scaleMapApplies() const;
     void applyFretboardView();
     void setFretboardView(bool on);
     void onKeyClicked();

@@ -389,7 +389,24 @@ void QuestionFlow::showPlayedNotes()
 
 void QuestionFlow::showScaleMap()
 {
-    // The fretboard and the piano-key scale view draw the map; neither is part of the window yet.
+    // The piano-key scale view under the staff comes with the piano keys; the fretboard's is here.
+    std::vector<FretboardScaleNote> notes;
+    const fretboard::Guide* g = guide();
+    const auto map = settings.showScale && g ? current->scaleMap() : std::nullopt;
+    if (map) {
+        const int tonic = map->tonicPitchClass;
+        for (const std::int64_t midi : map->notes) {
+            const auto positions = g->positionsInBox(midi);
+            if (positions.empty())
+                continue;
+            const long fromTonic = static_cast<long>(midi) - tonic;
+            const std::string label = settings.scaleIntervals
+                                          ? music::degreeName(map->scale, music::pitchClassOf(fromTonic))
+                                          : music::noteFromMidi(static_cast<long>(midi), map->keySignature).name;
+            notes.push_back({positions, QString::fromStdString(label), music::pitchClassOf(fromTonic) == 0});
+        }
+    }
+    emit fretboardScaleMap(notes);
 }
 
 void QuestionFlow::skipQuestion()

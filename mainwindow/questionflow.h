@@ -52,8 +52,18 @@ struct FlowSettings
     bool fretboardView = false; // the fretboard asks the question (guitar or bass, most modes)
     bool showTuningFeedback = true;
     bool frettedInstrument = false; // out-of-tune advice says to check the tuning
+    bool showScale = false;         // the scale's notes are marked (endless sessions of some modes)
+    bool scaleIntervals = true;     // marked by degree ("1", "b3") rather than by name
 
     bool operator==(const FlowSettings&) const = default;
+};
+
+// One note of the scale as the fretboard marks it.
+struct FretboardScaleNote
+{
+    std::vector<fretboard::Position> positions;
+    QString label;
+    bool root = false;
 };
 
 // Why play waits, shown as the prompt.
@@ -109,6 +119,8 @@ public:
     void showQuestion();
     void refreshPrompt();
     void clearQuestionDisplay();
+    // Marks the scale's notes, or hides them, as the settings say.
+    void showScaleMap();
     void playQuestionNote();
     void stopSounds();
     // A new question on the next tick.
@@ -142,6 +154,8 @@ signals:
     void fretboardQuestion(const fretboard::Neck& neck, int keySignature, std::optional<fretboard::FretRange> box);
     void fretboardPlayedNotes(const std::vector<std::pair<std::vector<fretboard::Position>, QString>>& notes);
     void fretboardMessage(const QString& text);
+    // The scale's notes in the box, each with its places and label; empty hides them.
+    void fretboardScaleMap(const std::vector<FretboardScaleNote>& notes);
     // The first answer to a question is about to be judged: the setup is worth remembering.
     void setupInUse();
     void pitchDetected(double frequency, const QString& noteName, int cents);
@@ -151,7 +165,6 @@ private:
     void poseQuestion();
     void judgeDetectedNote();
     void setPromptText(const QString& text, bool justTheNote);
-    void showScaleMap();
     void showPlayedNotes();
     void scheduleQuestionNotes();
     void playWrongAnswer(int playedMidi, int chordMidi, bool fromKey);

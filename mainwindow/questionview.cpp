@@ -52,6 +52,12 @@ void MainWindow::wireQuestionFlow()
         for (const auto& [positions, name] : notes)
             fretboard->addPlayedNote(positions, name);
     });
+    connect(flow, &QuestionFlow::fretboardScaleMap, this, [this](const std::vector<FretboardScaleNote>& notes) {
+        std::vector<FretboardWidget::ScaleNote> marks;
+        for (const auto& n : notes)
+            marks.push_back({n.positions, n.label, n.root});
+        fretboard->setScaleMap(std::move(marks));
+    });
     connect(flow, &QuestionFlow::fretboardMessage, this, [this](const QString& text) {
         if (text.isEmpty())
             fretboard->clearMessage();

@@ -16,6 +16,8 @@
 #include "widgets/scorewidget.h"
 
 #include <QAction>
+
+#include <algorithm>
 #include <QLabel>
 #include <QPushButton>
 
@@ -43,6 +45,14 @@ bool MainWindow::boxApplies() const
 bool MainWindow::fretboardViewApplies() const
 {
     return presetApplies() && isFretted(currentInstrument().type);
+}
+
+bool MainWindow::scaleMapApplies() const
+{
+    static constexpr GameMode kScaleModes[] = {GameMode::RandomNotes, GameMode::EarTraining, GameMode::Intervals,
+                                               GameMode::Scales,      GameMode::Echo,        GameMode::StepByStep};
+    return g_appSettings.sessionType == SessionType::Endless &&
+           std::find(std::begin(kScaleModes), std::end(kScaleModes), g_appSettings.gameMode) != std::end(kScaleModes);
 }
 
 bool MainWindow::isFretboardView() const

@@ -61,6 +61,7 @@ public:
 
     Layout layout() const;
     const std::vector<Marked>& playedNotes() const { return played; }
+    const std::vector<ScaleNote>& scaleNotes() const { return scale; }
     const std::optional<Marked>& answerNote() const { return answer; }
     const QString& message() const { return messageText; }
 

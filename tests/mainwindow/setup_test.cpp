@@ -183,6 +183,13 @@ TEST_F(Setup, TheFretboardViewShowsTheQuestionAndTheAnswers)
     EXPECT_FALSE(board->answerNote()->positions.empty()) << "the played note is placed on the neck";
     flow.tick();
     EXPECT_EQ(board->message().toStdString(), "That was " + wrong.name + ": one fret too high");
+    // The scale's notes ringed in the box, the root marked, by degree.
+    window.findChild<QAction*>("actionShowScale")->trigger();
+    ASSERT_FALSE(board->scaleNotes().empty());
+    const auto root = std::find_if(board->scaleNotes().begin(), board->scaleNotes().end(),
+                                   [](const FretboardWidget::ScaleNote& n) { return n.root; });
+    ASSERT_NE(root, board->scaleNotes().end());
+    EXPECT_EQ(root->name, "1");
     snapshot(window, "window-fretboard");
 
     // Off again: the staff comes back and the game loses its guide.

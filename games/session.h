@@ -16,6 +16,11 @@ public:
     static constexpr int kWrongPenalty = 25;
 
     Session(SessionType type, const SessionOptions& options);
+    // An endless session: no score (what a signal carrying a session starts from).
+    Session()
+        : Session(SessionType::Endless, SessionOptions{})
+    {
+    }
 
     SessionType type() const { return kind; }
     bool isScored() const { return kind != SessionType::Endless; }

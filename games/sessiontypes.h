@@ -8,6 +8,13 @@ enum class SessionType : int {
     SuddenDeath = 2,    // ends at the first wrong or late note
 };
 
+// The ranges the session controls offer, and the store keeps to.
+inline constexpr int kMinSetSize = 5;
+inline constexpr int kMaxSetSize = 100;
+inline constexpr int kSetSizeStep = 5;
+inline constexpr int kMinTimeLimitMs = 1000;
+inline constexpr int kMaxTimeLimitMs = 10000;
+
 struct SessionOptions
 {
     int setSize = 20;

@@ -2,6 +2,8 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "mainwindow/sessioncontroller.h"
+
 #include "listening/listeningpipeline.h"
 
 #include <QAction>
@@ -43,12 +45,13 @@ const QKeySequence MainWindow::kDiagnosticsShortcut(Qt::CTRL | Qt::SHIFT | Qt::K
 void MainWindow::buildMenus()
 {
     QMenu* practice = menuBar()->addMenu(tr("&Practice"));
-    actionStartSession = disabledCommand(practice, tr("&Start Session"), "actionStartSession", QKeySequence(Qt::CTRL | Qt::Key_Return));
+    actionStartSession = command(practice, tr("&Start Session"), "actionStartSession", QKeySequence(Qt::CTRL | Qt::Key_Return));
+    connect(actionStartSession, &QAction::triggered, this, &MainWindow::onStartSessionClicked);
     actionReplayQuestion = command(practice, tr("&Replay Question"), "actionReplayQuestion", QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(actionReplayQuestion, &QAction::triggered, flow, &QuestionFlow::playQuestionNote);
     actionSkipQuestion = command(practice, tr("S&kip Question"), "actionSkipQuestion", QKeySequence(Qt::CTRL | Qt::Key_N));
     connect(actionSkipQuestion, &QAction::triggered, this, [this] {
-        if (sessionPhase == SessionPhase::Idle)
+        if (sessions->phase() == SessionPhase::Idle)
             flow->skipQuestion();
     });
     practice->addSeparator();
@@ -145,9 +148,9 @@ void MainWindow::updateMenuActions()
 {
     if (!actionStartSession)
         return;
-    const bool running = sessionPhase != SessionPhase::Idle;
+    const bool running = sessions->phase() != SessionPhase::Idle;
     actionStartSession->setText(running ? tr("&Stop Session") : tr("&Start Session"));
-    actionStartSession->setEnabled(false); // scored sessions are not part of this build yet
+    actionStartSession->setEnabled(g_appSettings.sessionType != SessionType::Endless);
     actionSkipQuestion->setEnabled(!running);
     actionReplayQuestion->setEnabled(flow->canReplay());
     actionShowScale->blockSignals(true);

@@ -7,6 +7,7 @@
 #include "listening/heldkeys.h"
 #include "listening/listeningpipeline.h"
 #include "listening/midiinput.h"
+#include "mainwindow/sessioncontroller.h"
 #include "sound/scheduledplayer.h"
 #include "storage/appsettings.h"
 #include "storage/instruments.h"
@@ -79,7 +80,7 @@ void MainWindow::onCalibrationFinished()
 {
     if (!pipeline->isMidiActive())
         setListeningText(tr("  Listening to %1").arg(audioDeviceDescription()));
-    if (sessionPhase == SessionPhase::NoiseCheck)
+    if (sessions->phase() == SessionPhase::NoiseCheck)
         finishNoiseCheck();
     updateWaitingPrompt();
 }
@@ -89,7 +90,7 @@ void MainWindow::updateWaitingPrompt()
     WaitingReason reason = WaitingReason::None;
     if (pipeline->isMeasuringNoise())
         reason = WaitingReason::Calibrating;
-    else if (sessionPhase == SessionPhase::NoiseCheck)
+    else if (sessions->phase() == SessionPhase::NoiseCheck)
         reason = WaitingReason::WaitingForQuiet;
     else if (appInactive)
         reason = WaitingReason::Inactive;
@@ -110,19 +111,24 @@ void MainWindow::runLoop()
     }
     if (dialogActive || appInactive)
         return;
-    if (sessionPhase == SessionPhase::NoiseCheck) {
+    if (sessions->phase() == SessionPhase::NoiseCheck) {
         if (flow->isSilent() && !sounds->isPlaying())
             startCalibration();
         return;
     }
     if (!isAskingQuestions())
         return;
+    if (sessions->isRunning()) {
+        sessions->tick(); // a finished session ends here, with its summary
+        if (!sessions->isRunning())
+            return;
+    }
     flow->tick();
 }
 
 bool MainWindow::isAskingQuestions() const
 {
-    return g_appSettings.sessionType == SessionType::Endless || sessionPhase == SessionPhase::Running;
+    return g_appSettings.sessionType == SessionType::Endless || sessions->isRunning();
 }
 
 // --- Input selection ------------------------------------------------------------------------

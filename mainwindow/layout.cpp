@@ -248,8 +248,8 @@ void MainWindow::buildWidgets()
     pageSetOfN->setObjectName(QStringLiteral("pageSetOfN"));
     spnSetSize = new QSpinBox(pageSetOfN);
     spnSetSize->setObjectName(QStringLiteral("spnSetSize"));
-    spnSetSize->setRange(5, 100);
-    spnSetSize->setSingleStep(5);
+    spnSetSize->setRange(kMinSetSize, kMaxSetSize);
+    spnSetSize->setSingleStep(kSetSizeStep);
     spnSetSize->setToolTip(tr("How many notes to play correctly to finish the set"));
     auto* setRow = new QHBoxLayout(pageSetOfN);
     setRow->setContentsMargins(0, 0, 0, 0);
@@ -260,7 +260,7 @@ void MainWindow::buildWidgets()
     pageSuddenDeath->setObjectName(QStringLiteral("pageSuddenDeath"));
     spnTimePerNote = new QDoubleSpinBox(pageSuddenDeath);
     spnTimePerNote->setObjectName(QStringLiteral("spnTimePerNote"));
-    spnTimePerNote->setRange(1.0, 10.0);
+    spnTimePerNote->setRange(kMinTimeLimitMs / 1000.0, kMaxTimeLimitMs / 1000.0);
     spnTimePerNote->setDecimals(1);
     spnTimePerNote->setSingleStep(0.5);
     spnTimePerNote->setSuffix(tr(" s"));
@@ -275,7 +275,7 @@ void MainWindow::buildWidgets()
     stackSessionOptions->addWidget(pageSuddenDeath);
     cmdStartSession = new QPushButton(tr("Start"), central);
     cmdStartSession->setObjectName(QStringLiteral("cmdStartSession"));
-    cmdStartSession->setEnabled(false); // scored sessions are not part of this build yet
+    connect(cmdStartSession, &QPushButton::clicked, this, &MainWindow::onStartSessionClicked);
     lblGameStatus = new QLabel(central);
     lblGameStatus->setObjectName(QStringLiteral("lblGameStatus"));
     lblGameStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -393,13 +393,26 @@ void MainWindow::buildWidgets()
         onGameModeChosen(static_cast<GameMode>(cboGameMode->itemData(index).toInt()));
     });
     connect(cboSession, &QComboBox::currentIndexChanged, this, [this](int index) {
-        g_appSettings.sessionType = static_cast<SessionType>(index);
+        if (index < 0)
+            return;
         stackSessionOptions->setCurrentIndex(index);
-        updateMenuActions();
+        const auto type = static_cast<SessionType>(index);
+        if (type == g_appSettings.sessionType)
+            return;
+        g_appSettings.sessionType = type;
+        flow->skipQuestion();
+        applySetup(); // the scale map applies to endless sessions only
+        updateSessionControls();
+        updateSessionStatus();
     });
-    connect(spnSetSize, &QSpinBox::valueChanged, this, [](int v) { g_appSettings.sessionOptions.setSize = v; });
-    connect(spnTimePerNote, &QDoubleSpinBox::valueChanged, this,
-            [](double s) { g_appSettings.sessionOptions.timeLimitMs = static_cast<int>(std::lround(s * 1000)); });
+    connect(spnSetSize, &QSpinBox::valueChanged, this, [this](int v) {
+        g_appSettings.sessionOptions.setSize = v;
+        updateSessionStatus();
+    });
+    connect(spnTimePerNote, &QDoubleSpinBox::valueChanged, this, [this](double s) {
+        g_appSettings.sessionOptions.timeLimitMs = static_cast<int>(std::lround(s * 1000));
+        updateSessionStatus();
+    });
 }
 
 void MainWindow::buildStatusBar()
@@ -470,6 +483,7 @@ void MainWindow::onGameModeChosen(GameMode mode)
     applySetup();
     flow->clearQuestionDisplay();
     updatePresetControls();
+    updateSessionStatus();
 }
 
 void MainWindow::onGameOptionsChanged()
@@ -477,4 +491,5 @@ void MainWindow::onGameOptionsChanged()
     applySetup(); // the note hunt's range changes the scope
     flow->setOptions(g_appSettings.gameOptions);
     updatePresetControls();
+    updateSessionStatus();
 }

@@ -5,6 +5,7 @@
 #include "listening/heldkeys.h"
 #include "listening/listeningpipeline.h"
 #include "listening/midiinput.h"
+#include "mainwindow/sessioncontroller.h"
 #include "mainwindow/windowplacement.h"
 #include "resources/resources.h"
 #include "sound/noteplayer.h"
@@ -53,6 +54,7 @@ MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent)
     recordButtonIcons();
     wireListening();
     wireQuestionFlow();
+    wireSessions();
     startNotePlayer();
     restoreGeometry(QSettings().value(QLatin1String(kGeometryKey)).toByteArray());
     onWayland = isWayland();
@@ -98,6 +100,7 @@ void MainWindow::buildParts(std::unique_ptr<AudioSource> source)
     pipeline = new ListeningPipeline(std::move(source), this);
     heldKeys = new HeldKeys(this);
     flow = new QuestionFlow(*sounds, this);
+    sessions = new SessionController(this);
 }
 
 void MainWindow::startNotePlayer()
@@ -162,6 +165,8 @@ void MainWindow::settingsRestore()
     flow->setGame(g_appSettings.gameMode, g_appSettings.gameOptions);
     applySetup();
     updatePresetControls();
+    updateSessionControls();
+    updateSessionStatus();
     updateMenuActions();
     restoreWindowPosition(store);
 }
@@ -245,11 +250,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::endSession()
 {
-    if (sessionPhase == SessionPhase::Idle)
+    if (sessions->phase() == SessionPhase::Idle)
         return;
     // A dialog or another app during a session ends it without a score.
-    sessionPhase = SessionPhase::Idle;
+    sessions->stop();
     flow->skipQuestion();
+    updateSessionControls();
     updateWaitingPrompt();
     updateMenuActions();
 }
@@ -298,6 +304,7 @@ void MainWindow::finishNoiseCheck()
         if (answer != QMessageBox::Yes)
             return;
     }
-    sessionPhase = SessionPhase::Countdown;
+    sessions->startCountdown();
+    updateSessionControls();
     updateWaitingPrompt();
 }

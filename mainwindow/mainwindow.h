@@ -16,6 +16,7 @@
 #include "mainwindow/questionflow.h"
 #include "mainwindow/sessionphase.h"
 #include "storage/appsettings.h"
+#include "storage/highscores.h"
 #include "storage/instrumentinputs.h"
 
 #include <QHash>
@@ -51,6 +52,8 @@ class QStackedWidget;
 class QTimer;
 class QToolButton;
 class ScheduledPlayer;
+class Session;
+class SessionController;
 class FretboardWidget;
 class ScoreWidget;
 class VuMeter;
@@ -111,6 +114,9 @@ public:
     ListeningPipeline& listening() const { return *pipeline; }
     HeldKeys& keys() const { return *heldKeys; }
     QuestionFlow& questionFlow() const { return *flow; }
+    SessionController& sessionControl() const { return *sessions; }
+    // The high-score table's key of a session played with the current setup.
+    HighScoreKey currentHighScoreKey() const;
     Game* currentGame() const { return &flow->game(); }
     ScoreWidget* staff() const { return score; }
     VuMeter* levelMeter() const { return vuMeter; }
@@ -143,6 +149,7 @@ private:
     void buildParts(std::unique_ptr<AudioSource> source);
     void wireListening();
     void wireQuestionFlow();
+    void wireSessions();
     void buildWidgets();
     void buildModePages();
     void buildStatusBar();
@@ -166,6 +173,12 @@ private:
     bool scaleMapApplies() const;
     void applyFretboardView();
     void setFretboardView(bool on);
+    // Scored sessions (sessions.cpp).
+    void onStartSessionClicked();
+    void finishSession(const Session& session);
+    void updateSessionControls();
+    void updateSessionStatus();
+    void updateStartButtonStyle();
     void onKeyClicked();
     void onBoxClicked();
     void onInstrumentClicked();
@@ -205,11 +218,11 @@ private:
     std::unique_ptr<MidiInput> midiInput;
     std::unique_ptr<Preset> presets;
     QuestionFlow* flow = nullptr;
+    SessionController* sessions = nullptr;
 
     bool dialogActive = false;
     bool appInactive = false;
     bool verboseDiagnostics = false;
-    SessionPhase sessionPhase = SessionPhase::Idle;
     ColourTheme theme = ColourTheme::Light;
     bool onWayland = false;
     QSize normalSize; // Wayland keeps no geometry of its own across a maximise

@@ -152,6 +152,7 @@ void QuestionFlow::tick()
     if (questionNotePlaying) {
         questionNotePlaying = false;
         answerStart = now();
+        emit questionAnswerable();
     }
     judgeDetectedNote();
 }
@@ -185,6 +186,7 @@ void QuestionFlow::poseQuestion()
         }
     } else {
         answerStart = now();
+        emit questionAnswerable();
     }
     emit questionPosed(q);
 }
@@ -202,6 +204,7 @@ void QuestionFlow::judgeDetectedNote()
     const int chordRoot = chordRootFor(static_cast<int>(played.note.midi));
     const bool inAnyOrder = q.anyOrder || q.anyOctave;
     const auto expected = inAnyOrder ? std::nullopt : current->expectedNote();
+    const std::uint64_t furthest = current->furthestPosition();
     const AnswerResult result = current->answer(played.note);
     if (result == AnswerResult::Ignored)
         return;
@@ -243,7 +246,9 @@ void QuestionFlow::judgeDetectedNote()
     case AnswerResult::Ignored:
         break;
     }
+    const bool right = result == AnswerResult::Right || result == AnswerResult::Completed;
     emit noteJudged(result);
+    emit answerJudged(result, right && current->position() <= furthest);
 }
 
 // --- Played notes ---------------------------------------------------------------------------

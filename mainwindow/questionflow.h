@@ -148,6 +148,11 @@ signals:
     void commandsChanged();
     // A played note was judged (never for an ignored one).
     void noteJudged(AnswerResult result);
+    // The same, for the score: `alreadyCounted` when a right note reached no new place in the
+    // question (it was played before the question restarted).
+    void answerJudged(AnswerResult result, bool alreadyCounted);
+    // The question (or its next note) can be answered now: the time to answer starts.
+    void questionAnswerable();
     void questionPosed(const Question& question);
     // The fretboard view: the neck and box of a new question, the question's notes played so
     // far, and a message about the last answer (empty clears it).

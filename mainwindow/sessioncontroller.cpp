@@ -112,7 +112,7 @@ void SessionController::finishIfOver()
     emit finished(over);
 }
 
-QString SessionController::statusText(std::optional<int> best) const
+QString SessionController::statusText(SessionType chosen, std::optional<int> best) const
 {
     const QLocale locale;
     switch (current) {
@@ -136,9 +136,10 @@ QString SessionController::statusText(std::optional<int> best) const
     case SessionPhase::Idle:
         break;
     }
-    if (type == SessionType::Endless || !best)
+    if (chosen == SessionType::Endless || !best)
         return {};
-    return type == SessionType::SuddenDeath ? tr("Best streak: %1").arg(*best) : tr("Best: %1").arg(locale.toString(*best));
+    return chosen == SessionType::SuddenDeath ? tr("Best streak: %1").arg(*best)
+                                              : tr("Best: %1").arg(locale.toString(*best));
 }
 
 SessionSummary SessionController::summary(const Session& s, bool newBest, std::optional<int> previousBest)

@@ -57,8 +57,8 @@ public:
     // The run loop's tick; a finished session emits `finished`.
     void tick();
 
-    // The status line. `best` is the stored best for this kind of session, if any.
-    QString statusText(std::optional<int> best) const;
+    // The status line. While Idle it speaks of the session `chosen`, with `best` its stored best.
+    QString statusText(SessionType chosen, std::optional<int> best) const;
     static SessionSummary summary(const Session& session, bool newBest, std::optional<int> previousBest);
 
 signals:

@@ -3,6 +3,8 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "mainwindow/sessioncontroller.h"
+
 #include "dialogs/boxesdialog.h"
 #include "dialogs/instrumentsdialog.h"
 #include "dialogs/keydialog.h"
@@ -91,7 +93,7 @@ void MainWindow::setFretboardView(bool on)
 {
     g_appSettings.fretboardView = on;
     applySetup();
-    if (sessionPhase == SessionPhase::Idle)
+    if (sessions->phase() == SessionPhase::Idle)
         flow->skipQuestion();
     else
         flow->showQuestion();

@@ -82,6 +82,8 @@ void MainWindow::applyColourTheme(ColourTheme chosen)
     theme = chosen;
     QApplication::setPalette(theme == ColourTheme::Dark ? darkPalette() : lightPalette());
     applyListeningButtonStyle();
+    if (sessions && cmdStartSession)
+        updateStartButtonStyle();
     softenDisabledColours();
     applyIconTint();
     if (score)

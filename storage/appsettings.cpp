@@ -61,9 +61,6 @@ constexpr auto sessionSetSize = "Session/SetSize";
 constexpr auto sessionTimeLimit = "Session/TimeLimitMs";
 } // namespace key
 
-constexpr int kMaxSetSize = 1000;
-constexpr int kMinTimeLimitMs = 500;
-constexpr int kMaxTimeLimitMs = 60000;
 // Device names, tune ids and time signatures are short; a longer stored text is damage, and
 // would be logged and compared at every start.
 constexpr qsizetype kMaxStoredTextLength = 1024;
@@ -181,7 +178,7 @@ void readAppSettings(const QSettings& store, AppSettings& s)
 
     const int type = readInt(store, key::sessionType, 0);
     s.sessionType = type >= 0 && type <= 2 ? static_cast<SessionType>(type) : SessionType::Endless;
-    s.sessionOptions.setSize = readClamped(store, key::sessionSetSize, 20, 1, kMaxSetSize);
+    s.sessionOptions.setSize = readClamped(store, key::sessionSetSize, 20, kMinSetSize, kMaxSetSize);
     s.sessionOptions.timeLimitMs = readClamped(store, key::sessionTimeLimit, 3000, kMinTimeLimitMs, kMaxTimeLimitMs);
 }
 

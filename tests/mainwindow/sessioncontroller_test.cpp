@@ -30,15 +30,15 @@ TEST(SessionController, MicrophonesWaitForQuietKeysCountDownAtOnce)
     Controller audio;
     audio.controller.start(SessionType::SetOfQuestions, {5, 3000}, false);
     EXPECT_EQ(audio.controller.phase(), SessionPhase::NoiseCheck);
-    EXPECT_EQ(audio.controller.statusText(std::nullopt), "Quiet please...");
+    EXPECT_EQ(audio.controller.statusText(SessionType::SetOfQuestions, std::nullopt), "Quiet please...");
     audio.controller.startCountdown();
-    EXPECT_EQ(audio.controller.statusText(std::nullopt), "Get ready... 3");
+    EXPECT_EQ(audio.controller.statusText(SessionType::SetOfQuestions, std::nullopt), "Get ready... 3");
 
     Controller keys;
     keys.controller.start(SessionType::SetOfQuestions, {5, 3000}, true);
     EXPECT_EQ(keys.controller.phase(), SessionPhase::Countdown);
     keys.controller.onCountdownTick();
-    EXPECT_EQ(keys.controller.statusText(std::nullopt), "Get ready... 2");
+    EXPECT_EQ(keys.controller.statusText(SessionType::SetOfQuestions, std::nullopt), "Get ready... 2");
     keys.controller.onCountdownTick();
     EXPECT_FALSE(keys.controller.isRunning());
     keys.controller.onCountdownTick();
@@ -57,18 +57,20 @@ TEST(SessionController, ASetRunsToItsSummary)
     c.controller.start(SessionType::SetOfQuestions, {2, 3000}, true);
     c.countDown();
     c.controller.questionAsked();
-    EXPECT_EQ(c.controller.statusText(std::nullopt), "Question 1 of 2   Score: 0");
+    EXPECT_EQ(c.controller.statusText(SessionType::SetOfQuestions, std::nullopt), "Question 1 of 2   Score: 0");
     c.now = 1000;
     c.controller.answered(AnswerResult::Wrong, false);
     c.now = 1500;
     c.controller.answered(AnswerResult::Completed, false);
     c.controller.questionAsked();
-    EXPECT_EQ(c.controller.statusText(std::nullopt), "Question 2 of 2   Score: 145");
+    EXPECT_EQ(c.controller.statusText(SessionType::SetOfQuestions, std::nullopt), "Question 2 of 2   Score: 145");
     c.now = 2000;
     c.controller.answered(AnswerResult::Completed, false);
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(c.controller.phase(), SessionPhase::Idle);
-    EXPECT_EQ(c.controller.statusText(1500), "Best: 1,500");
+    EXPECT_EQ(c.controller.statusText(SessionType::SetOfQuestions, 1500), "Best: 1,500");
+    EXPECT_EQ(c.controller.statusText(SessionType::SuddenDeath, 7), "Best streak: 7");
+    EXPECT_EQ(c.controller.statusText(SessionType::Endless, 7), "");
 
     const Session over = finished.first().at(0).value<Session>();
     const SessionSummary summary = SessionController::summary(over, true, 120);
@@ -87,7 +89,7 @@ TEST(SessionController, SuddenDeathEndsOnTimeAndSaysSo)
     c.countDown();
     c.controller.questionAsked();
     c.now = 500;
-    EXPECT_EQ(c.controller.statusText(std::nullopt), "Streak: 0   1.5 s");
+    EXPECT_EQ(c.controller.statusText(SessionType::SuddenDeath, std::nullopt), "Streak: 0   1.5 s");
     c.now = 2000;
     c.controller.tick();
     ASSERT_EQ(finished.count(), 1);

@@ -58,6 +58,7 @@ void answerOneQuestion(MainWindow& window)
     flow.tick();
     ASSERT_TRUE(window.currentGame()->expectedNote());
     const music::Note asked = *window.currentGame()->expectedNote();
+    flow.onKeyPressed(PlayedNote{asked, NoteOrigin::Midi});
     flow.onNoteDetected(PlayedNote{asked, NoteOrigin::Midi});
     flow.tick();
     flow.clearNoteDisplay();

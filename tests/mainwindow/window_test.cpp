@@ -167,7 +167,7 @@ TEST_F(Window, RestoringSettingsSetsTheControlsWithoutRunningTheirHandlers)
     EXPECT_EQ(window.findChild<QComboBox*>("cboGameMode")->currentText(), "Note hunt");
     EXPECT_EQ(window.findChild<QComboBox*>("cboSession")->currentIndex(), 1);
     EXPECT_EQ(window.findChild<QSpinBox*>("spnSetSize")->value(), 35);
-    EXPECT_FALSE(window.findChild<QAction*>("actionStartSession")->isEnabled());
+    EXPECT_TRUE(window.findChild<QAction*>("actionStartSession")->isEnabled()) << "a set of questions can start";
 
     window.close();
     EXPECT_EQ(QSettings().value("Echo/StartLength").toInt(), 8) << "the clamped value is what is saved";

@@ -124,7 +124,7 @@ TEST(AppSettings, GarbageAndOutOfRangeValuesAreBroughtBackIntoRange)
     EXPECT_EQ(s.gameOptions.chordProgression, 0);
     EXPECT_FALSE(s.useMidiInput);
     EXPECT_EQ(s.soundEffectVolume, 1.0f);
-    EXPECT_EQ(s.sessionOptions.setSize, 1);
+    EXPECT_EQ(s.sessionOptions.setSize, 5) << "the smallest set the controls offer";
     EXPECT_EQ(s.midiPlayerSplitNote, 127);
     EXPECT_EQ(s.audioDeviceName, "") << "a text longer than any device name keeps the default";
 

@@ -1,0 +1,113 @@
+// The window's side of scored sessions: the Start/Stop button, the status line, the summary
+// with the high score. The session itself is the SessionController's.
+
+#include "mainwindow/mainwindow.h"
+
+#include "dialogs/messagebox.h"
+#include "games/session.h"
+#include "mainwindow/sessioncontroller.h"
+#include "storage/appsettings.h"
+#include "storage/highscores.h"
+#include "storage/instruments.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+
+void MainWindow::wireSessions()
+{
+    connect(flow, &QuestionFlow::questionAnswerable, sessions, &SessionController::questionAsked);
+    connect(flow, &QuestionFlow::answerJudged, sessions, &SessionController::answered);
+    connect(sessions, &SessionController::statusChanged, this, &MainWindow::updateSessionStatus);
+    connect(sessions, &SessionController::phaseChanged, this, [this] {
+        updateWaitingPrompt();
+        updateSessionControls();
+    });
+    connect(sessions, &SessionController::finished, this, &MainWindow::finishSession);
+}
+
+void MainWindow::onStartSessionClicked()
+{
+    if (sessions->phase() != SessionPhase::Idle) {
+        sessions->stop();
+        flow->skipQuestion();
+    } else if (g_appSettings.sessionType != SessionType::Endless) {
+        flow->skipQuestion();
+        sessions->start(g_appSettings.sessionType, g_appSettings.sessionOptions, g_appSettings.useMidiInput);
+    }
+    updateSessionControls();
+    updateSessionStatus();
+}
+
+HighScoreKey MainWindow::currentHighScoreKey() const
+{
+    const GameMode mode = g_appSettings.gameMode;
+    HighScoreKey key;
+    key.mode = static_cast<int>(mode);
+    key.modeOption = highscores::modeOption(mode, g_appSettings.gameOptions);
+    key.sessionType = static_cast<int>(g_appSettings.sessionType);
+    key.sessionOption = Session::scoredOption(g_appSettings.sessionType, g_appSettings.sessionOptions);
+    key.instrument = g_appSettings.instrumentId;
+    if (presetApplies()) {
+        key.keySignature = g_appSettings.keyFifths;
+        key.scale = static_cast<int>(g_appSettings.scaleType);
+        if (boxApplies()) {
+            key.boxLow = g_appSettings.box.fromNote;
+            key.boxHigh = g_appSettings.box.toNote;
+        }
+    }
+    return key;
+}
+
+void MainWindow::finishSession(const Session& over)
+{
+    flow->skipQuestion();
+    updateSessionControls();
+    const auto [newBest, previous] = highscores::record(currentHighScoreKey(), over.score());
+    const SessionSummary summary = SessionController::summary(over, newBest, previous);
+    const bool wasActive = dialogActive;
+    setDialogActive(true);
+    showMessageBox(this, summary.title, summary.text, summary.details.join(QLatin1Char('\n')), kButtonsOk,
+                   QMessageBox::Ok);
+    setDialogActive(wasActive);
+    updateSessionStatus();
+}
+
+void MainWindow::updateSessionStatus()
+{
+    const bool scored = g_appSettings.sessionType != SessionType::Endless;
+    lblGameStatus->setText(sessions->statusText(g_appSettings.sessionType,
+                                                scored ? highscores::best(currentHighScoreKey()) : std::nullopt));
+}
+
+void MainWindow::updateStartButtonStyle()
+{
+    const bool idle = sessions->phase() == SessionPhase::Idle;
+    const bool dark = theme == ColourTheme::Dark;
+    const char* colour = idle ? (dark ? "#388E3C" : "#2E7D32") : (dark ? "#D32F2F" : "#C62828");
+    const char* hover = idle ? (dark ? "#43A047" : "#1B5E20") : (dark ? "#E53935" : "#B71C1C");
+    cmdStartSession->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background-color: %1; border: 2px solid transparent; "
+                       "border-radius: 4px; font-weight: bold; padding: 4px 20px; }"
+                       "QPushButton:hover { background-color: %2; }"
+                       "QPushButton:focus { border-color: palette(highlight); }"
+                       "QPushButton:pressed { background-color: %2; padding-top: 5px; }")
+            .arg(QLatin1String(colour), QLatin1String(hover)));
+}
+
+void MainWindow::updateSessionControls()
+{
+    const bool idle = sessions->phase() == SessionPhase::Idle;
+    cmdStartSession->setVisible(g_appSettings.sessionType != SessionType::Endless);
+    cmdStartSession->setText(idle ? tr("Start") : tr("Stop"));
+    updateStartButtonStyle();
+    // While a session runs its settings stand still.
+    for (QWidget* control : std::initializer_list<QWidget*>{cboGameMode, cboSession, spnSetSize, spnTimePerNote,
+                                                            stackGameModeOptions})
+        control->setEnabled(idle);
+    updateMenuActions();
+}

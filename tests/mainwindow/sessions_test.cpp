@@ -1,0 +1,168 @@
+// Scored sessions in a running window: Start, the noise check, the countdown, questions answered
+// through the played-note path, the summary and the high score after a restart.
+
+#include "listening/heldkeys.h"
+#include "listening/listeningpipeline.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/sessioncontroller.h"
+#include "storage/appsettings.h"
+#include "storage/highscores.h"
+
+#include "testsettings.h"
+
+#include <SDL3/SDL_hints.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void snapshot(QWidget& widget, const char* name)
+{
+    const QByteArray dir = qgetenv("PELICORDA_SNAPSHOT_DIR");
+    if (!dir.isEmpty())
+        widget.grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+}
+
+// Reads and closes the end-of-session summary whenever it shows.
+struct SummaryWatcher
+{
+    QTimer timer;
+    QString title, text, details;
+
+    explicit SummaryWatcher(const char* picture)
+    {
+        timer.setInterval(50);
+        QObject::connect(&timer, &QTimer::timeout, [this, picture] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != "messageBox")
+                return;
+            title = box->windowTitle();
+            text = box->findChild<QLabel*>("lblText")->text();
+            details = box->findChild<QLabel*>("lblDetail")->text();
+            snapshot(*box, picture);
+            box->accept();
+        });
+        timer.start();
+    }
+};
+
+struct Sessions : ::testing::Test
+{
+    void SetUp() override
+    {
+        testsupport::resetStoredSettings();
+        SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
+    }
+
+    // Keys stand for the player: the microphone's frames are set aside, as with a MIDI keyboard.
+    static void listenToKeys(MainWindow& window)
+    {
+        g_appSettings.useMidiInput = true;
+        window.listening().setMidiActive(true);
+    }
+
+    // Starts a session and waits through the countdown (keys need no noise check).
+    static void startSession(MainWindow& window)
+    {
+        window.findChild<QPushButton*>("cmdStartSession")->click();
+        ASSERT_EQ(window.sessionControl().phase(), SessionPhase::Countdown);
+        snapshot(window, "session-countdown");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.sessionControl().isRunning(); }, 5000));
+    }
+
+    // Presses a key, waits until the flow has judged it, and lets it go.
+    static AnswerResult play(MainWindow& window, int midi)
+    {
+        QSignalSpy judged(&window, &MainWindow::noteJudged);
+        window.keys().press(midi, NoteOrigin::Midi);
+        const bool done = QTest::qWaitFor([&] { return !judged.isEmpty(); }, 2000);
+        window.keys().release(midi);
+        return done ? judged.first().at(0).value<AnswerResult>() : AnswerResult::Ignored;
+    }
+};
+
+} // namespace
+
+TEST_F(Sessions, ASetOfQuestionsIsScoredSummedUpAndItsBestKept)
+{
+    QSettings().setValue("Session/Type", 1);
+    QSettings().setValue("Session/SetSize", 5);
+    int best = 0;
+    {
+        MainWindow window;
+        window.settingsRestore();
+        window.show();
+        window.startListening();
+        listenToKeys(window);
+        SummaryWatcher summary("session-summary");
+        startSession(window);
+        for (int question = 0; question < 5; ++question) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window.currentGame()->expectedNote().has_value(); }, 3000))
+                << "question " << question;
+            const int asked = static_cast<int>(window.currentGame()->expectedNote()->midi);
+            if (question == 1) {
+                EXPECT_EQ(play(window, asked == 72 ? 71 : asked + 1), AnswerResult::Wrong);
+                snapshot(window, "session-running");
+            }
+            EXPECT_EQ(play(window, asked), AnswerResult::Completed) << "question " << question;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !summary.title.isEmpty(); }, 3000)) << "no summary";
+        EXPECT_EQ(summary.title, "Set Complete");
+        EXPECT_TRUE(summary.text.startsWith("Score: ")) << summary.text.toStdString();
+        EXPECT_TRUE(summary.text.contains("New high score!")) << summary.text.toStdString();
+        EXPECT_TRUE(summary.details.contains("Right first time: 4 of 5")) << summary.details.toStdString();
+        EXPECT_TRUE(summary.details.contains("Wrong notes: 1"));
+        EXPECT_EQ(window.sessionControl().phase(), SessionPhase::Idle);
+        const auto stored = highscores::best(window.currentHighScoreKey());
+        ASSERT_TRUE(stored);
+        best = *stored;
+        EXPECT_EQ(summary.text.section('\n', 0, 0), QString("Score: %1").arg(QLocale().toString(best)));
+        window.close();
+    }
+    g_appSettings = AppSettings{};
+    MainWindow again;
+    again.settingsRestore();
+    EXPECT_EQ(again.findChild<QLabel*>("lblGameStatus")->text(), QString("Best: %1").arg(QLocale().toString(best)))
+        << "the best comes back after a restart";
+}
+
+TEST_F(Sessions, SuddenDeathEndsAtTheFirstWrongNoteAndAtTheFirstLateOne)
+{
+    QSettings().setValue("Session/Type", 2);
+    QSettings().setValue("Session/TimeLimitMs", 1000);
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    window.startListening();
+    listenToKeys(window);
+    {
+        SummaryWatcher summary("session-sudden-death");
+        startSession(window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.currentGame()->expectedNote().has_value(); }, 3000));
+        const int asked = static_cast<int>(window.currentGame()->expectedNote()->midi);
+        EXPECT_EQ(play(window, asked), AnswerResult::Completed);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.currentGame()->expectedNote().has_value(); }, 3000));
+        const int next = static_cast<int>(window.currentGame()->expectedNote()->midi);
+        play(window, next == 72 ? 71 : next + 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !summary.title.isEmpty(); }, 3000)) << "no summary";
+        EXPECT_EQ(summary.title, "Sudden Death");
+        EXPECT_TRUE(summary.text.startsWith("Streak: 1")) << summary.text.toStdString();
+        EXPECT_TRUE(summary.details.startsWith("Ended by a wrong note")) << summary.details.toStdString();
+    }
+    {
+        SummaryWatcher summary("session-timed-out");
+        startSession(window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !summary.title.isEmpty(); }, 4000)) << "no summary";
+        EXPECT_TRUE(summary.details.startsWith("Ended by running out of time")) << summary.details.toStdString();
+        EXPECT_TRUE(summary.text.contains("High score: 1")) << summary.text.toStdString();
+    }
+}

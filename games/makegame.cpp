@@ -1,6 +1,7 @@
 #include "games/game.h"
 #include "games/intervalsgame.h"
 #include "games/singlenotegames.h"
+#include "games/stepbystepgame.h"
 
 std::unique_ptr<Game> makeGame(GameMode mode, const GameOptions& options)
 {
@@ -17,6 +18,9 @@ std::unique_ptr<Game> makeGame(GameMode mode, const GameOptions& options)
         break;
     case GameMode::NoteHunt:
         game = std::make_unique<NoteHuntGame>();
+        break;
+    case GameMode::StepByStep:
+        game = std::make_unique<StepByStepGame>();
         break;
     default:
         return nullptr; // no game of this mode yet

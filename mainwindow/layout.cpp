@@ -188,12 +188,14 @@ void MainWindow::buildModePages()
 
     cboStepTime = combo(this, "cboStepTime", {tr("2 seconds"), tr("3 seconds"), tr("5 seconds")},
                         tr("A note counts towards the next level when it's played right first time, within this time"));
-    connect(cboStepTime, &QComboBox::currentIndexChanged, this, [](int i) {
+    connect(cboStepTime, &QComboBox::currentIndexChanged, this, [this](int i) {
         g_appSettings.gameOptions.stepTimeLimitMs = kStepTimeLimitsMs[static_cast<std::size_t>(std::clamp(i, 0, 2))];
+        flow->game().setOptions(g_appSettings.gameOptions);
     });
     auto* cmdStepRestart = new QPushButton(tr("Restart"), this);
+    cmdStepRestart->setObjectName(QStringLiteral("cmdStepRestart"));
     cmdStepRestart->setToolTip(tr("Start again from the first level, for this key, scale and box"));
-    cmdStepRestart->setEnabled(false); // level progress is not part of this build yet
+    connect(cmdStepRestart, &QPushButton::clicked, this, &MainWindow::onStepRestartClicked);
     addOptionPage("pageStepByStep", {optionLabel(tr("Play each note within:")), cboStepTime, cmdStepRestart});
 }
 
@@ -480,6 +482,8 @@ void MainWindow::onGameModeChosen(GameMode mode)
     g_appSettings.gameMode = mode;
     stackGameModeOptions->setCurrentIndex(static_cast<int>(mode));
     flow->setGame(mode, g_appSettings.gameOptions);
+    installStepProgress();
+    populateSessionCombo();
     applySetup();
     flow->clearQuestionDisplay();
     updatePresetControls();

@@ -73,6 +73,7 @@ MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent)
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::onApplicationStateChanged);
 
     flow->setGame(g_appSettings.gameMode, g_appSettings.gameOptions);
+    installStepProgress();
     applySetup();
 
     loopTimer = new QTimer(this);
@@ -163,6 +164,8 @@ void MainWindow::settingsRestore()
     setListeningText(tr("  Listening to %1").arg(audioDeviceDescription()));
     restoreOptionControls();
     flow->setGame(g_appSettings.gameMode, g_appSettings.gameOptions);
+    installStepProgress();
+    populateSessionCombo();
     applySetup();
     updatePresetControls();
     updateSessionControls();

@@ -175,6 +175,9 @@ private:
     void setFretboardView(bool on);
     // Scored sessions (sessions.cpp).
     void onStartSessionClicked();
+    void populateSessionCombo();
+    void installStepProgress();
+    void onStepRestartClicked();
     void finishSession(const Session& session);
     void updateSessionControls();
     void updateSessionStatus();

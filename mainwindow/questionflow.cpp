@@ -7,6 +7,7 @@
 
 #include "mainwindow/questionflow.h"
 
+#include "games/stepbystepgame.h"
 #include "sound/soundoutput.h"
 
 #include <QElapsedTimer>
@@ -239,7 +240,8 @@ void QuestionFlow::judgeDetectedNote()
     case AnswerResult::Completed:
         stopSounds();
         showQuestion();
-        playMidiChord({chordRoot, chordRoot + 5, chordRoot + 12}, kFigureNoteMs, kFigureNoteMs);
+        if (!showLevelEvent())
+            playMidiChord({chordRoot, chordRoot + 5, chordRoot + 12}, kFigureNoteMs, kFigureNoteMs);
         recordNoteTuning();
         showTuningFeedback();
         break;
@@ -455,6 +457,35 @@ void QuestionFlow::playMidiChord(const std::vector<int>& notes, int lengthMs, in
 {
     for (std::size_t i = 0; i < notes.size(); ++i)
         sound.schedule(delayMs + static_cast<int>(i) * stepMs, notes[i], settings.volume, lengthMs);
+}
+
+bool QuestionFlow::showLevelEvent()
+{
+    auto* steps = dynamic_cast<StepByStepGame*>(current.get());
+    const int event = steps ? steps->takeLevelEvent() : StepByStepGame::None;
+    if (event == StepByStepGame::None)
+        return false;
+    const auto notes = steps->levelNotes();
+    std::vector<music::Note> shown;
+    for (const std::int64_t midi : notes)
+        shown.push_back(music::noteFromMidi(static_cast<long>(midi), questionScope.keySignature));
+    emit questionChanged(StaffQuestion{std::nullopt, shown, shown.size(), shown.size()});
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        sound.schedule(static_cast<int>(i) * kLevelStepMs, static_cast<int>(notes[i]), settings.volume, kLevelNoteMs);
+    if (event == StepByStepGame::AllLearnt) {
+        emit promptChanged(tr("Well done! You've learnt all %1 notes in this box").arg(notes.size()), false);
+        const int root = chordRootFor(static_cast<int>(notes.front()));
+        const int at = static_cast<int>(notes.size()) * kLevelStepMs;
+        for (const int offset : {0, 4, 7, 12})
+            sound.schedule(at, root + offset, settings.volume, kLevelChordMs);
+    } else {
+        const auto newest = steps->newestNote();
+        const QString name = newest ? QString::fromStdString(current->noteName(
+                                          music::noteFromMidi(static_cast<long>(*newest), questionScope.keySignature)))
+                                    : QString();
+        emit promptChanged(tr("Level %1! Next, a new note: %2").arg(steps->level()).arg(name), false);
+    }
+    return true;
 }
 
 void QuestionFlow::echoSequenceNote(int midi)

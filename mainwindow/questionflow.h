@@ -79,6 +79,9 @@ public:
     static constexpr int kWrongChordDelayMs = 250; // then the descending figure
     static constexpr int kFigureNoteMs = 50;
     static constexpr int kEchoNoteMs = 300; // keys: a right note inside a longer question
+    static constexpr int kLevelStepMs = 160; // the level's notes as an arpeggio
+    static constexpr int kLevelNoteMs = 260;
+    static constexpr int kLevelChordMs = 900;
 
     explicit QuestionFlow(SoundOutput& sound, QObject* parent = nullptr);
     ~QuestionFlow() override;
@@ -123,6 +126,9 @@ public:
     void showScaleMap();
     void playQuestionNote();
     void stopSounds();
+    // The step-by-step game's news after a completed question: a level passed, or the whole box
+    // learnt. Shows and plays the level's notes; false when there is no news.
+    bool showLevelEvent();
     // A new question on the next tick.
     void skipQuestion();
 

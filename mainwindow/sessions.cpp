@@ -5,6 +5,7 @@
 
 #include "dialogs/messagebox.h"
 #include "games/session.h"
+#include "games/stepbystepgame.h"
 #include "mainwindow/sessioncontroller.h"
 #include "storage/appsettings.h"
 #include "storage/highscores.h"
@@ -16,7 +17,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 
 void MainWindow::wireSessions()
 {
@@ -28,6 +31,9 @@ void MainWindow::wireSessions()
         updateSessionControls();
     });
     connect(sessions, &SessionController::finished, this, &MainWindow::finishSession);
+    // The step-by-step level in the status line follows every question.
+    connect(flow, &QuestionFlow::questionPosed, this, &MainWindow::updateSessionStatus);
+    connect(flow, &QuestionFlow::noteJudged, this, &MainWindow::updateSessionStatus);
 }
 
 void MainWindow::onStartSessionClicked()
@@ -77,8 +83,74 @@ void MainWindow::finishSession(const Session& over)
     updateSessionStatus();
 }
 
+void MainWindow::populateSessionCombo()
+{
+    // Step by step has its own goal, its levels, so it is always endless.
+    const bool steps = g_appSettings.gameMode == GameMode::StepByStep;
+    if (steps)
+        g_appSettings.sessionType = SessionType::Endless;
+    const QSignalBlocker blocker(cboSession);
+    auto* model = qobject_cast<QStandardItemModel*>(cboSession->model());
+    for (int i = 1; model && i < model->rowCount(); ++i) {
+        QStandardItem* item = model->item(i);
+        item->setEnabled(!steps);
+        item->setToolTip(steps ? tr("Step by step has its own goal, its levels, so it's endless") : QString());
+    }
+    cboSession->setCurrentIndex(static_cast<int>(g_appSettings.sessionType));
+    stackSessionOptions->setCurrentIndex(static_cast<int>(g_appSettings.sessionType));
+    updateSessionControls();
+    updateSessionStatus();
+}
+
+void MainWindow::installStepProgress()
+{
+    auto* steps = dynamic_cast<StepByStepGame*>(&flow->game());
+    if (!steps)
+        return;
+    auto keyOf = [](const QuestionScope& s) {
+        return LevelProgressKey{g_appSettings.instrumentId, s.keySignature, static_cast<int>(s.scale), s.lowMidi,
+                                s.highMidi};
+    };
+    steps->setProgress({[keyOf](const QuestionScope& s) { return levelprogress::levelsPassed(keyOf(s)); },
+                        [keyOf](const QuestionScope& s, int levels) { levelprogress::setLevelsPassed(keyOf(s), levels); }});
+}
+
+void MainWindow::onStepRestartClicked()
+{
+    const bool wasActive = dialogActive;
+    setDialogActive(true);
+    const int answer = showMessageBox(this, tr("Restart"), tr("Start again from the first level?"),
+                                      tr("Your progress in this key, scale and box will be lost."), kButtonsOkCancel,
+                                      QMessageBox::Ok);
+    setDialogActive(wasActive);
+    if (answer != QMessageBox::Ok)
+        return;
+    const QuestionScope scope = currentQuestionScope();
+    levelprogress::setLevelsPassed({g_appSettings.instrumentId, scope.keySignature, static_cast<int>(scope.scale),
+                                    scope.lowMidi, scope.highMidi},
+                                   0);
+    if (auto* steps = dynamic_cast<StepByStepGame*>(&flow->game()))
+        steps->restart();
+    flow->skipQuestion();
+    updateSessionStatus();
+}
+
 void MainWindow::updateSessionStatus()
 {
+    const auto* steps = dynamic_cast<const StepByStepGame*>(&flow->game());
+    if (steps && sessions->phase() == SessionPhase::Idle && steps->question() && steps->levelsPassed() >= 0) {
+        const auto notes = steps->levelNotes();
+        if (!notes.empty()) {
+            auto name = [&](std::int64_t midi) {
+                return QString::fromStdString(music::noteName(static_cast<int>(midi), g_appSettings.keyFifths));
+            };
+            const QString range = tr("%1 to %2").arg(name(notes.front()), name(notes.back()));
+            lblGameStatus->setText(steps->isWon()
+                                       ? tr("All %1 notes learnt: %2").arg(notes.size()).arg(range)
+                                       : tr("Level %1 of %2: %3").arg(steps->level()).arg(steps->levelCount()).arg(range));
+            return;
+        }
+    }
     const bool scored = g_appSettings.sessionType != SessionType::Endless;
     lblGameStatus->setText(sessions->statusText(g_appSettings.sessionType,
                                                 scored ? highscores::best(currentHighScoreKey()) : std::nullopt));

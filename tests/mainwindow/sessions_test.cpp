@@ -13,6 +13,8 @@
 #include <SDL3/SDL_hints.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QStandardItemModel>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -165,4 +167,50 @@ TEST_F(Sessions, SuddenDeathEndsAtTheFirstWrongNoteAndAtTheFirstLateOne)
         EXPECT_TRUE(summary.details.startsWith("Ended by running out of time")) << summary.details.toStdString();
         EXPECT_TRUE(summary.text.contains("High score: 1")) << summary.text.toStdString();
     }
+}
+
+TEST_F(Sessions, StepByStepReachesItsSecondLevelFromPlayedNotesAndResumesThere)
+{
+    QSettings().setValue("Session/Type", 1);
+    {
+        MainWindow window;
+        window.settingsRestore();
+        window.show();
+        window.startListening();
+        listenToKeys(window);
+        auto* modes = window.findChild<QComboBox*>("cboGameMode");
+        modes->setCurrentIndex(modes->findData(static_cast<int>(GameMode::StepByStep)));
+        EXPECT_EQ(g_appSettings.sessionType, SessionType::Endless) << "step by step is always endless";
+        const auto* sessionModel = qobject_cast<QStandardItemModel*>(window.findChild<QComboBox*>("cboSession")->model());
+        EXPECT_FALSE(sessionModel->item(1)->isEnabled());
+        EXPECT_FALSE(window.findChild<QPushButton*>("cmdStartSession")->isVisibleTo(&window));
+
+        const auto* status = window.findChild<QLabel*>("lblGameStatus");
+        const auto* prompt = window.findChild<QLabel*>("lblQuestionNoteName");
+        bool passed = false;
+        for (int question = 0; question < 80 && !passed; ++question) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window.currentGame()->expectedNote().has_value(); }, 3000))
+                << "question " << question;
+            if (question == 0) {
+                EXPECT_TRUE(status->text().startsWith("Level 1 of 13: C3 to E3")) << status->text().toStdString();
+            }
+            const int asked = static_cast<int>(window.currentGame()->expectedNote()->midi);
+            ASSERT_EQ(play(window, asked), AnswerResult::Completed);
+            passed = prompt->text().startsWith("Level 2!");
+        }
+        ASSERT_TRUE(passed) << "no second level";
+        EXPECT_EQ(prompt->text(), "Level 2! Next, a new note: F3");
+        EXPECT_TRUE(status->text().startsWith("Level 2 of 13")) << status->text().toStdString();
+        g_appSettings.useMidiInput = false; // no keyboard was really connected: none is stored
+        window.close();
+    }
+    g_appSettings = AppSettings{};
+    MainWindow again;
+    again.settingsRestore();
+    again.show();
+    again.startListening();
+    listenToKeys(again);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again.currentGame()->expectedNote().has_value(); }, 3000));
+    EXPECT_TRUE(again.findChild<QLabel*>("lblGameStatus")->text().startsWith("Level 2 of 13"))
+        << "resumed after a restart: " << again.findChild<QLabel*>("lblGameStatus")->text().toStdString();
 }

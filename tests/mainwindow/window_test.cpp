@@ -138,9 +138,11 @@ TEST_F(Window, ModeChooserListsEveryModeAndOffersThoseThatArePlayable)
     ASSERT_NE(modes, nullptr);
     ASSERT_EQ(modes->count(), 10);
     EXPECT_EQ(modes->itemText(0), "Random notes");
-    EXPECT_EQ(modes->itemText(1), "Step by step (coming soon)");
+    EXPECT_EQ(modes->itemText(1), "Step by step");
+    EXPECT_EQ(modes->itemText(3), "Echo (coming soon)");
     const auto* model = qobject_cast<QStandardItemModel*>(modes->model());
-    EXPECT_FALSE(model->item(1)->isEnabled());
+    EXPECT_TRUE(model->item(1)->isEnabled());
+    EXPECT_FALSE(model->item(3)->isEnabled());
     EXPECT_TRUE(model->item(4)->isEnabled());
 
     modes->setCurrentIndex(4); // Intervals

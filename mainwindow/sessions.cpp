@@ -102,17 +102,23 @@ void MainWindow::populateSessionCombo()
     updateSessionStatus();
 }
 
+namespace {
+
+// Step-by-step progress is kept per instrument and per key, scale and box.
+LevelProgressKey levelKeyFor(const QuestionScope& s)
+{
+    return {g_appSettings.instrumentId, s.keySignature, static_cast<int>(s.scale), s.lowMidi, s.highMidi};
+}
+
+} // namespace
+
 void MainWindow::installStepProgress()
 {
     auto* steps = dynamic_cast<StepByStepGame*>(&flow->game());
     if (!steps)
         return;
-    auto keyOf = [](const QuestionScope& s) {
-        return LevelProgressKey{g_appSettings.instrumentId, s.keySignature, static_cast<int>(s.scale), s.lowMidi,
-                                s.highMidi};
-    };
-    steps->setProgress({[keyOf](const QuestionScope& s) { return levelprogress::levelsPassed(keyOf(s)); },
-                        [keyOf](const QuestionScope& s, int levels) { levelprogress::setLevelsPassed(keyOf(s), levels); }});
+    steps->setProgress({[](const QuestionScope& s) { return levelprogress::levelsPassed(levelKeyFor(s)); },
+                        [](const QuestionScope& s, int levels) { levelprogress::setLevelsPassed(levelKeyFor(s), levels); }});
 }
 
 void MainWindow::onStepRestartClicked()
@@ -125,10 +131,7 @@ void MainWindow::onStepRestartClicked()
     setDialogActive(wasActive);
     if (answer != QMessageBox::Ok)
         return;
-    const QuestionScope scope = currentQuestionScope();
-    levelprogress::setLevelsPassed({g_appSettings.instrumentId, scope.keySignature, static_cast<int>(scope.scale),
-                                    scope.lowMidi, scope.highMidi},
-                                   0);
+    levelprogress::setLevelsPassed(levelKeyFor(currentQuestionScope()), 0);
     if (auto* steps = dynamic_cast<StepByStepGame*>(&flow->game()))
         steps->restart();
     flow->skipQuestion();
@@ -151,9 +154,10 @@ void MainWindow::updateSessionStatus()
             return;
         }
     }
-    const bool scored = g_appSettings.sessionType != SessionType::Endless;
+    // The stored best is shown only between sessions: no store reads on the run loop's ticks.
+    const bool showsBest = g_appSettings.sessionType != SessionType::Endless && sessions->phase() == SessionPhase::Idle;
     lblGameStatus->setText(sessions->statusText(g_appSettings.sessionType,
-                                                scored ? highscores::best(currentHighScoreKey()) : std::nullopt));
+                                                showsBest ? highscores::best(currentHighScoreKey()) : std::nullopt));
 }
 
 void MainWindow::updateStartButtonStyle()

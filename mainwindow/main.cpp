@@ -2,6 +2,7 @@
 #include "mainwindow/mainwindow.h"
 #include "resources/resources.h"
 #include "storage/instruments.h"
+#include "storage/settingsfile.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -25,10 +26,13 @@ int run(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setWindowIcon(QIcon(resources::kLogo));
+    const auto unreadable = keepCopyOfUnreadableSettings();
     appInstruments().loadUserInstruments();
     auto window = std::make_unique<MainWindow>();
     window->settingsRestore();
     window->show();
+    if (unreadable)
+        window->reportUnreadableSettings(*unreadable);
     if (quitEarly(*window))
         return 0;
     window->startListening();

@@ -13,9 +13,11 @@
 #include "storage/appsettings.h"
 #include "storage/instruments.h"
 #include "storage/preset.h"
+#include "storage/settingsfile.h"
 #include "widgets/scorewidget.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -287,6 +289,20 @@ void MainWindow::onApplicationStateChanged(Qt::ApplicationState state)
         clearNoteDisplay();
     }
     updateWaitingPrompt();
+}
+
+void MainWindow::reportUnreadableSettings(const UnreadableSettings& found)
+{
+    const QString kept = found.keptCopy.isEmpty()
+                             ? tr("A copy of it could not be kept.")
+                             : tr("The file as it was is kept as \"%1\".").arg(QDir::toNativeSeparators(found.keptCopy));
+    setDialogActive(true);
+    showMessageBox(this, tr("Settings"), tr("Some settings could not be read"),
+                   tr("The settings file \"%1\" is damaged. Pelicorda goes on with what it could read and its defaults "
+                      "for the rest, and saves a clean file.\n\n%2")
+                       .arg(QDir::toNativeSeparators(found.file), kept),
+                   kButtonsOk, QMessageBox::Ok);
+    setDialogActive(false);
 }
 
 void MainWindow::finishNoiseCheck()

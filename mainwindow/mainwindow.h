@@ -54,6 +54,7 @@ class QToolButton;
 class ScheduledPlayer;
 class Session;
 class SessionController;
+struct UnreadableSettings;
 class FretboardWidget;
 class ScoreWidget;
 class VuMeter;
@@ -79,6 +80,8 @@ public:
 
     // Starts listening to the stored input; once per process, after the window is shown.
     void startListening();
+    // Tells the player that the settings file was damaged and where the old one was kept.
+    void reportUnreadableSettings(const UnreadableSettings& found);
     void startCalibration();
     void finishNoiseCheck();
 

@@ -12,6 +12,7 @@
 
 #include <SDL3/SDL_hints.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -138,4 +139,41 @@ TEST(Listening, NoRecordingDeviceEndsTheProgramWithAnError)
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
     EXPECT_TRUE(out.startsWith("ERROR: SDL_OpenAudioDeviceStream failed: ")) << out.toStdString();
     EXPECT_EQ(program.exitCode(), 255);
+}
+
+TEST(Listening, ADamagedSettingsFileIsReportedAndKeptBeforeTheProgramGoesOn)
+{
+    QTemporaryDir home;
+    const QString folder = home.filePath("config/com.pelicorda");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray damaged = QByteArrayLiteral("[HighScores]\nmode0_session1_option5_key0_scale5_instrument0_box40-79=12\n") +
+                               QByteArrayLiteral("[Other\n\x01\xff");
+    {
+        QFile file(folder + "/pelicorda.ini");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SDL_AUDIO_DRIVER", "dummy");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", home.path());
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    program.setProcessEnvironment(env);
+    program.start(PELICORDA_PROGRAM, {});
+    ASSERT_TRUE(program.waitForStarted());
+
+    // The report waits for the player, so the program is still running when the copy is there.
+    const QDir config(folder);
+    const auto copies = [&] { return config.entryList({"pelicorda.ini.unreadable-*"}, QDir::Files); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !copies().isEmpty(); }, 15000)) << "no copy was kept";
+    QTest::qWait(1500);
+    EXPECT_EQ(program.state(), QProcess::Running) << "the program ended instead of going on";
+    program.kill();
+    program.waitForFinished();
+    ASSERT_EQ(copies().size(), 1);
+    QFile copy(config.filePath(copies().first()));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), damaged);
 }

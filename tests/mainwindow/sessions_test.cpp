@@ -1,5 +1,6 @@
 // Scored sessions in a running window: Start, the noise check, the countdown, questions answered
-// through the played-note path, the summary and the high score after a restart.
+// by notes played into the real capture path (SDL's disk driver reading a pipe) or by keys, the
+// summary and the high score after a restart.
 
 #include "listening/heldkeys.h"
 #include "listening/listeningpipeline.h"
@@ -8,6 +9,8 @@
 #include "storage/appsettings.h"
 #include "storage/highscores.h"
 
+#include "pipemicrophone.h"
+#include "rendernotes.h"
 #include "testsettings.h"
 
 #include <SDL3/SDL_hints.h>
@@ -21,6 +24,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -72,11 +76,12 @@ struct Sessions : ::testing::Test
         window.listening().setMidiActive(true);
     }
 
-    // Starts a session and waits through the countdown (keys need no noise check).
+    // Starts a session and waits through the noise check, if any, and the countdown.
     static void startSession(MainWindow& window)
     {
         window.findChild<QPushButton*>("cmdStartSession")->click();
-        ASSERT_EQ(window.sessionControl().phase(), SessionPhase::Countdown);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.sessionControl().phase() == SessionPhase::Countdown; }, 3000))
+            << "no countdown";
         snapshot(window, "session-countdown");
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.sessionControl().isRunning(); }, 5000));
     }
@@ -92,9 +97,37 @@ struct Sessions : ::testing::Test
     }
 };
 
+// A guitar played into the window's microphone.
+struct SessionsByEar : Sessions
+{
+    QTemporaryDir dir;
+    testaudio::PipeMicrophone microphone{dir.filePath("microphone").toStdString()};
+
+    void SetUp() override
+    {
+        if (testaudio::installedSoundFont().empty())
+            GTEST_SKIP() << "no SoundFont installed";
+        testsupport::resetStoredSettings();
+        SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "disk");
+        SDL_SetHint(SDL_HINT_AUDIO_DISK_INPUT_FILE, microphone.path().c_str());
+        SDL_SetHint(SDL_HINT_AUDIO_DISK_OUTPUT_FILE, dir.filePath("speaker.raw").toUtf8().constData());
+    }
+
+    // Plays a note, waits until the flow has judged it, and lets it die away.
+    AnswerResult play(MainWindow& window, int midi)
+    {
+        QSignalSpy judged(&window, &MainWindow::noteJudged);
+        microphone.play(testaudio::renderNote(testaudio::kProgramNylonGuitar, midi, 1.0, 0.3));
+        const bool done = QTest::qWaitFor([&] { return !judged.isEmpty(); }, 4000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !microphone.isPlaying(); }, 3000));
+        QTest::qWait(600);
+        return done ? judged.first().at(0).value<AnswerResult>() : AnswerResult::Ignored;
+    }
+};
+
 } // namespace
 
-TEST_F(Sessions, ASetOfQuestionsIsScoredSummedUpAndItsBestKept)
+TEST_F(SessionsByEar, ASetOfQuestionsIsScoredSummedUpAndItsBestKept)
 {
     QSettings().setValue("Session/Type", 1);
     QSettings().setValue("Session/SetSize", 5);
@@ -104,7 +137,6 @@ TEST_F(Sessions, ASetOfQuestionsIsScoredSummedUpAndItsBestKept)
         window.settingsRestore();
         window.show();
         window.startListening();
-        listenToKeys(window);
         SummaryWatcher summary("session-summary");
         startSession(window);
         for (int question = 0; question < 5; ++question) {
@@ -112,7 +144,7 @@ TEST_F(Sessions, ASetOfQuestionsIsScoredSummedUpAndItsBestKept)
                 << "question " << question;
             const int asked = static_cast<int>(window.currentGame()->expectedNote()->midi);
             if (question == 1) {
-                EXPECT_EQ(play(window, asked == 72 ? 71 : asked + 1), AnswerResult::Wrong);
+                EXPECT_EQ(play(window, asked >= 70 ? asked - 2 : asked + 2), AnswerResult::Wrong);
                 snapshot(window, "session-running");
             }
             EXPECT_EQ(play(window, asked), AnswerResult::Completed) << "question " << question;
@@ -137,15 +169,14 @@ TEST_F(Sessions, ASetOfQuestionsIsScoredSummedUpAndItsBestKept)
         << "the best comes back after a restart";
 }
 
-TEST_F(Sessions, SuddenDeathEndsAtTheFirstWrongNoteAndAtTheFirstLateOne)
+TEST_F(SessionsByEar, SuddenDeathEndsAtTheFirstWrongNoteAndAtTheFirstLateOne)
 {
     QSettings().setValue("Session/Type", 2);
-    QSettings().setValue("Session/TimeLimitMs", 1000);
+    QSettings().setValue("Session/TimeLimitMs", 5000);
     MainWindow window;
     window.settingsRestore();
     window.show();
     window.startListening();
-    listenToKeys(window);
     {
         SummaryWatcher summary("session-sudden-death");
         startSession(window);
@@ -154,7 +185,7 @@ TEST_F(Sessions, SuddenDeathEndsAtTheFirstWrongNoteAndAtTheFirstLateOne)
         EXPECT_EQ(play(window, asked), AnswerResult::Completed);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.currentGame()->expectedNote().has_value(); }, 3000));
         const int next = static_cast<int>(window.currentGame()->expectedNote()->midi);
-        play(window, next == 72 ? 71 : next + 1);
+        play(window, next >= 70 ? next - 2 : next + 2);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !summary.title.isEmpty(); }, 3000)) << "no summary";
         EXPECT_EQ(summary.title, "Sudden Death");
         EXPECT_TRUE(summary.text.startsWith("Streak: 1")) << summary.text.toStdString();
@@ -163,7 +194,7 @@ TEST_F(Sessions, SuddenDeathEndsAtTheFirstWrongNoteAndAtTheFirstLateOne)
     {
         SummaryWatcher summary("session-timed-out");
         startSession(window);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !summary.title.isEmpty(); }, 4000)) << "no summary";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !summary.title.isEmpty(); }, 9000)) << "no summary";
         EXPECT_TRUE(summary.details.startsWith("Ended by running out of time")) << summary.details.toStdString();
         EXPECT_TRUE(summary.text.contains("High score: 1")) << summary.text.toStdString();
     }

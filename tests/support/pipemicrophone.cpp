@@ -35,6 +35,12 @@ void PipeMicrophone::play(const std::vector<float>& audio)
     queued.insert(queued.end(), audio.begin(), audio.end());
 }
 
+bool PipeMicrophone::isPlaying()
+{
+    std::lock_guard lock(mutex);
+    return !queued.empty();
+}
+
 void PipeMicrophone::run()
 {
     std::signal(SIGPIPE, SIG_IGN);

@@ -23,6 +23,8 @@ public:
 
     const std::string& path() const { return fifo; }
     void play(const std::vector<float>& audio);
+    // Whether some of what it was asked to play has not reached the pipe yet.
+    bool isPlaying();
 
 private:
     void run();

@@ -121,6 +121,11 @@ std::vector<fretboard::Position> QuestionFlow::fretPositions(long midi, bool nam
     return g->positionsInBox(midi);
 }
 
+QString QuestionFlow::noteName(long midi) const
+{
+    return QString::fromStdString(current->noteName(music::noteFromMidi(midi, questionScope.keySignature)));
+}
+
 bool QuestionFlow::canReplay() const
 {
     return current->question() && current->question()->playNotes;
@@ -467,9 +472,15 @@ bool QuestionFlow::showLevelEvent()
         return false;
     const auto notes = steps->levelNotes();
     std::vector<music::Note> shown;
-    for (const std::int64_t midi : notes)
+    std::vector<std::pair<std::vector<fretboard::Position>, QString>> marked;
+    for (const std::int64_t midi : notes) {
         shown.push_back(music::noteFromMidi(static_cast<long>(midi), questionScope.keySignature));
+        if (guide())
+            marked.emplace_back(fretPositions(static_cast<long>(midi), true), noteName(static_cast<long>(midi)));
+    }
     emit questionChanged(StaffQuestion{std::nullopt, shown, shown.size(), shown.size()});
+    if (guide())
+        emit fretboardPlayedNotes(marked);
     for (std::size_t i = 0; i < notes.size(); ++i)
         sound.schedule(static_cast<int>(i) * kLevelStepMs, static_cast<int>(notes[i]), settings.volume, kLevelNoteMs);
     if (event == StepByStepGame::AllLearnt) {
@@ -480,9 +491,7 @@ bool QuestionFlow::showLevelEvent()
             sound.schedule(at, root + offset, settings.volume, kLevelChordMs);
     } else {
         const auto newest = steps->newestNote();
-        const QString name = newest ? QString::fromStdString(current->noteName(
-                                          music::noteFromMidi(static_cast<long>(*newest), questionScope.keySignature)))
-                                    : QString();
+        const QString name = newest ? noteName(static_cast<long>(*newest)) : QString();
         emit promptChanged(tr("Level %1! Next, a new note: %2").arg(steps->level()).arg(name), false);
     }
     return true;

@@ -114,6 +114,8 @@ public:
     const fretboard::Guide* guide() const;
     // Where a note is shown: the one place the question names, else every place in the box.
     std::vector<fretboard::Position> fretPositions(long midi, bool named) const;
+    // A note named as the game names played notes, spelled in the current key.
+    QString noteName(long midi) const;
     bool isSilent() const { return silent; }
     bool canReplay() const;
     const std::optional<PlayedNote>& lastPlayedNote() const { return detected; }

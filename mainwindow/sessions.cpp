@@ -144,9 +144,7 @@ void MainWindow::updateSessionStatus()
     if (steps && sessions->phase() == SessionPhase::Idle && steps->question() && steps->levelsPassed() >= 0) {
         const auto notes = steps->levelNotes();
         if (!notes.empty()) {
-            auto name = [&](std::int64_t midi) {
-                return QString::fromStdString(music::noteName(static_cast<int>(midi), g_appSettings.keyFifths));
-            };
+            auto name = [&](std::int64_t midi) { return flow->noteName(static_cast<long>(midi)); };
             const QString range = tr("%1 to %2").arg(name(notes.front()), name(notes.back()));
             lblGameStatus->setText(steps->isWon()
                                        ? tr("All %1 notes learnt: %2").arg(notes.size()).arg(range)

@@ -8,6 +8,7 @@
 #include "mainwindow/sessioncontroller.h"
 #include "storage/appsettings.h"
 #include "storage/highscores.h"
+#include "widgets/fretboardwidget.h"
 
 #include "pipemicrophone.h"
 #include "rendernotes.h"
@@ -203,6 +204,7 @@ TEST_F(SessionsByEar, SuddenDeathEndsAtTheFirstWrongNoteAndAtTheFirstLateOne)
 TEST_F(Sessions, StepByStepReachesItsSecondLevelFromPlayedNotesAndResumesThere)
 {
     QSettings().setValue("Session/Type", 1);
+    QSettings().setValue("Guitar/FretboardView", true);
     {
         MainWindow window;
         window.settingsRestore();
@@ -223,14 +225,19 @@ TEST_F(Sessions, StepByStepReachesItsSecondLevelFromPlayedNotesAndResumesThere)
             ASSERT_TRUE(QTest::qWaitFor([&] { return window.currentGame()->expectedNote().has_value(); }, 3000))
                 << "question " << question;
             if (question == 0) {
-                EXPECT_TRUE(status->text().startsWith("Level 1 of 13: C3 to E3")) << status->text().toStdString();
+                EXPECT_TRUE(status->text().startsWith("Level 1 of 13: C to E")) << status->text().toStdString();
             }
             const int asked = static_cast<int>(window.currentGame()->expectedNote()->midi);
             ASSERT_EQ(play(window, asked), AnswerResult::Completed);
             passed = prompt->text().startsWith("Level 2!");
         }
         ASSERT_TRUE(passed) << "no second level";
-        EXPECT_EQ(prompt->text(), "Level 2! Next, a new note: F3");
+        EXPECT_EQ(prompt->text(), "Level 2! Next, a new note: F") << "named as on the fretboard";
+        const auto& marked = window.fretboardView()->playedNotes();
+        ASSERT_EQ(marked.size(), 4u) << "the level's notes are marked on the fretboard";
+        EXPECT_EQ(marked.back().label, "F");
+        EXPECT_FALSE(marked.back().positions.empty());
+        snapshot(window, "step-by-step-level-2");
         EXPECT_TRUE(status->text().startsWith("Level 2 of 13")) << status->text().toStdString();
         g_appSettings.useMidiInput = false; // no keyboard was really connected: none is stored
         window.close();

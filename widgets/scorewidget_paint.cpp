@@ -90,20 +90,21 @@ void ScoreWidget::drawNote(QPainter& painter, const staff::Placement& p, double 
     const double y = noteY(p);
     const double top = staffTop(p.clef);
 
+    // x is the glyph's origin, at the left of the head: accidentals and ottavas are placed from
+    // it. Ledger lines are centred on the head itself.
+    const QFont font = musicFont(4.0 * spaceSize);
+    const QString glyph = smufl::text(q < 0 ? smufl::kNoteStemUp : smufl::kNoteStemDown);
+    const double headCentre = x + QFontMetricsF(font).horizontalAdvance(glyph) / 2.0;
     QPen ledger(palette().color(QPalette::Text), std::max(spaceSize / 14.0, 1.0), Qt::SolidLine, Qt::SquareCap);
     painter.setPen(ledger);
     for (const int line : staff::ledgerLines(q)) {
         const double ly = top + 2.0 * spaceSize - line * spaceSize / 2.0;
-        painter.drawLine(QPointF(x - 0.7 * spaceSize, ly), QPointF(x + 0.7 * spaceSize, ly));
+        painter.drawLine(QPointF(headCentre - 0.7 * spaceSize, ly), QPointF(headCentre + 0.7 * spaceSize, ly));
     }
 
-    // x is the note's centre: the glyph's origin is at the left of its head.
-    const QFont font = musicFont(4.0 * spaceSize);
-    const QString glyph = smufl::text(q < 0 ? smufl::kNoteStemUp : smufl::kNoteStemDown);
-    const QFontMetricsF metrics(font);
     painter.setPen(colour);
     painter.setFont(font);
-    painter.drawText(QPointF(x - metrics.horizontalAdvance(glyph) / 2.0, y), glyph);
+    painter.drawText(QPointF(x, y), glyph);
     if (p.accidental)
         painter.drawText(QPointF(x - 25.0 / 14.0 * spaceSize, y), smufl::text(smufl::accidental(*p.accidental)));
     if (p.ottava != 0)
@@ -153,8 +154,7 @@ void ScoreWidget::drawSequence(QPainter& painter, const staff::Frame& frame, con
 
     painter.save();
     if (scrolls)
-        painter.setClipRect(QRectF(QPointF(staff::kNoteAreaStart * spaceSize + staff::kMarginSpaces * spaceSize, 0.0),
-                                   QPointF(frame.lineRight, height())));
+        painter.setClipRect(QRectF(QPointF(frame.sequenceClipLeft, 0.0), QPointF(frame.lineRight, height())));
     for (int i = 0; i < count; ++i) {
         const staff::Placement& p = sequence[static_cast<std::size_t>(i)];
         if (p.hidden)
@@ -179,7 +179,7 @@ void ScoreWidget::drawSequence(QPainter& painter, const staff::Frame& frame, con
     const double bottom = staffTop(current.clef) + 4.0 * spaceSize;
     const double apexY = current.hidden ? staves.back().top + 4.0 * spaceSize + 1.5 * spaceSize
                                         : std::max(noteY(current) + 0.5 * spaceSize, bottom) + 1.5 * spaceSize;
-    const double apexX = x + 0.6 * spaceSize - 0.6 * spaceSize; // under the note's centre
+    const double apexX = x + 0.6 * spaceSize; // under the head
     QPainterPath marker;
     marker.moveTo(apexX, apexY);
     marker.lineTo(apexX - 0.4 * spaceSize, apexY + 0.8 * spaceSize);

@@ -104,6 +104,7 @@ Frame frameFor(double width, double s, double ottavaExtent)
     f.lineRight = width - kMarginSpaces * s;
     f.noteAreaLeft = kNoteAreaStart * s + kMarginSpaces * s;
     f.noteAreaRight = std::max(width - kMarginSpaces * s - (ottavaExtent + 2.0) * s, f.noteAreaLeft);
+    f.sequenceClipLeft = kSequenceClipStart * s + kMarginSpaces * s;
     return f;
 }
 

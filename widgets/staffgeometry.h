@@ -19,6 +19,9 @@ inline constexpr double kClefX = 12.0 / 7.0;
 inline constexpr double kKeySignatureX = 5.0;
 inline constexpr double kKeySignatureStep = 0.9;
 inline constexpr double kNoteAreaStart = 16.0;      // plus the margin
+// A scrolling sequence is cut off here (plus the margin): room for the first visible note's
+// accidental, clear of the key signature.
+inline constexpr double kSequenceClipStart = 14.0;
 inline constexpr double kSlotSpaces = 4.0;          // one sequence note
 inline constexpr double kNoteSpacingSpaces = 150.0 / 7.0; // question to answer
 inline constexpr double kStaffGapSpaces = 6.0;
@@ -65,7 +68,8 @@ std::vector<double> staffTops(double height, double space, int count);
 struct Frame
 {
     double lineLeft = 0, lineRight = 0;       // staff lines
-    double noteAreaLeft = 0, noteAreaRight = 0; // where notes are placed
+    double noteAreaLeft = 0, noteAreaRight = 0; // where notes are placed (glyph origins)
+    double sequenceClipLeft = 0;                // a scrolling sequence is drawn right of this
 };
 
 Frame frameFor(double width, double space, double ottavaExtent);

@@ -3,6 +3,9 @@
 #include "storage/appsettings.h"
 
 #include <QImage>
+
+#include <algorithm>
+#include <vector>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -35,13 +38,32 @@ struct Staff : ::testing::Test
         image.save(QString::fromUtf8(dir) + "/" + name + ".png");
     }
 
+    QImage render()
+    {
+        QImage image(widget.size(), QImage::Format_ARGB32);
+        image.fill(widget.palette().color(QPalette::Window));
+        widget.render(&image);
+        return image;
+    }
+
+    // The columns, left to right, in which two pictures differ.
+    static std::vector<int> differingColumns(const QImage& a, const QImage& b)
+    {
+        std::vector<int> columns;
+        for (int x = 0; x < a.width(); ++x)
+            for (int y = 0; y < a.height(); ++y)
+                if (a.pixel(x, y) != b.pixel(x, y)) {
+                    columns.push_back(x);
+                    break;
+                }
+        return columns;
+    }
+
     // Something other than the background was painted inside the rectangle.
     bool inked(const QRect& area)
     {
-        QImage image(widget.size(), QImage::Format_ARGB32);
         const QColor background = widget.palette().color(QPalette::Window);
-        image.fill(background);
-        widget.render(&image);
+        const QImage image = render();
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x)
                 if (image.pixelColor(x, y) != background)
@@ -169,6 +191,38 @@ TEST_F(Staff, LongSequencesScrollToKeepTheCurrentNoteAThirdOfTheWayIn)
     EXPECT_LT(slotCount, 40);
     EXPECT_EQ(widget.scrollSlot(), 20 - slotCount / 3);
     snapshot("scrolling");
+}
+
+TEST_F(Staff, AccidentalsStandClearOfTheirHeadsAndOfTheScrollingEdge)
+{
+    // F#4 and F4 share their head, so the pictures differ only by the sharp.
+    widget.setQuestionNote(note(66));
+    const QImage sharp = render();
+    widget.setQuestionNote(note(65));
+    const QImage natural = render();
+    widget.clearQuestionNote();
+    const QImage empty = render();
+    const auto accidental = differingColumns(sharp, natural);
+    const auto head = differingColumns(natural, empty);
+    ASSERT_FALSE(accidental.empty());
+    ASSERT_FALSE(head.empty());
+    EXPECT_GE(head.front() - accidental.back(), 0.5 * widget.space()) << "the sharp touches its head";
+
+    // At rest, the first visible note of a scrolling sequence sits at the start of the note area;
+    // its sharp stands left of that, and must not be cut off.
+    auto sequenceOf = [](long midi) { return std::vector<music::Note>(40, note(midi)); };
+    widget.setQuestionSequence(sequenceOf(66), 20, 40);
+    const QImage sharps = render();
+    widget.setQuestionSequence(sequenceOf(65), 20, 40);
+    const QImage naturals = render();
+    const double s = widget.space();
+    const int noteAreaLeft = static_cast<int>(staff::frameFor(widget.width(), s, 4.0).noteAreaLeft);
+    const auto drawn = differingColumns(sharps, naturals);
+    const auto leftmost = std::find_if(drawn.begin(), drawn.end(), [&](int x) { return x > 10 * s; });
+    ASSERT_NE(leftmost, drawn.end());
+    EXPECT_LT(*leftmost, noteAreaLeft - s) << "the first visible note's sharp is cut off";
+    EXPECT_GE(*leftmost, static_cast<int>(staff::frameFor(widget.width(), s, 4.0).sequenceClipLeft));
+    snapshot("scrolling-sharps");
 }
 
 TEST_F(Staff, DrawsTheQuestionAndClearsIt)

@@ -1,5 +1,8 @@
+#include "games/chordsgame.h"
 #include "games/game.h"
 #include "games/intervalsgame.h"
+#include "games/keysignaturesgame.h"
+#include "games/scalesgame.h"
 #include "games/singlenotegames.h"
 #include "games/stepbystepgame.h"
 
@@ -15,6 +18,15 @@ std::unique_ptr<Game> makeGame(GameMode mode, const GameOptions& options)
         break;
     case GameMode::Intervals:
         game = std::make_unique<IntervalsGame>();
+        break;
+    case GameMode::Scales:
+        game = std::make_unique<ScalesGame>();
+        break;
+    case GameMode::Chords:
+        game = std::make_unique<ChordsGame>();
+        break;
+    case GameMode::KeySignatures:
+        game = std::make_unique<KeySignaturesGame>();
         break;
     case GameMode::NoteHunt:
         game = std::make_unique<NoteHuntGame>();

@@ -10,8 +10,7 @@
 #include "storage/highscores.h"
 #include "widgets/fretboardwidget.h"
 
-#include "pipemicrophone.h"
-#include "rendernotes.h"
+#include "players.h"
 #include "testsettings.h"
 
 #include <SDL3/SDL_hints.h>
@@ -30,14 +29,11 @@
 
 #include <gtest/gtest.h>
 
+#include "snapshot.h"
+
 namespace {
 
-void snapshot(QWidget& widget, const char* name)
-{
-    const QByteArray dir = qgetenv("PELICORDA_SNAPSHOT_DIR");
-    if (!dir.isEmpty())
-        widget.grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
-}
+using testsupport::snapshot;
 
 // Reads and closes the end-of-session summary whenever it shows.
 struct SummaryWatcher
@@ -70,13 +66,6 @@ struct Sessions : ::testing::Test
         SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
     }
 
-    // Keys stand for the player: the microphone's frames are set aside, as with a MIDI keyboard.
-    static void listenToKeys(MainWindow& window)
-    {
-        g_appSettings.useMidiInput = true;
-        window.listening().setMidiActive(true);
-    }
-
     // Starts a session and waits through the noise check, if any, and the countdown.
     static void startSession(MainWindow& window)
     {
@@ -86,44 +75,22 @@ struct Sessions : ::testing::Test
         snapshot(window, "session-countdown");
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.sessionControl().isRunning(); }, 5000));
     }
-
-    // Presses a key, waits until the flow has judged it, and lets it go.
-    static AnswerResult play(MainWindow& window, int midi)
-    {
-        QSignalSpy judged(&window, &MainWindow::noteJudged);
-        window.keys().press(midi, NoteOrigin::Midi);
-        const bool done = QTest::qWaitFor([&] { return !judged.isEmpty(); }, 2000);
-        window.keys().release(midi);
-        return done ? judged.first().at(0).value<AnswerResult>() : AnswerResult::Ignored;
-    }
 };
 
 // A guitar played into the window's microphone.
 struct SessionsByEar : Sessions
 {
-    QTemporaryDir dir;
-    testaudio::PipeMicrophone microphone{dir.filePath("microphone").toStdString()};
+    std::optional<testplay::Guitar> guitar;
 
     void SetUp() override
     {
-        if (testaudio::installedSoundFont().empty())
+        if (!testplay::Guitar::available())
             GTEST_SKIP() << "no SoundFont installed";
         testsupport::resetStoredSettings();
-        SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "disk");
-        SDL_SetHint(SDL_HINT_AUDIO_DISK_INPUT_FILE, microphone.path().c_str());
-        SDL_SetHint(SDL_HINT_AUDIO_DISK_OUTPUT_FILE, dir.filePath("speaker.raw").toUtf8().constData());
+        guitar.emplace();
     }
 
-    // Plays a note, waits until the flow has judged it, and lets it die away.
-    AnswerResult play(MainWindow& window, int midi)
-    {
-        QSignalSpy judged(&window, &MainWindow::noteJudged);
-        microphone.play(testaudio::renderNote(testaudio::kProgramNylonGuitar, midi, 1.0, 0.3));
-        const bool done = QTest::qWaitFor([&] { return !judged.isEmpty(); }, 4000);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !microphone.isPlaying(); }, 3000));
-        QTest::qWait(600);
-        return done ? judged.first().at(0).value<AnswerResult>() : AnswerResult::Ignored;
-    }
+    AnswerResult play(MainWindow& window, int midi) { return guitar->play(window, midi); }
 };
 
 } // namespace
@@ -210,7 +177,7 @@ TEST_F(Sessions, StepByStepReachesItsSecondLevelFromPlayedNotesAndResumesThere)
         window.settingsRestore();
         window.show();
         window.startListening();
-        listenToKeys(window);
+        testplay::listenToKeys(window);
         auto* modes = window.findChild<QComboBox*>("cboGameMode");
         modes->setCurrentIndex(modes->findData(static_cast<int>(GameMode::StepByStep)));
         EXPECT_EQ(g_appSettings.sessionType, SessionType::Endless) << "step by step is always endless";
@@ -228,7 +195,7 @@ TEST_F(Sessions, StepByStepReachesItsSecondLevelFromPlayedNotesAndResumesThere)
                 EXPECT_TRUE(status->text().startsWith("Level 1 of 13: C to E")) << status->text().toStdString();
             }
             const int asked = static_cast<int>(window.currentGame()->expectedNote()->midi);
-            ASSERT_EQ(play(window, asked), AnswerResult::Completed);
+            ASSERT_EQ(testplay::press(window, asked), AnswerResult::Completed);
             passed = prompt->text().startsWith("Level 2!");
         }
         ASSERT_TRUE(passed) << "no second level";
@@ -247,7 +214,7 @@ TEST_F(Sessions, StepByStepReachesItsSecondLevelFromPlayedNotesAndResumesThere)
     again.settingsRestore();
     again.show();
     again.startListening();
-    listenToKeys(again);
+    testplay::listenToKeys(again);
     ASSERT_TRUE(QTest::qWaitFor([&] { return again.currentGame()->expectedNote().has_value(); }, 3000));
     EXPECT_TRUE(again.findChild<QLabel*>("lblGameStatus")->text().startsWith("Level 2 of 13"))
         << "resumed after a restart: " << again.findChild<QLabel*>("lblGameStatus")->text().toStdString();

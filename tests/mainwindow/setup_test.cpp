@@ -32,14 +32,11 @@
 
 #include <gtest/gtest.h>
 
+#include "snapshot.h"
+
 namespace {
 
-void snapshot(QWidget& widget, const char* name)
-{
-    const QByteArray dir = qgetenv("PELICORDA_SNAPSHOT_DIR");
-    if (!dir.isEmpty())
-        widget.grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
-}
+using testsupport::snapshot;
 
 struct Setup : ::testing::Test
 {

@@ -30,16 +30,13 @@
 
 #include <gtest/gtest.h>
 
+#include "snapshot.h"
+
 #include <cmath>
 
 namespace {
 
-void snapshot(QWidget& widget, const QString& name)
-{
-    const QByteArray dir = qgetenv("PELICORDA_SNAPSHOT_DIR");
-    if (!dir.isEmpty())
-        widget.grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
-}
+using testsupport::snapshot;
 
 struct Tools : ::testing::Test
 {

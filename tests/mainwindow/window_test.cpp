@@ -24,6 +24,7 @@
 
 #include <cmath>
 
+#include "snapshot.h"
 #include "testsettings.h"
 
 namespace {
@@ -43,13 +44,7 @@ struct Window : ::testing::Test
         SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
     }
 
-    // Saves the window when PELICORDA_SNAPSHOT_DIR names a folder, for a person to look at.
-    static void snapshot(QWidget& window, const char* name)
-    {
-        const QByteArray dir = qgetenv("PELICORDA_SNAPSHOT_DIR");
-        if (!dir.isEmpty())
-            window.grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
-    }
+    static void snapshot(QWidget& window, const char* name) { testsupport::snapshot(window, name); }
 };
 
 } // namespace

@@ -4,14 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "snapshot.h"
+
 namespace {
 
-void snapshot(QWidget& widget, const QString& name)
-{
-    const QByteArray dir = qgetenv("PELICORDA_SNAPSHOT_DIR");
-    if (!dir.isEmpty())
-        widget.grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
-}
+using testsupport::snapshot;
 
 // The scale's notes in a fret window, as the question flow hands them on.
 std::vector<FretboardWidget::ScaleNote> scaleMap(const fretboard::Neck& neck, music::ScaleType scale, int key,

@@ -213,6 +213,7 @@ TEST_F(Staff, AccidentalsStandClearOfTheirHeadsAndOfTheScrollingEdge)
     auto sequenceOf = [](long midi) { return std::vector<music::Note>(40, note(midi)); };
     widget.setQuestionSequence(sequenceOf(66), 20, 40);
     const QImage sharps = render();
+    snapshot("scrolling-sharps");
     widget.setQuestionSequence(sequenceOf(65), 20, 40);
     const QImage naturals = render();
     const double s = widget.space();
@@ -222,7 +223,6 @@ TEST_F(Staff, AccidentalsStandClearOfTheirHeadsAndOfTheScrollingEdge)
     ASSERT_NE(leftmost, drawn.end());
     EXPECT_LT(*leftmost, noteAreaLeft - s) << "the first visible note's sharp is cut off";
     EXPECT_GE(*leftmost, static_cast<int>(staff::frameFor(widget.width(), s, 4.0).sequenceClipLeft));
-    snapshot("scrolling-sharps");
 }
 
 TEST_F(Staff, DrawsTheQuestionAndClearsIt)

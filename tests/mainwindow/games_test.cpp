@@ -1,0 +1,191 @@
+// The chords, scales and key-signatures games in the running window: asked, shown on the staff,
+// and answered by a guitar played into the microphone, or by keys where only the pictures count.
+
+#include "games/game.h"
+#include "mainwindow/mainwindow.h"
+#include "storage/appsettings.h"
+#include "storage/preset.h"
+#include "widgets/scorewidget.h"
+
+#include "players.h"
+#include "snapshot.h"
+#include "testsettings.h"
+
+#include <SDL3/SDL_hints.h>
+
+#include <QLabel>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using R = AnswerResult;
+using testsupport::snapshot;
+
+// The box the window starts in: the most recent preset.
+void practiseIn(int keySignature, music::ScaleType scale, int low, int high)
+{
+    Preset store;
+    const music::Box box{"test box", low, high, false};
+    store.addBox({keySignature, scale, 0}, box);
+    store.updateTimestamp({keySignature, scale, 0}, box);
+    store.write();
+}
+
+struct GamesByEar : ::testing::Test
+{
+    std::optional<testplay::Guitar> guitar;
+
+    void SetUp() override
+    {
+        if (!testplay::Guitar::available())
+            GTEST_SKIP() << "no SoundFont installed";
+        testsupport::resetStoredSettings();
+        guitar.emplace();
+    }
+};
+
+struct Games : ::testing::Test
+{
+    void SetUp() override
+    {
+        testsupport::resetStoredSettings();
+        SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
+    }
+};
+
+QString promptOf(MainWindow& window)
+{
+    return window.findChild<QLabel*>("lblQuestionNoteName")->text();
+}
+
+} // namespace
+
+TEST_F(GamesByEar, AChordIsAskedByNameAndPlayedAsAnArpeggio)
+{
+    QSettings().setValue("GameMode", static_cast<int>(GameMode::Chords));
+    QSettings().setValue("Chords/UpAndDown", false);
+    practiseIn(0, music::ScaleType::Major, 60, 69); // C E G and D F A fit; E G B does not
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    window.startListening();
+
+    const int first = testplay::expected(window, 5000);
+    ASSERT_GE(first, 0) << "no question";
+    const auto question = *window.currentGame()->question();
+    ASSERT_EQ(question.notes.size(), 3u);
+    const QString prompt = promptOf(window);
+    EXPECT_TRUE(prompt == "Play C (I): C E G" || prompt == "Play Dm (ii): D F A") << prompt.toStdString();
+    EXPECT_EQ(window.staff()->sequencePlacements().size(), 3u) << "the chord's notes are on the staff";
+    snapshot(window, "chord-question");
+
+    EXPECT_EQ(guitar->play(window, static_cast<int>(question.notes[0].midi)), R::Right);
+    EXPECT_EQ(guitar->play(window, static_cast<int>(question.notes[1].midi) + 1), R::Wrong);
+    EXPECT_EQ(guitar->play(window, static_cast<int>(question.notes[1].midi)), R::Right);
+    EXPECT_EQ(guitar->play(window, static_cast<int>(question.notes[2].midi)), R::Completed);
+}
+
+TEST_F(GamesByEar, AScaleIsPlayedUpToTheTopOfTheBoxAndBackDown)
+{
+    QSettings().setValue("GameMode", static_cast<int>(GameMode::Scales));
+    practiseIn(4, music::ScaleType::Major, 52, 59); // E major, E3 to B3
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    window.startListening();
+
+    ASSERT_GE(testplay::expected(window, 5000), 0) << "no question";
+    EXPECT_EQ(promptOf(window), "Play E Major, up to B3, the top of your box, and back down");
+    const std::vector<int> scale = {52, 54, 56, 57, 59, 57, 56, 54, 52};
+    const auto& asked = window.currentGame()->question()->notes;
+    ASSERT_EQ(asked.size(), scale.size());
+    for (std::size_t i = 0; i < scale.size(); ++i) {
+        EXPECT_EQ(asked[i].midi, scale[i]) << "note " << i;
+        if (i == 2) {
+            EXPECT_EQ(guitar->play(window, 55, 0.6), R::Wrong) << "G natural is not in E major";
+        }
+        EXPECT_EQ(guitar->play(window, scale[i], 0.6), i + 1 < scale.size() ? R::Right : R::Completed) << "note " << i;
+    }
+}
+
+TEST_F(GamesByEar, AKeySignatureIsAnsweredWithItsTonicInAnyOctave)
+{
+    QSettings().setValue("GameMode", static_cast<int>(GameMode::KeySignatures));
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    window.startListening();
+
+    const int tonic = testplay::expected(window, 5000);
+    ASSERT_GE(tonic, 0) << "no question";
+    const auto question = *window.currentGame()->question();
+    ASSERT_TRUE(question.keySignature);
+    EXPECT_EQ(window.staff()->displayKey(), *question.keySignature) << "the staff shows the question's key";
+    EXPECT_FALSE(window.staff()->questionPlacement()) << "and no note";
+    EXPECT_TRUE(promptOf(window).startsWith("Which major key has ")) << promptOf(window).toStdString();
+
+    const int octaveAway = tonic >= 60 ? tonic - 12 : tonic + 12;
+    EXPECT_EQ(guitar->play(window, tonic + 2), R::Wrong);
+    EXPECT_EQ(guitar->play(window, octaveAway), R::Completed) << "any octave counts";
+    EXPECT_TRUE(promptOf(window).endsWith(" major")) << promptOf(window).toStdString();
+}
+
+TEST_F(Games, TwoOctaveScalesScrollWithTheirAccidentals)
+{
+    struct Case
+    {
+        int key;
+        int low, high;
+        const char* picture;
+    };
+    for (const Case c : {Case{4, 40, 76, "scale-e-major-scrolling"}, Case{-4, 44, 80, "scale-a-flat-major-scrolling"}}) {
+        testsupport::resetStoredSettings();
+        QSettings().setValue("GameMode", static_cast<int>(GameMode::Scales));
+        QSettings().setValue("Scales/Octaves", 2);
+        practiseIn(c.key, music::ScaleType::Major, c.low, c.high);
+        MainWindow window;
+        window.settingsRestore();
+        window.show();
+        window.startListening();
+        testplay::listenToKeys(window);
+        ASSERT_GE(testplay::expected(window), 0);
+        ASSERT_EQ(window.currentGame()->question()->notes.size(), 29u) << c.picture;
+        for (int i = 0; i < 11; ++i)
+            ASSERT_EQ(testplay::press(window, testplay::expected(window)), R::Right) << c.picture << " note " << i;
+        EXPECT_GT(window.staff()->scrollSlot(), 0) << "the scale scrolls";
+        QTest::qWait(300); // the scroll animation
+        snapshot(window, c.picture);
+        g_appSettings.useMidiInput = false;
+    }
+}
+
+TEST_F(Games, KeySignaturesOfSevenSharpsAndSevenFlatsAreShownWithoutNotes)
+{
+    QSettings().setValue("GameMode", static_cast<int>(GameMode::KeySignatures));
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    window.startListening();
+    testplay::listenToKeys(window);
+    for (const int wanted : {7, -7}) {
+        bool found = false;
+        for (int i = 0; i < 120 && !found; ++i) {
+            const int tonic = testplay::expected(window);
+            ASSERT_GE(tonic, 0);
+            if (window.currentGame()->question()->keySignature == wanted) {
+                found = true;
+                EXPECT_EQ(window.staff()->displayKey(), wanted);
+                EXPECT_EQ(promptOf(window), QString("Which major key has 7 %1? Play its tonic (root note)")
+                                                .arg(wanted > 0 ? "sharps" : "flats"));
+                snapshot(window, wanted > 0 ? "key-signature-seven-sharps" : "key-signature-seven-flats");
+            }
+            ASSERT_EQ(testplay::press(window, tonic), R::Completed);
+        }
+        EXPECT_TRUE(found) << wanted;
+    }
+    g_appSettings.useMidiInput = false;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+// Ways for a test to answer the window's questions: a guitar played into its microphone (SDL's
+// disk driver reading a pipe), or keys pressed on the played-note path as a MIDI keyboard would.
+
+#include "listening/heldkeys.h"
+#include "listening/listeningpipeline.h"
+#include "mainwindow/mainwindow.h"
+#include "storage/appsettings.h"
+
+#include "pipemicrophone.h"
+#include "rendernotes.h"
+
+#include <SDL3/SDL_hints.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace testplay {
+
+// Waits for the window to judge a note, and returns how; Ignored when it never did.
+inline AnswerResult judgement(QSignalSpy& judged, int timeoutMs)
+{
+    const bool done = QTest::qWaitFor([&] { return !judged.isEmpty(); }, timeoutMs);
+    return done ? judged.first().at(0).value<AnswerResult>() : AnswerResult::Ignored;
+}
+
+class Guitar
+{
+public:
+    // Points SDL's recording device at the pipe; before the window is made.
+    Guitar()
+    {
+        SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "disk");
+        SDL_SetHint(SDL_HINT_AUDIO_DISK_INPUT_FILE, microphone.path().c_str());
+        SDL_SetHint(SDL_HINT_AUDIO_DISK_OUTPUT_FILE, dir.filePath("speaker.raw").toUtf8().constData());
+    }
+
+    static bool available() { return !testaudio::installedSoundFont().empty(); }
+
+    // Plays a note, waits until the window has judged it, and lets it die away.
+    AnswerResult play(MainWindow& window, int midi, double heldSeconds = 1.0)
+    {
+        QSignalSpy judged(&window, &MainWindow::noteJudged);
+        microphone.play(testaudio::renderNote(testaudio::kProgramNylonGuitar, midi, heldSeconds, 0.3));
+        const AnswerResult result = judgement(judged, 4000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !microphone.isPlaying(); }, 3000));
+        QTest::qWait(600);
+        return result;
+    }
+
+private:
+    QTemporaryDir dir;
+    testaudio::PipeMicrophone microphone{dir.filePath("microphone").toStdString()};
+};
+
+// The microphone's frames are set aside, as with a MIDI keyboard; call after startListening.
+// Reset g_appSettings.useMidiInput before the window closes: no keyboard is really there.
+inline void listenToKeys(MainWindow& window)
+{
+    g_appSettings.useMidiInput = true;
+    window.listening().setMidiActive(true);
+}
+
+// Presses a key, waits until the window has judged it, and lets it go.
+inline AnswerResult press(MainWindow& window, int midi)
+{
+    QSignalSpy judged(&window, &MainWindow::noteJudged);
+    window.keys().press(midi, NoteOrigin::Midi);
+    const AnswerResult result = judgement(judged, 2000);
+    window.keys().release(midi);
+    return result;
+}
+
+// The MIDI number the window's game expects next, once it expects one.
+inline int expected(MainWindow& window, int timeoutMs = 3000)
+{
+    if (!QTest::qWaitFor([&] { return window.currentGame()->expectedNote().has_value(); }, timeoutMs))
+        return -1;
+    return static_cast<int>(window.currentGame()->expectedNote()->midi);
+}
+
+} // namespace testplay

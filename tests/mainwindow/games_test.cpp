@@ -35,18 +35,7 @@ void practiseIn(int keySignature, music::ScaleType scale, int low, int high)
     store.write();
 }
 
-struct GamesByEar : ::testing::Test
-{
-    std::optional<testplay::Guitar> guitar;
-
-    void SetUp() override
-    {
-        if (!testplay::Guitar::available())
-            GTEST_SKIP() << "no SoundFont installed";
-        testsupport::resetStoredSettings();
-        guitar.emplace();
-    }
-};
+using GamesByEar = testplay::ByEarTest;
 
 struct Games : ::testing::Test
 {

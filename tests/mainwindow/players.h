@@ -10,12 +10,15 @@
 
 #include "pipemicrophone.h"
 #include "rendernotes.h"
+#include "testsettings.h"
 
 #include <SDL3/SDL_hints.h>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +58,20 @@ public:
 private:
     QTemporaryDir dir;
     testaudio::PipeMicrophone microphone{dir.filePath("microphone").toStdString()};
+};
+
+// A test whose window hears a guitar, on clean settings; skipped without a SoundFont.
+struct ByEarTest : ::testing::Test
+{
+    std::optional<Guitar> guitar;
+
+    void SetUp() override
+    {
+        if (!Guitar::available())
+            GTEST_SKIP() << "no SoundFont installed";
+        testsupport::resetStoredSettings();
+        guitar.emplace();
+    }
 };
 
 // The microphone's frames are set aside, as with a MIDI keyboard; call after startListening.

@@ -58,6 +58,16 @@ struct SummaryWatcher
     }
 };
 
+// Starts a session and waits through the noise check, if any, and the countdown.
+void startSession(MainWindow& window)
+{
+    window.findChild<QPushButton*>("cmdStartSession")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.sessionControl().phase() == SessionPhase::Countdown; }, 3000))
+        << "no countdown";
+    snapshot(window, "session-countdown");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.sessionControl().isRunning(); }, 5000));
+}
+
 struct Sessions : ::testing::Test
 {
     void SetUp() override
@@ -65,31 +75,11 @@ struct Sessions : ::testing::Test
         testsupport::resetStoredSettings();
         SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
     }
-
-    // Starts a session and waits through the noise check, if any, and the countdown.
-    static void startSession(MainWindow& window)
-    {
-        window.findChild<QPushButton*>("cmdStartSession")->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.sessionControl().phase() == SessionPhase::Countdown; }, 3000))
-            << "no countdown";
-        snapshot(window, "session-countdown");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.sessionControl().isRunning(); }, 5000));
-    }
 };
 
 // A guitar played into the window's microphone.
-struct SessionsByEar : Sessions
+struct SessionsByEar : testplay::ByEarTest
 {
-    std::optional<testplay::Guitar> guitar;
-
-    void SetUp() override
-    {
-        if (!testplay::Guitar::available())
-            GTEST_SKIP() << "no SoundFont installed";
-        testsupport::resetStoredSettings();
-        guitar.emplace();
-    }
-
     AnswerResult play(MainWindow& window, int midi) { return guitar->play(window, midi); }
 };
 

@@ -1,5 +1,6 @@
 #include "dialogs/instrumentsdialog.h"
 
+#include "dialogs/instrumentedit.h"
 #include "dialogs/messagebox.h"
 #include "storage/instruments.h"
 
@@ -11,8 +12,11 @@
 
 #include <algorithm>
 
-InstrumentsDialog::InstrumentsDialog(int currentInstrumentId, QWidget* parent)
+InstrumentsDialog::InstrumentsDialog(PitchListener& pitches, int currentInstrumentId, Preset& store, QWidget* parent)
     : QDialog(parent)
+    , listener(pitches)
+    , presets(store)
+    , current(currentInstrumentId)
 {
     setWindowTitle(tr("Select Instrument"));
     setFixedSize(702, 431);
@@ -26,25 +30,28 @@ InstrumentsDialog::InstrumentsDialog(int currentInstrumentId, QWidget* parent)
     lstBuiltIn->setObjectName(QStringLiteral("lstBuiltIn"));
     lstUser = new QListWidget(this);
     lstUser->setObjectName(QStringLiteral("lstUser"));
-    // Making and changing instruments comes with the instrument editor.
-    auto* cmdEdit = new QPushButton(tr("Edit..."), this);
+    cmdEdit = new QPushButton(tr("Edit..."), this);
+    cmdEdit->setObjectName(QStringLiteral("cmdEdit"));
     cmdEdit->setToolTip(tr("Edit the selected instrument"));
-    auto* cmdDuplicate = new QPushButton(tr("Duplicate..."), this);
+    cmdDuplicate = new QPushButton(tr("Duplicate..."), this);
+    cmdDuplicate->setObjectName(QStringLiteral("cmdDuplicate"));
     cmdDuplicate->setToolTip(tr("Create a new instrument based on the selected one"));
     auto* cmdNew = new QPushButton(tr("New..."), this);
+    cmdNew->setObjectName(QStringLiteral("cmdNew"));
     cmdNew->setToolTip(tr("Create a new instrument"));
-    for (QPushButton* later : {cmdEdit, cmdDuplicate, cmdNew})
-        later->setEnabled(false);
+    connect(cmdEdit, &QPushButton::clicked, this, &InstrumentsDialog::onEditClicked);
+    connect(cmdDuplicate, &QPushButton::clicked, this, &InstrumentsDialog::onDuplicateClicked);
+    connect(cmdNew, &QPushButton::clicked, this, &InstrumentsDialog::onNewClicked);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    cmdOk = buttons->button(QDialogButtonBox::Ok);
     connect(buttons, &QDialogButtonBox::accepted, this, &InstrumentsDialog::onOkClicked);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     for (QListWidget* list : {lstBuiltIn, lstUser}) {
         QListWidget* other = list == lstBuiltIn ? lstUser : lstBuiltIn;
-        connect(list, &QListWidget::itemSelectionChanged, this, [list, other, buttons] {
+        connect(list, &QListWidget::itemSelectionChanged, this, [this, list, other] {
             if (!list->selectedItems().isEmpty())
                 other->clearSelection();
-            buttons->button(QDialogButtonBox::Ok)
-                ->setEnabled(!list->selectedItems().isEmpty() || !other->selectedItems().isEmpty());
+            updateButtons();
         });
         connect(list, &QListWidget::itemDoubleClicked, this, &InstrumentsDialog::onOkClicked);
     }
@@ -65,6 +72,71 @@ InstrumentsDialog::InstrumentsDialog(int currentInstrumentId, QWidget* parent)
     fill(currentInstrumentId);
 }
 
+void InstrumentsDialog::updateButtons()
+{
+    const auto id = selectedId();
+    cmdOk->setEnabled(id.has_value());
+    cmdDuplicate->setEnabled(id.has_value());
+    cmdEdit->setEnabled(id && *id >= kFirstUserId);
+}
+
+std::optional<int> InstrumentsDialog::selectedId() const
+{
+    const QListWidget* list = selectedList();
+    if (!list || !list->currentItem())
+        return std::nullopt;
+    return list->currentItem()->data(Qt::UserRole).toInt();
+}
+
+QString InstrumentsDialog::uniqueName(const QString& name)
+{
+    auto taken = [](const QString& candidate) {
+        const auto& all = appInstruments().all();
+        return std::any_of(all.begin(), all.end(), [&](const InstrumentTuning& i) {
+            return QString::fromStdString(i.name).compare(candidate, Qt::CaseInsensitive) == 0;
+        });
+    };
+    QString candidate = name;
+    for (int n = 2; taken(candidate); ++n)
+        candidate = QStringLiteral("%1 %2").arg(name).arg(n);
+    return candidate;
+}
+
+void InstrumentsDialog::onNewClicked()
+{
+    InstrumentTuning start = appInstruments().byId(0);
+    start.name = uniqueName(tr("New instrument")).toStdString();
+    edit(start, true);
+}
+
+void InstrumentsDialog::onDuplicateClicked()
+{
+    const auto id = selectedId();
+    if (!id)
+        return;
+    InstrumentTuning start = appInstruments().byId(*id);
+    start.name = uniqueName(QString::fromStdString(start.name) + tr(" (copy)")).toStdString();
+    edit(start, true);
+}
+
+void InstrumentsDialog::onEditClicked()
+{
+    const auto id = selectedId();
+    if (id && *id >= kFirstUserId)
+        edit(appInstruments().byId(*id), false);
+}
+
+void InstrumentsDialog::edit(const InstrumentTuning& start, bool isNew)
+{
+    InstrumentEdit editor(listener, start, isNew ? InstrumentEdit::New : InstrumentEdit::Edit, presets, this);
+    editor.setObjectName(QStringLiteral("InstrumentEdit"));
+    const bool saved = editor.exec() == QDialog::Accepted;
+    if (editor.wasDeleted())
+        fill(current);
+    else if (saved)
+        fill(editor.instrumentId());
+}
+
 void InstrumentsDialog::fill(int selectedId)
 {
     lstBuiltIn->clear();
@@ -73,6 +145,8 @@ void InstrumentsDialog::fill(int selectedId)
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
         return QString::fromStdString(a.name).compare(QString::fromStdString(b.name), Qt::CaseInsensitive) < 0;
     });
+    const QSignalBlocker quietBuiltIn(lstBuiltIn);
+    const QSignalBlocker quietUser(lstUser);
     for (const InstrumentTuning& i : sorted) {
         auto* item = new QListWidgetItem(QString::fromStdString(i.name), i.id >= kFirstUserId ? lstUser : lstBuiltIn);
         item->setData(Qt::UserRole, i.id);
@@ -82,6 +156,7 @@ void InstrumentsDialog::fill(int selectedId)
             item->listWidget()->setFocus();
         }
     }
+    updateButtons();
 }
 
 QListWidget* InstrumentsDialog::selectedList() const
@@ -95,12 +170,12 @@ QListWidget* InstrumentsDialog::selectedList() const
 
 void InstrumentsDialog::onOkClicked()
 {
-    QListWidget* list = selectedList();
-    if (!list || !list->currentItem()) {
+    const auto id = selectedId();
+    if (!id) {
         showMessageBox(this, tr("Error"), tr("No instrument selected"), tr("Please select the instrument you want to use."),
                        kButtonsOk, QMessageBox::Ok);
         return;
     }
-    chosen = list->currentItem()->data(Qt::UserRole).toInt();
+    chosen = *id;
     accept();
 }

@@ -236,6 +236,11 @@ void MainWindow::setLowestDetectableNote(int midi)
     pipeline->setLowestNote(midi);
 }
 
+bool MainWindow::isMidiInUse() const
+{
+    return pipeline->isMidiActive();
+}
+
 void MainWindow::resetDetectionRange()
 {
     // A semitone below the instrument's lowest open string.

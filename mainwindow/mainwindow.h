@@ -11,6 +11,7 @@
 // midiHeldNote and midiNoteHeld are HeldKeys'; game, detectedNote, tracker, tuning, silent and
 // the question-flow functions are QuestionFlow's (see questionflow.cpp).
 
+#include "dialogs/pitchlistener.h"
 #include "games/game.h"
 #include "listening/playednote.h"
 #include "mainwindow/questionflow.h"
@@ -59,7 +60,7 @@ class FretboardWidget;
 class ScoreWidget;
 class VuMeter;
 
-class MainWindow : public QMainWindow
+class MainWindow : public QMainWindow, public PitchListener
 {
     Q_OBJECT
 
@@ -94,8 +95,11 @@ public:
     InstrumentInput currentInput() const;
     void applyInputForInstrument();
 
-    void resetDetectionRange();
-    void setLowestDetectableNote(int midi);
+    void resetDetectionRange() override;
+    void setLowestDetectableNote(int midi) override;
+    // The editors set notes by playing them: this window's pitchDetected signal.
+    QObject* pitchSource() override { return this; }
+    bool isMidiInUse() const override;
     void clearNoteDisplay();
 
     void setDialogActive(bool active);

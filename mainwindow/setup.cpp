@@ -204,7 +204,7 @@ void MainWindow::onInstrumentClicked()
     const InstrumentTuning layoutBefore = currentInstrument();
     const bool wasActive = dialogActive;
     setDialogActive(true);
-    InstrumentsDialog dialog(before, this);
+    InstrumentsDialog dialog(*this, before, *presets, this);
     dialog.setObjectName(QStringLiteral("InstrumentsDialog"));
     bool selectionChanged = false;
     if (dialog.exec() == QDialog::Accepted) {

@@ -48,11 +48,23 @@ public:
     AnswerResult play(MainWindow& window, int midi, double heldSeconds = 1.0)
     {
         QSignalSpy judged(&window, &MainWindow::noteJudged);
-        microphone.play(testaudio::renderNote(testaudio::kProgramNylonGuitar, midi, heldSeconds, 0.3));
+        sound(midi, testaudio::kProgramNylonGuitar, heldSeconds);
         const AnswerResult result = judgement(judged, 4000);
+        letRingOut();
+        return result;
+    }
+
+    // Starts a note of a General MIDI program, without waiting.
+    void sound(int midi, int program, double heldSeconds = 1.0)
+    {
+        microphone.play(testaudio::renderNote(program, midi, heldSeconds, 0.3));
+    }
+
+    // Waits until what was played has died away.
+    void letRingOut()
+    {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !microphone.isPlaying(); }, 3000));
         QTest::qWait(600);
-        return result;
     }
 
 private:

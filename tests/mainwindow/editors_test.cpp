@@ -1,0 +1,223 @@
+// The instrument editor in the running window: an instrument made by playing its strings, kept
+// after a restart; copies, refusals and deletion.
+
+#include "dialogs/instrumentedit.h"
+#include "dialogs/instrumentsdialog.h"
+#include "mainwindow/mainwindow.h"
+#include "storage/highscores.h"
+#include "storage/instrumentinputs.h"
+#include "storage/instruments.h"
+#include "storage/preset.h"
+
+#include "players.h"
+#include "snapshot.h"
+#include "testsettings.h"
+#include "whenopen.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::snapshot;
+using testsupport::whenOpen;
+
+// Removes the user's instruments a test made, so the next test starts with none.
+void forgetUserInstruments()
+{
+    std::vector<int> user;
+    for (const auto& i : appInstruments().all())
+        if (i.id >= kFirstUserId)
+            user.push_back(i.id);
+    for (const int id : user)
+        appInstruments().removeUserInstrument(id);
+}
+
+struct EditorsByEar : testplay::ByEarTest
+{
+    void TearDown() override { forgetUserInstruments(); }
+};
+
+struct Editors : ::testing::Test
+{
+    void SetUp() override
+    {
+        testsupport::resetStoredSettings();
+        forgetUserInstruments();
+        SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
+    }
+    void TearDown() override { forgetUserInstruments(); }
+};
+
+// Reads and closes the next message box: its text and detail.
+QString answerMessage(int button = QMessageBox::Ok)
+{
+    QString said;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != "messageBox")
+                return false;
+            said = box->findChild<QLabel*>("lblText")->text() + "\n" + box->findChild<QLabel*>("lblDetail")->text();
+            box->done(button);
+            return true;
+        },
+        3000));
+    return said;
+}
+
+} // namespace
+
+TEST_F(EditorsByEar, AFiveStringBassIsMadeByPlayingItsStringsAndComesBackAfterARestart)
+{
+    const std::vector<int> bass = {23, 28, 33, 38, 43}; // B0 E1 A1 D2 G2
+    int made = -1;
+    {
+        MainWindow window;
+        window.settingsRestore();
+        window.show();
+        window.startListening();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isCalibrating(); }, 4000));
+
+        whenOpen<InstrumentsDialog>([&](InstrumentsDialog& chooser) {
+            whenOpen<InstrumentEdit>([&](InstrumentEdit& editor) {
+                editor.findChild<QLineEdit*>("txtName")->setText("Five-string bass");
+                editor.findChild<QComboBox*>("cboType")->setCurrentIndex(1);
+                editor.findChild<QSpinBox*>("spnFrets")->setValue(24);
+                auto* strings = editor.findChild<QListWidget*>("lstStrings");
+                strings->setCurrentRow(5);
+                editor.findChild<QPushButton*>("cmdRemoveString")->click();
+                ASSERT_EQ(strings->count(), 5);
+                auto* listen = editor.findChild<QPushButton*>("cmdListen");
+                for (int row = 0; row < 5; ++row) {
+                    strings->setCurrentRow(row);
+                    listen->click();
+                    EXPECT_TRUE(strings->item(row)->text().endsWith("Listening...")) << row;
+                    if (row == 0)
+                        snapshot(editor, "instrument-edit-listening");
+                    guitar->sound(bass[static_cast<std::size_t>(row)], testaudio::kProgramFingerBass, 1.2);
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor.isListening(); }, 5000)) << "string " << row;
+                    guitar->letRingOut();
+                }
+                EXPECT_EQ(editor.findChild<QLabel*>("lblSummary")->text(), "5 strings, range B0 to G4");
+                snapshot(editor, "instrument-edit-bass");
+                editor.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            });
+            chooser.findChild<QPushButton*>("cmdNew")->click();
+            auto* mine = chooser.findChild<QListWidget*>("lstUser");
+            ASSERT_NE(mine->currentItem(), nullptr) << "the new instrument is selected";
+            EXPECT_EQ(mine->currentItem()->text(), "Five-string bass");
+            chooser.onOkClicked();
+        });
+        window.findChild<QPushButton*>("cmdInstrument")->click();
+
+        const InstrumentTuning& chosen = appInstruments().byId(g_appSettings.instrumentId);
+        ASSERT_EQ(chosen.name, "Five-string bass");
+        EXPECT_EQ(chosen.strings, bass);
+        EXPECT_EQ(chosen.type, InstrumentType::BassGuitar);
+        made = chosen.id;
+
+        // Practise on it: a low note of its box, played on a bass.
+        const int asked = testplay::expected(window, 5000);
+        ASSERT_GE(asked, 23);
+        QSignalSpy judged(&window, &MainWindow::noteJudged);
+        guitar->sound(asked, testaudio::kProgramFingerBass, 1.2);
+        EXPECT_EQ(testplay::judgement(judged, 5000), AnswerResult::Completed) << "MIDI " << asked;
+        guitar->letRingOut();
+        window.close();
+    }
+    g_appSettings = AppSettings{};
+    appInstruments().loadUserInstruments();
+    MainWindow again;
+    again.settingsRestore();
+    EXPECT_EQ(g_appSettings.instrumentId, made) << "the bass is still the instrument after a restart";
+    EXPECT_EQ(appInstruments().byId(made).strings, bass);
+}
+
+TEST_F(Editors, CopiesGetNumberedNamesAndClashingNamesAreRefused)
+{
+    MainWindow window;
+    window.settingsRestore();
+    const auto copyGuitar = [&] {
+        whenOpen<InstrumentsDialog>([&](InstrumentsDialog& chooser) {
+            chooser.findChild<QListWidget*>("lstBuiltIn")->setCurrentRow(
+                chooser.findChild<QListWidget*>("lstBuiltIn")->row(
+                    chooser.findChild<QListWidget*>("lstBuiltIn")->findItems("Guitar (standard tuning)", Qt::MatchExactly).first()));
+            whenOpen<InstrumentEdit>([](InstrumentEdit& editor) {
+                editor.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            });
+            chooser.findChild<QPushButton*>("cmdDuplicate")->click();
+            chooser.reject();
+        });
+        window.findChild<QPushButton*>("cmdInstrument")->click();
+    };
+    copyGuitar();
+    copyGuitar();
+    std::vector<std::string> names;
+    for (const auto& i : appInstruments().all())
+        if (i.id >= kFirstUserId)
+            names.push_back(i.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Guitar (standard tuning) (copy)", "Guitar (standard tuning) (copy) 2"}));
+
+    // Renaming the second to the first's name in other letters is refused; nothing changes.
+    const InstrumentTuning second = appInstruments().all().back();
+    Preset store;
+    QString refusal;
+    whenOpen<InstrumentEdit>([&](InstrumentEdit& editor) {
+        editor.findChild<QLineEdit*>("txtName")->setText("GUITAR (standard tuning) (COPY)");
+        QTimer::singleShot(0, [&] { refusal = answerMessage(); });
+        editor.onOkClicked();
+        editor.findChild<QLineEdit*>("txtName")->setText("   ");
+        QTimer::singleShot(0, [&] { refusal += "\n" + answerMessage(); });
+        editor.onOkClicked();
+        editor.reject();
+    });
+    InstrumentEdit editor(window, second, InstrumentEdit::Edit, store, &window);
+    editor.exec();
+    EXPECT_TRUE(refusal.contains("another instrument already has that name")) << refusal.toStdString();
+    EXPECT_EQ(refusal.count("Can't Save Instrument"), 2) << refusal.toStdString();
+    EXPECT_EQ(appInstruments().byId(second.id), second);
+}
+
+TEST_F(Editors, DeletingAnInstrumentDeletesItsBoxesScoresProgressAndInput)
+{
+    MainWindow window;
+    window.settingsRestore();
+    InstrumentTuning mine = appInstruments().byId(0);
+    mine.name = "Drop D";
+    mine.strings.front() = 38;
+    const int id = appInstruments().addUserInstrument(mine);
+    mine.id = id;
+    Preset store;
+    for (const auto& [name, low] : {std::pair{"one", 40}, {"two", 45}, {"three", 50}})
+        store.addBox({0, music::ScaleType::Major, id}, music::Box{name, low, low + 12, false});
+    highscores::record(HighScoreKey{0, 0, 1, 5, 0, 5, id, 40, 52}, 80);
+    levelprogress::setLevelsPassed({id, 0, 5, 40, 52}, 2);
+    instrumentinputs::set(id, InstrumentInput{true, "Some keyboard"});
+
+    QString asked;
+    whenOpen<InstrumentEdit>([&](InstrumentEdit& editor) {
+        EXPECT_EQ(editor.findChild<QComboBox*>("cboInput")->currentText(), "MIDI: Some keyboard (not connected)");
+        QTimer::singleShot(0, [&] { asked = answerMessage(QMessageBox::Ok); });
+        editor.findChild<QPushButton*>("cmdDelete")->click();
+    });
+    InstrumentEdit editor(window, mine, InstrumentEdit::Edit, store, &window);
+    editor.exec();
+    EXPECT_TRUE(editor.wasDeleted());
+    EXPECT_TRUE(asked.endsWith("Do you want to delete instrument \"Drop D\"?\n\nIts 3 saved boxes and 1 high score will also be deleted."))
+        << asked.toStdString();
+    EXPECT_EQ(appInstruments().find(id), nullptr);
+    EXPECT_EQ(Preset().countForInstrument(id), 0);
+    EXPECT_EQ(highscores::countForInstrument(id), 0);
+    EXPECT_EQ(levelprogress::countForInstrument(id), 0);
+    EXPECT_FALSE(instrumentinputs::get(id));
+}

@@ -1,5 +1,6 @@
 #include "dialogs/boxesdialog.h"
 
+#include "dialogs/boxedit.h"
 #include "dialogs/messagebox.h"
 #include "music/boxgenerator.h"
 #include "storage/appsettings.h"
@@ -12,11 +13,6 @@
 #include <QPushButton>
 
 namespace {
-
-PresetKey currentKey()
-{
-    return {g_appSettings.keyFifths, g_appSettings.scaleType, g_appSettings.instrumentId};
-}
 
 QString unitWord(InstrumentType type)
 {
@@ -42,8 +38,9 @@ QListWidgetItem* boxItem(QListWidget* list, const QString& name, int from, int t
 
 } // namespace
 
-Boxes::Boxes(QWidget* parent, Preset& store)
+Boxes::Boxes(PitchListener& pitches, Preset& store, QWidget* parent)
     : QDialog(parent)
+    , listener(pitches)
     , presets(store)
 {
     setWindowTitle(tr("Boxes"));
@@ -63,9 +60,11 @@ Boxes::Boxes(QWidget* parent, Preset& store)
     lstCustom = new QListWidget(this);
     lstCustom->setObjectName(QStringLiteral("lstCustom"));
     auto* cmdNew = new QPushButton(tr("New..."), this);
+    cmdNew->setObjectName(QStringLiteral("cmdNew"));
     auto* cmdEdit = new QPushButton(tr("Edit"), this);
-    cmdNew->setEnabled(false); // the box editor is still to come
-    cmdEdit->setEnabled(false);
+    cmdEdit->setObjectName(QStringLiteral("cmdEdit"));
+    connect(cmdNew, &QPushButton::clicked, this, &Boxes::onNewClicked);
+    connect(cmdEdit, &QPushButton::clicked, this, &Boxes::onEditClicked);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &Boxes::onOkClicked);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -110,7 +109,7 @@ void Boxes::fill()
                                     : tr("%1: %2 to %3").arg(unitWord(instrument.type)).arg(b.firstFret).arg(b.lastFret);
         boxItem(lstSuggested, name, b.lowNote, b.highNote);
     }
-    for (const music::Box& box : presets.getBoxes(currentKey()))
+    for (const music::Box& box : presets.getBoxes(currentPresetKey()))
         boxItem(lstCustom, QString::fromStdString(box.name), box.fromNote, box.toNote);
 
     QListWidget* list = g_appSettings.box.suggested ? lstSuggested : lstCustom;
@@ -119,6 +118,31 @@ void Boxes::fill()
         list->setCurrentItem(found.front());
         list->scrollToItem(found.front());
     }
+}
+
+void Boxes::onNewClicked()
+{
+    BoxEdit editor(listener, std::nullopt, presets, suggestedBoxNames(), this);
+    editor.setObjectName(QStringLiteral("BoxEdit"));
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    fill();
+    const auto found = lstCustom->findItems(QString::fromStdString(editor.box().name), Qt::MatchFixedString);
+    if (!found.isEmpty())
+        lstCustom->setCurrentItem(found.front());
+}
+
+void Boxes::onEditClicked()
+{
+    if (lstCustom->selectedItems().isEmpty())
+        return;
+    const QListWidgetItem* item = lstCustom->selectedItems().front();
+    const QPoint range = item->data(Qt::UserRole).toPoint();
+    BoxEdit editor(listener, music::Box{item->text().toStdString(), range.x(), range.y(), false}, presets,
+                   suggestedBoxNames(), this);
+    editor.setObjectName(QStringLiteral("BoxEdit"));
+    editor.exec();
+    fill();
 }
 
 bool Boxes::isAnyBoxSelected() const
@@ -147,7 +171,7 @@ void Boxes::onOkClicked()
     const QPoint range = item->data(Qt::UserRole).toPoint();
     chosen = music::Box{item->text().toStdString(), range.x(), range.y(), !custom};
     if (!custom)
-        presets.addSuggestedBox(currentKey(), chosen);
-    presets.updateTimestamp(currentKey(), chosen);
+        presets.addSuggestedBox(currentPresetKey(), chosen);
+    presets.updateTimestamp(currentPresetKey(), chosen);
     accept();
 }

@@ -2,8 +2,9 @@
 
 // Chooses the box for the current key, scale and instrument: the suggested boxes and the
 // user's own. A chosen box is marked used in the presets; a chosen suggestion is stored there
-// first. Creating and editing the user's own boxes is the box editor's.
+// first. New and Edit open the box editor.
 
+#include "dialogs/pitchlistener.h"
 #include "music/box.h"
 #include "storage/preset.h"
 
@@ -16,7 +17,7 @@ class Boxes : public QDialog
     Q_OBJECT
 
 public:
-    Boxes(QWidget* parent, Preset& store);
+    Boxes(PitchListener& listener, Preset& store, QWidget* parent = nullptr);
 
     const music::Box& getSelectedBox() const { return chosen; }
     bool isAnyBoxSelected() const;
@@ -24,10 +25,13 @@ public:
 
 public slots:
     void onOkClicked();
+    void onNewClicked();
+    void onEditClicked();
 
 private:
     void fill();
 
+    PitchListener& listener;
     Preset& presets;
     music::Box chosen;
     QListWidget* lstSuggested = nullptr;

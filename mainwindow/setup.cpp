@@ -25,11 +25,6 @@
 
 namespace {
 
-PresetKey currentPresetKey()
-{
-    return {g_appSettings.keyFifths, g_appSettings.scaleType, g_appSettings.instrumentId};
-}
-
 } // namespace
 
 bool MainWindow::presetApplies() const
@@ -187,7 +182,7 @@ void MainWindow::onBoxClicked()
 {
     const bool wasActive = dialogActive;
     setDialogActive(true);
-    Boxes dialog(this, *presets);
+    Boxes dialog(*this, *presets, this);
     dialog.setObjectName(QStringLiteral("BoxesDialog"));
     if (dialog.exec() == QDialog::Accepted) {
         g_appSettings.box = dialog.getSelectedBox();

@@ -1,6 +1,7 @@
 #include "storage/preset.h"
 
 #include "music/note.h"
+#include "storage/appsettings.h"
 #include "storage/instruments.h"
 
 #include <fmt/format.h>
@@ -238,4 +239,9 @@ void Preset::write() const
     store.sync();
     if (store.status() != QSettings::NoError)
         qWarning() << "Preset: failed to write presets, status" << store.status();
+}
+
+PresetKey currentPresetKey()
+{
+    return {g_appSettings.keyFifths, g_appSettings.scaleType, g_appSettings.instrumentId};
 }

@@ -1,6 +1,8 @@
-// The instrument editor in the running window: an instrument made by playing its strings, kept
-// after a restart; copies, refusals and deletion.
+// The instrument and box editors in the running window: an instrument made by playing its
+// strings, kept after a restart; a box whose ends are played; copies, refusals and deletion.
 
+#include "dialogs/boxedit.h"
+#include "dialogs/boxesdialog.h"
 #include "dialogs/instrumentedit.h"
 #include "dialogs/instrumentsdialog.h"
 #include "mainwindow/mainwindow.h"
@@ -25,6 +27,8 @@
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -220,4 +224,92 @@ TEST_F(Editors, DeletingAnInstrumentDeletesItsBoxesScoresProgressAndInput)
     EXPECT_EQ(highscores::countForInstrument(id), 0);
     EXPECT_EQ(levelprogress::countForInstrument(id), 0);
     EXPECT_FALSE(instrumentinputs::get(id));
+}
+
+TEST_F(EditorsByEar, ABoxIsMadeByPlayingItsEndsAndBecomesTheBoxInUse)
+{
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    window.startListening();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isCalibrating(); }, 4000));
+
+    whenOpen<Boxes>([&](Boxes& chooser) {
+        whenOpen<BoxEdit>([&](BoxEdit& editor) {
+            editor.findChild<QLineEdit*>("txtName")->setText("Low octave");
+            auto* ok = editor.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            EXPECT_FALSE(ok->isEnabled());
+            editor.findChild<QPushButton*>("cmdListenFrom")->click();
+            EXPECT_EQ(editor.findChild<QLineEdit*>("txtFrom")->text(), "Listening...");
+            guitar->sound(43, testaudio::kProgramNylonGuitar); // G2, then the one meant: the last counts
+            EXPECT_TRUE(QTest::qWaitFor([&] { return editor.box().fromNote == 43; }, 5000));
+            guitar->letRingOut();
+            guitar->sound(40, testaudio::kProgramNylonGuitar);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return editor.box().fromNote == 40; }, 5000));
+            guitar->letRingOut();
+            editor.findChild<QPushButton*>("cmdListenTo")->click();
+            EXPECT_FALSE(ok->isEnabled()) << "not while listening";
+            guitar->sound(52, testaudio::kProgramNylonGuitar);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return editor.box().toNote == 52; }, 5000));
+            guitar->letRingOut();
+            EXPECT_EQ(editor.findChild<QLineEdit*>("txtFrom")->text(), "E2");
+            EXPECT_EQ(editor.findChild<QLineEdit*>("txtTo")->text(), "E3");
+            snapshot(editor, "box-edit");
+            ok->click();
+        });
+        chooser.findChild<QPushButton*>("cmdNew")->click();
+        chooser.onOkClicked();
+    });
+    window.findChild<QPushButton*>("cmdBox")->click();
+    EXPECT_EQ(g_appSettings.box, (music::Box{"Low octave", 40, 52, false}));
+    EXPECT_EQ(Preset().getBoxes(currentPresetKey()), (std::vector<music::Box>{g_appSettings.box}));
+}
+
+TEST_F(Editors, ABoxTooSmallBackwardsOrNamedLikeAnotherIsRefused)
+{
+    MainWindow window;
+    window.settingsRestore();
+    Preset store;
+    store.addBox(currentPresetKey(), music::Box{"Mine", 45, 60, false});
+    const auto hz = [](int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); };
+    struct Case
+    {
+        const char* name;
+        int from, to;
+        const char* refusal; // empty: accepted
+    };
+    const Case cases[] = {
+        {"Backwards", 52, 40, "Incorrect From/To Notes"},
+        {"Too small", 40, 51, "Insufficient Range"},
+        {"frets: 0 TO 4", 40, 52, "Name Already Used"},
+        {"MINE", 40, 52, "Name Already Used"},
+        {"An octave", 40, 52, ""},
+    };
+    for (const Case& c : cases) {
+        QString refusal;
+        whenOpen<BoxEdit>([&](BoxEdit& editor) {
+            editor.findChild<QLineEdit*>("txtName")->setText(c.name);
+            editor.findChild<QPushButton*>("cmdListenFrom")->click();
+            editor.onPitchDetected(hz(c.from), {}, 0);
+            editor.findChild<QPushButton*>("cmdListenTo")->click();
+            editor.onPitchDetected(hz(c.to), {}, 0);
+            if (*c.refusal)
+                QTimer::singleShot(0, [&] { refusal = answerMessage(); });
+            editor.onOkClicked();
+            if (editor.isVisible())
+                editor.reject();
+        });
+        BoxEdit editor(window, std::nullopt, store, {"Entire Range (E2-G5)", "Frets: 0 to 4"}, &window);
+        editor.exec();
+        if (*c.refusal) {
+            EXPECT_TRUE(refusal.startsWith(c.refusal)) << c.name << ": " << refusal.toStdString();
+        } else {
+            EXPECT_EQ(editor.result(), QDialog::Accepted) << c.name;
+        }
+    }
+    // Only the last was stored; editing it may keep its own name.
+    EXPECT_EQ(store.getBoxes(currentPresetKey()).size(), 2u);
+    BoxEdit again(window, music::Box{"An octave", 40, 52, false}, store, {}, &window);
+    EXPECT_FALSE(again.isNameTaken("an OCTAVE"));
+    EXPECT_TRUE(again.isNameTaken("mine"));
 }

@@ -119,8 +119,14 @@ TEST_F(GamesByEar, AKeySignatureIsAnsweredWithItsTonicInAnyOctave)
 
     const int octaveAway = tonic >= 60 ? tonic - 12 : tonic + 12;
     EXPECT_EQ(guitar->play(window, tonic + 2), R::Wrong);
+    // The answered prompt is read as the answer is judged: the next question follows soon after.
+    QString answered;
+    QObject::connect(&window, &MainWindow::noteJudged, &window, [&](AnswerResult r) {
+        if (r == R::Completed)
+            answered = promptOf(window);
+    });
     EXPECT_EQ(guitar->play(window, octaveAway), R::Completed) << "any octave counts";
-    EXPECT_TRUE(promptOf(window).endsWith(" major")) << promptOf(window).toStdString();
+    EXPECT_TRUE(answered.endsWith(" major")) << answered.toStdString();
 }
 
 TEST_F(Games, TwoOctaveScalesScrollWithTheirAccidentals)

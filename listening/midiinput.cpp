@@ -1,7 +1,9 @@
 #include "listening/midiinput.h"
 
+
 #include "listening/midiclient.h"
 #include "listening/midimessage.h"
+#include "listening/virtualkeyboard.h"
 
 #include <QDebug>
 
@@ -48,7 +50,10 @@ bool MidiInput::openPort(unsigned index)
     if (index == devicePortCount()) {
         closePort();
         keyboardOpen = true;
-        emit computerKeyboardRequested(true);
+        VirtualKeyboard& keyboard = appVirtualKeyboard();
+        keyboardOn = connect(&keyboard, &VirtualKeyboard::noteOn, this, &MidiInput::noteOn);
+        keyboardOff = connect(&keyboard, &VirtualKeyboard::noteOff, this, &MidiInput::noteOff);
+        keyboard.open();
         return true;
     }
     if (!midiIn) {
@@ -71,7 +76,10 @@ void MidiInput::closePort()
 {
     if (keyboardOpen) {
         keyboardOpen = false;
-        emit computerKeyboardRequested(false);
+        // The keyboard's last note-offs still reach the receivers.
+        appVirtualKeyboard().close();
+        disconnect(keyboardOn);
+        disconnect(keyboardOff);
     }
     if (midiIn && midiIn->isPortOpen()) {
         midiIn->cancelCallback();

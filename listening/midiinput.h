@@ -31,8 +31,8 @@ public:
     QString apiName() const;
     bool isAvailable() const { return midiIn != nullptr; }
 
-    // The computer keyboard's index is devicePortCount(); opening it asks for the on-screen
-    // keyboard (computerKeyboardRequested) and forwards nothing itself.
+    // The computer keyboard's index is devicePortCount(); opening it opens the program's
+    // VirtualKeyboard (which shows its window) and forwards its notes as a device's.
     bool openPort(unsigned index);
     void closePort();
 
@@ -41,9 +41,9 @@ public:
 signals:
     void noteOn(int note, int velocity);
     void noteOff(int note);
-    void computerKeyboardRequested(bool shown);
 
 private:
     std::unique_ptr<RtMidiIn> midiIn;
     bool keyboardOpen = false;
+    QMetaObject::Connection keyboardOn, keyboardOff;
 };

@@ -5,6 +5,7 @@
 #include "listening/heldkeys.h"
 #include "listening/mididetector.h"
 #include "listening/midiinput.h"
+#include "listening/virtualkeyboard.h"
 #include "listening/midimessage.h"
 
 #include "jackserver.h"
@@ -101,10 +102,16 @@ TEST_F(Midi, PortsAreListedWithTheComputerKeyboardLastAndDeliverKeys)
     EXPECT_EQ(off.at(0).at(0).toInt(), 60);
     EXPECT_EQ(on.at(1).at(0).toInt(), 62);
 
-    QSignalSpy keyboardShown(&input, &MidiInput::computerKeyboardRequested);
+    // The computer keyboard is the last port, and its keys come out as a device's.
+    QSignalSpy opened(&appVirtualKeyboard(), &VirtualKeyboard::openChanged);
     EXPECT_TRUE(input.openPort(input.devicePortCount()));
-    ASSERT_EQ(keyboardShown.count(), 1);
-    EXPECT_TRUE(keyboardShown.at(0).at(0).toBool());
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_TRUE(appVirtualKeyboard().keyPress(Qt::Key_A, false));
+    EXPECT_EQ(on.count(), 3);
+    EXPECT_EQ(on.at(2).at(0).toInt(), 60);
+    input.closePort();
+    EXPECT_EQ(off.count(), 3) << "closing ends the held note";
+    EXPECT_FALSE(appVirtualKeyboard().isOpen());
 }
 
 TEST_F(Midi, TheDetectorReportsOnlyTheFirstKeyOfAnyPort)

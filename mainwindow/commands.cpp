@@ -78,9 +78,9 @@ void MainWindow::buildMenus()
     tools->setToolTipsVisible(true);
     connect(command(tools, tr("&Tuner"), "action_Tuner"), &QAction::triggered, this, &MainWindow::openTuner);
     disabledCommand(tools, tr("Mini MIDI Player"), "actionMiniMidiPlayer");
-    QAction* keyboard = disabledCommand(tools, tr("Computer Keyboard"), "actionComputerKeyboard", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
-    keyboard->setCheckable(true);
-    keyboard->setToolTip(tr("Shows or hides the computer keyboard, while it's the MIDI input"));
+    actionComputerKeyboard = command(tools, tr("Computer Keyboard"), "actionComputerKeyboard", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    actionComputerKeyboard->setCheckable(true);
+    actionComputerKeyboard->setToolTip(tr("Shows or hides the computer keyboard, while it's the MIDI input"));
     actionFretboardView = command(tools, tr("&Fretboard View"), "actionFretboardView", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     QAction* fretboard = actionFretboardView;
     connect(fretboard, &QAction::triggered, this, &MainWindow::setFretboardView);
@@ -148,6 +148,7 @@ void MainWindow::updateMenuActions()
 {
     if (!actionStartSession)
         return;
+    actionComputerKeyboard->setEnabled(isComputerKeyboardInUse());
     const bool running = sessions->phase() != SessionPhase::Idle;
     actionStartSession->setText(running ? tr("&Stop Session") : tr("&Start Session"));
     actionStartSession->setEnabled(g_appSettings.sessionType != SessionType::Endless);

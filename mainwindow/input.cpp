@@ -7,13 +7,16 @@
 #include "listening/heldkeys.h"
 #include "listening/listeningpipeline.h"
 #include "listening/midiinput.h"
+#include "listening/virtualkeyboard.h"
 #include "mainwindow/sessioncontroller.h"
+#include "mainwindow/virtualkeyboardwindow.h"
 #include "sound/scheduledplayer.h"
 #include "storage/appsettings.h"
 #include "storage/instruments.h"
 #include "widgets/scorewidget.h"
 #include "widgets/vumeter.h"
 
+#include <QAction>
 #include <QDebug>
 #include <QLabel>
 #include <QStatusBar>
@@ -162,8 +165,10 @@ bool MainWindow::connectMidiDevice(std::string_view name, bool showErrors)
         g_appSettings.useMidiInput = true;
         qDebug().noquote() << "Listening to " + wanted;
         setListeningText(tr("  Listening to %1").arg(wanted));
+        const NoteOrigin origin =
+            wanted == QLatin1String(MidiInput::kComputerKeyboard) ? NoteOrigin::ComputerKeyboard : NoteOrigin::Midi;
         connect(midiInput.get(), &MidiInput::noteOn, heldKeys,
-                [this](int note, int) { heldKeys->press(note, NoteOrigin::Midi); });
+                [this, origin](int note, int) { heldKeys->press(note, origin); });
         connect(midiInput.get(), &MidiInput::noteOff, heldKeys, &HeldKeys::release);
         pipeline->setMidiActive(true);
         vuMeter->hide();
@@ -239,6 +244,38 @@ void MainWindow::setLowestDetectableNote(int midi)
 bool MainWindow::isMidiInUse() const
 {
     return pipeline->isMidiActive();
+}
+
+bool MainWindow::isComputerKeyboardInUse() const
+{
+    return pipeline->isMidiActive() && g_appSettings.midiDeviceName == MidiInput::kComputerKeyboard;
+}
+
+void MainWindow::buildComputerKeyboard()
+{
+    VirtualKeyboard& keyboard = appVirtualKeyboard();
+    keyboardWindow = new VirtualKeyboardWindow(keyboard, this, onWayland);
+    connect(actionComputerKeyboard, &QAction::toggled, keyboardWindow, [this](bool shown) {
+        if (shown) {
+            keyboardWindow->show();
+            keyboardWindow->raise();
+        } else {
+            keyboardWindow->hide();
+        }
+    });
+    connect(keyboardWindow, &VirtualKeyboardWindow::visibilityChanged, actionComputerKeyboard, [this](bool shown) {
+        const QSignalBlocker quiet(actionComputerKeyboard);
+        actionComputerKeyboard->setChecked(shown);
+    });
+    // The keys shown follow the question, so its notes can be played.
+    connect(flow, &QuestionFlow::questionPosed, keyboardWindow, [this, &keyboard](const Question& q) {
+        if (!keyboardWindow->isVisible())
+            return;
+        std::vector<int> notes;
+        for (const auto& note : q.notes)
+            notes.push_back(static_cast<int>(note.midi));
+        keyboard.fitNotes(notes);
+    });
 }
 
 void MainWindow::resetDetectionRange()

@@ -6,6 +6,7 @@
 #include "listening/listeningpipeline.h"
 #include "listening/midiinput.h"
 #include "mainwindow/sessioncontroller.h"
+#include "mainwindow/virtualkeyboardwindow.h"
 #include "mainwindow/windowplacement.h"
 #include "resources/resources.h"
 #include "sound/noteplayer.h"
@@ -60,6 +61,7 @@ MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent)
     startNotePlayer();
     restoreGeometry(QSettings().value(QLatin1String(kGeometryKey)).toByteArray());
     onWayland = isWayland();
+    buildComputerKeyboard();
     if (onWayland) {
         normalSize = QSettings().value(QLatin1String(kNormalSizeKey)).toSize().expandedTo(minimumSize());
         resize(normalSize);
@@ -270,6 +272,7 @@ void MainWindow::setDialogActive(bool active)
     if (active)
         endSession();
     dialogActive = active;
+    keyboardWindow->setDialogActive(active);
     pipeline->setFloorFrozen(dialogActive || appInactive);
     flow->setPaused(dialogActive || appInactive);
 }

@@ -53,6 +53,7 @@ class QStackedWidget;
 class QTimer;
 class QToolButton;
 class ScheduledPlayer;
+class VirtualKeyboardWindow;
 class Session;
 class SessionController;
 struct UnreadableSettings;
@@ -100,6 +101,10 @@ public:
     // The editors set notes by playing them: this window's pitchDetected signal.
     QObject* pitchSource() override { return this; }
     bool isMidiInUse() const override;
+    // The computer keyboard's window, shown while the computer keyboard is the input.
+    VirtualKeyboardWindow* computerKeyboardWindow() const { return keyboardWindow; }
+    bool isComputerKeyboardInUse() const;
+    void buildComputerKeyboard();
     void clearNoteDisplay();
 
     void setDialogActive(bool active);
@@ -284,6 +289,8 @@ private:
     QAction* actionReplayQuestion = nullptr;
     QAction* actionSkipQuestion = nullptr;
     QAction* actionShowScale = nullptr;
+    QAction* actionComputerKeyboard = nullptr;
+    VirtualKeyboardWindow* keyboardWindow = nullptr;
     QAction* actionExtraDiagnostics = nullptr;
     QHash<QAbstractButton*, QIcon> buttonIcons; // as built, before tinting
     QHash<QString, QPushButton*> setupButtons;   // by object name

@@ -161,6 +161,10 @@ void QuestionFlow::tick()
         emit questionAnswerable();
     }
     judgeDetectedNote();
+    if (clearAfterJudging) {
+        clearAfterJudging = false;
+        clearNoteDisplay();
+    }
 }
 
 void QuestionFlow::poseQuestion()
@@ -207,6 +211,7 @@ void QuestionFlow::judgeDetectedNote()
         emit setupInUse();
     }
     const PlayedNote played = *detected;
+    detectedJudged = true;
     const int chordRoot = chordRootFor(static_cast<int>(played.note.midi));
     const bool inAnyOrder = q.anyOrder || q.anyOctave;
     const auto expected = inAnyOrder ? std::nullopt : current->expectedNote();
@@ -286,6 +291,7 @@ void QuestionFlow::onNoteDetected(const PlayedNote& played)
     silent = false;
     emit pitchDetected(note.frequency, QString::fromStdString(note.name), static_cast<int>(note.cents));
     detected = played;
+    detectedJudged = false;
     if (paused)
         return;
 
@@ -308,6 +314,13 @@ void QuestionFlow::onNoteDetected(const PlayedNote& played)
 
 void QuestionFlow::clearNoteDisplay()
 {
+    // A quick tap on a key ends before the run loop's next step: it still counts.
+    if (detected && detected->isKey() && !detectedJudged && !paused && holdOffExpired() &&
+        current->expectedNote()) {
+        clearAfterJudging = true;
+        return;
+    }
+    clearAfterJudging = false;
     emit playedNoteCleared();
     detected.reset();
     current->releaseHeldNote();

@@ -199,6 +199,9 @@ private:
     std::function<std::int64_t()> now;
 
     std::optional<PlayedNote> detected;
+    // A key let go before the next tick judged it: it is judged first, then cleared.
+    bool detectedJudged = false;
+    bool clearAfterJudging = false;
     bool silent = true;
     intonation::NoteTracker tracker;
     intonation::QuestionTuning tuning;

@@ -271,3 +271,21 @@ TEST(QuestionFlow, ANoteStillSoundingFromTheLastQuestionIsNeitherShownNorJudged)
     EXPECT_EQ(shown.last().at(1).value<NoteVerdict>(), NoteVerdict::HeldOver);
     EXPECT_TRUE(judged.isEmpty());
 }
+
+TEST(QuestionFlow, AKeyTappedAndLetGoBetweenTwoStepsIsStillJudged)
+{
+    for (const NoteOrigin origin : {NoteOrigin::Midi, NoteOrigin::ComputerKeyboard}) {
+        Flow f(GameMode::RandomNotes);
+        const long asked = f.pose();
+        QSignalSpy judged(&f.flow, &QuestionFlow::noteJudged);
+        QSignalSpy cleared(&f.flow, &QuestionFlow::playedNoteCleared);
+        f.flow.onKeyPressed(PlayedNote{noteOf(asked, 0.0), origin});
+        f.hear(asked, origin);
+        f.flow.clearNoteDisplay(); // let go before the run loop's next step
+        EXPECT_TRUE(cleared.isEmpty()) << "cleared before it was judged";
+        f.flow.tick();
+        ASSERT_EQ(judged.count(), 1);
+        EXPECT_EQ(judged.first().at(0).value<AnswerResult>(), AnswerResult::Completed);
+        EXPECT_EQ(cleared.count(), 1) << "and cleared once judged";
+    }
+}

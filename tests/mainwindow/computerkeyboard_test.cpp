@@ -1,0 +1,91 @@
+// The computer keyboard as the input: letters typed in the window and clicks on the drawn keys
+// answer questions like any keyboard.
+
+#include "listening/virtualkeyboard.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/virtualkeyboardwindow.h"
+#include "widgets/pianokeyswidget.h"
+
+#include "players.h"
+#include "snapshot.h"
+#include "testsettings.h"
+
+#include <QAction>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The letter that plays a note from the keyboard's current octave.
+int letterFor(int midi)
+{
+    const int offset = midi - appVirtualKeyboard().baseNote();
+    for (const int key : {Qt::Key_A, Qt::Key_W, Qt::Key_S, Qt::Key_E, Qt::Key_D, Qt::Key_F, Qt::Key_T, Qt::Key_G, Qt::Key_Y,
+                          Qt::Key_H, Qt::Key_U, Qt::Key_J, Qt::Key_K, Qt::Key_O, Qt::Key_L, Qt::Key_P, Qt::Key_Semicolon,
+                          Qt::Key_Apostrophe})
+        if (VirtualKeyboard::keyOffset(key) == offset)
+            return key;
+    return 0;
+}
+
+} // namespace
+
+TEST(ComputerKeyboard, AnswersComeFromLettersAndFromClicksOnTheDrawnKeys)
+{
+    testsupport::resetStoredSettings();
+    QSettings().setValue("UseMidiInput", true);
+    QSettings().setValue("midi/deviceName", "Computer Keyboard");
+    SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    window.startListening();
+    ASSERT_TRUE(window.isComputerKeyboardInUse());
+    VirtualKeyboardWindow* keys = window.computerKeyboardWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keys->isVisible(); }, 2000)) << "the keyboard's window shows";
+    EXPECT_TRUE(window.findChild<QAction*>("actionComputerKeyboard")->isChecked());
+    QSignalSpy judged(&window, &MainWindow::noteJudged);
+    QSignalSpy played(&window.keys(), &NoteSource::notePlayed);
+
+    // Typed in the main window.
+    const int first = testplay::expected(window);
+    ASSERT_GE(first, 0);
+    const int letter = letterFor(first);
+    ASSERT_NE(letter, 0) << "the keys shown were fitted to the question";
+    QTest::keyPress(&window, static_cast<Qt::Key>(letter));
+    EXPECT_EQ(testplay::judgement(judged, 2000), AnswerResult::Completed);
+    ASSERT_FALSE(played.isEmpty());
+    EXPECT_EQ(played.first().at(0).value<PlayedNote>().origin, NoteOrigin::ComputerKeyboard);
+    testsupport::snapshot(*keys, "computer-keyboard");
+    QTest::keyRelease(&window, static_cast<Qt::Key>(letter));
+
+    // A wrong note, then the right one, clicked.
+    judged.clear();
+    const int second = testplay::expected(window);
+    ASSERT_GE(second, 0);
+    auto* drawn = keys->findChild<PianoKeysWidget*>("pianoKeys");
+    const auto centreOf = [&](int midi) {
+        for (const auto& [note, rect] : drawn->keyRects())
+            if (note == midi)
+                return rect.center().toPoint() + QPoint(0, static_cast<int>(rect.height() / 4));
+        return QPoint(-1, -1);
+    };
+    const int wrong = second + 1 <= drawn->highestNote() ? second + 1 : second - 1;
+    ASSERT_GE(centreOf(second).x(), 0) << "the asked note is on the keys shown";
+    QSignalSpy keyOn(&appVirtualKeyboard(), &VirtualKeyboard::noteOn);
+    QTest::mouseClick(drawn, Qt::LeftButton, {}, centreOf(wrong));
+    EXPECT_EQ(keyOn.count(), 1) << "the click played nothing";
+    EXPECT_EQ(testplay::judgement(judged, 2000), AnswerResult::Wrong);
+    judged.clear();
+    QTest::mouseClick(drawn, Qt::LeftButton, {}, centreOf(second));
+    EXPECT_EQ(testplay::judgement(judged, 2000), AnswerResult::Completed);
+
+    // While a dialog is open the keyboard is paused.
+    window.setDialogActive(true);
+    EXPECT_TRUE(keys->isPaused());
+    window.setDialogActive(false);
+    g_appSettings.useMidiInput = false;
+}

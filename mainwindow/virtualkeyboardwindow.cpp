@@ -82,8 +82,8 @@ VirtualKeyboardWindow::VirtualKeyboardWindow(VirtualKeyboard& keys, QWidget* mai
     layout->addWidget(layoutNote);
     setMinimumSize(layout->minimumSize());
 
-    connect(cmdOctaveDown, &QPushButton::clicked, &keyboard, [this] { keyboard.shiftOctave(-1); });
-    connect(cmdOctaveUp, &QPushButton::clicked, &keyboard, [this] { keyboard.shiftOctave(1); });
+    connect(cmdOctaveDown, &QPushButton::clicked, this, [this] { keyboard.shiftOctave(-1); });
+    connect(cmdOctaveUp, &QPushButton::clicked, this, [this] { keyboard.shiftOctave(1); });
     connect(&keyboard, &VirtualKeyboard::changed, this, &VirtualKeyboardWindow::updateLabels);
     connect(&keyboard, &VirtualKeyboard::openChanged, this, [this](bool open) {
         if (open) {
@@ -97,7 +97,7 @@ VirtualKeyboardWindow::VirtualKeyboardWindow(VirtualKeyboard& keys, QWidget* mai
             });
         }
     });
-    connect(qApp, &QGuiApplication::focusWindowChanged, &keyboard, [this] { keyboard.releaseKeys(); });
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { keyboard.releaseKeys(); });
     qApp->installEventFilter(this);
     updateLabels();
     updatePaused();

@@ -5,6 +5,7 @@
 
 #include "music/scale.h"
 #include "storage/instruments.h"
+#include "widgets/scalekeyswidget.h"
 #include "widgets/scorewidget.h"
 #include "widgets/fretboardwidget.h"
 #include "widgets/vumeter.h"
@@ -318,6 +319,10 @@ void MainWindow::buildWidgets()
     score->setObjectName(QStringLiteral("scoreWidget"));
     score->setInstrument(currentInstrument());
     layout->addWidget(score, 1);
+    scaleKeys = new ScaleKeysWidget(central);
+    scaleKeys->setObjectName(QStringLiteral("scaleKeys"));
+    scaleKeys->hide();
+    layout->addWidget(scaleKeys);
     fretboard = new FretboardWidget(central);
     fretboard->setObjectName(QStringLiteral("fretboardWidget"));
     fretboard->hide();

@@ -52,6 +52,7 @@ class QSpinBox;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
+class ScaleKeysWidget;
 class ScheduledPlayer;
 class VirtualKeyboardWindow;
 class Session;
@@ -133,6 +134,7 @@ public:
     ScoreWidget* staff() const { return score; }
     VuMeter* levelMeter() const { return vuMeter; }
     FretboardWidget* fretboardView() const { return fretboard; }
+    ScaleKeysWidget* scaleKeysView() const { return scaleKeys; }
     ColourTheme colourTheme() const { return theme; }
     Preset& presetStore() const { return *presets; }
 
@@ -259,6 +261,7 @@ private:
     QLabel* lblGameStatus = nullptr;
     ScoreWidget* score = nullptr;
     FretboardWidget* fretboard = nullptr;
+    ScaleKeysWidget* scaleKeys = nullptr;
     QAction* actionFretboardView = nullptr;
     QComboBox* cboGameMode = nullptr;
     QStackedWidget* stackGameModeOptions = nullptr;

@@ -412,26 +412,48 @@ void QuestionFlow::showPlayedNotes()
     emit fretboardPlayedNotes(notes);
 }
 
+namespace {
+
+// One key beyond the range on each side, out to a white key.
+std::pair<int, int> scaleKeysRange(int low, int high)
+{
+    int lowest = low < 23 ? 21 : low - 1;
+    int highest = std::min(high + 1, 108);
+    while (music::isBlackKey(lowest))
+        --lowest;
+    while (music::isBlackKey(highest))
+        ++highest;
+    return {lowest, highest};
+}
+
+} // namespace
+
 void QuestionFlow::showScaleMap()
 {
-    // The piano-key scale view under the staff comes with the piano keys; the fretboard's is here.
-    std::vector<FretboardScaleNote> notes;
+    std::vector<FretboardScaleNote> onFretboard;
+    std::vector<KeysScaleNote> onKeys;
     const fretboard::Guide* g = guide();
-    const auto map = settings.showScale && g ? current->scaleMap() : std::nullopt;
+    const auto map = settings.showScale ? current->scaleMap() : std::nullopt;
     if (map) {
         const int tonic = map->tonicPitchClass;
         for (const std::int64_t midi : map->notes) {
-            const auto positions = g->positionsInBox(midi);
-            if (positions.empty())
-                continue;
             const long fromTonic = static_cast<long>(midi) - tonic;
-            const std::string label = settings.scaleIntervals
-                                          ? music::degreeName(map->scale, music::pitchClassOf(fromTonic))
-                                          : music::noteFromMidi(static_cast<long>(midi), map->keySignature).name;
-            notes.push_back({positions, QString::fromStdString(label), music::pitchClassOf(fromTonic) == 0});
+            const QString label = QString::fromStdString(
+                settings.scaleIntervals ? music::degreeName(map->scale, music::pitchClassOf(fromTonic))
+                                        : music::noteFromMidi(static_cast<long>(midi), map->keySignature).name);
+            const bool root = music::pitchClassOf(fromTonic) == 0;
+            if (!g) {
+                onKeys.push_back({static_cast<int>(midi), label, root});
+                continue;
+            }
+            const auto positions = g->positionsInBox(midi);
+            if (!positions.empty())
+                onFretboard.push_back({positions, label, root});
         }
     }
-    emit fretboardScaleMap(notes);
+    emit fretboardScaleMap(onFretboard);
+    const auto [lowest, highest] = scaleKeysRange(questionScope.lowMidi, questionScope.highMidi);
+    emit keysScaleMap(map.has_value() && !g, lowest, highest, onKeys);
 }
 
 void QuestionFlow::skipQuestion()

@@ -66,6 +66,14 @@ struct FretboardScaleNote
     bool root = false;
 };
 
+// A scale note on the piano keys under the staff.
+struct KeysScaleNote
+{
+    int midi = 0;
+    QString label;
+    bool root = false;
+};
+
 // Why play waits, shown as the prompt.
 enum class WaitingReason : int { None, Calibrating, WaitingForQuiet, Inactive };
 
@@ -169,6 +177,8 @@ signals:
     void fretboardMessage(const QString& text);
     // The scale's notes in the box, each with its places and label; empty hides them.
     void fretboardScaleMap(const std::vector<FretboardScaleNote>& notes);
+    // The piano keys under the staff: shown or not, their range and the scale's notes on them.
+    void keysScaleMap(bool shown, int lowest, int highest, const std::vector<KeysScaleNote>& notes);
     // The first answer to a question is about to be judged: the setup is worth remembering.
     void setupInUse();
     void pitchDetected(double frequency, const QString& noteName, int cents);

@@ -4,6 +4,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "widgets/fretboardwidget.h"
+#include "widgets/scalekeyswidget.h"
 #include "widgets/scorewidget.h"
 
 #include <QFontMetrics>
@@ -58,6 +59,15 @@ void MainWindow::wireQuestionFlow()
             marks.push_back({n.positions, n.label, n.root});
         fretboard->setScaleMap(std::move(marks));
     });
+    connect(flow, &QuestionFlow::keysScaleMap, this,
+            [this](bool shown, int lowest, int highest, const std::vector<KeysScaleNote>& notes) {
+                std::vector<ScaleKeysWidget::ScaleNote> marks;
+                for (const auto& n : notes)
+                    marks.push_back({n.midi, n.label, n.root});
+                scaleKeys->setRange(lowest, highest);
+                scaleKeys->setScaleMap(std::move(marks));
+                scaleKeys->setVisible(shown);
+            });
     connect(flow, &QuestionFlow::fretboardMessage, this, [this](const QString& text) {
         if (text.isEmpty())
             fretboard->clearMessage();

@@ -45,6 +45,20 @@ int pitchClassOf(long value)
     return static_cast<int>(((value % 12) + 12) % 12);
 }
 
+bool isBlackKey(long midi)
+{
+    switch (pitchClassOf(midi)) {
+    case 1:
+    case 3:
+    case 6:
+    case 8:
+    case 10:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int keySignatureAlteration(char letter, int keySignature)
 {
     const auto count = static_cast<std::size_t>(std::min(std::abs(keySignature), 7));

@@ -54,6 +54,9 @@ inline constexpr std::string_view kFlatSign = "\u266D";
 // Reduces any integer to 0..11, so -1 is 11.
 int pitchClassOf(long value);
 
+// A black key on a piano: C#, D#, F#, G# or A# in any octave.
+bool isBlackKey(long midi);
+
 // Spells a pitch class in a key: the key's own note when it has one (so E#, B#, Cb and Fb
 // arise in the extreme keys), else the sharp table for k >= 0 and the flat table for k < 0.
 Spelling spellPitchClass(int pitchClass, int keySignature);

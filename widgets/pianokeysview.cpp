@@ -1,5 +1,7 @@
 #include "widgets/pianokeysview.h"
 
+#include "music/note.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -35,16 +37,7 @@ void PianoKeysView::setMaxWhiteKeyWidth(double width)
 
 bool PianoKeysView::isBlack(int note)
 {
-    switch (((note % 12) + 12) % 12) {
-    case 1:
-    case 3:
-    case 6:
-    case 8:
-    case 10:
-        return true;
-    default:
-        return false;
-    }
+    return music::isBlackKey(note);
 }
 
 std::vector<std::pair<int, QRectF>> PianoKeysView::keyRects() const

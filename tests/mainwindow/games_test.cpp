@@ -5,6 +5,8 @@
 #include "mainwindow/mainwindow.h"
 #include "storage/appsettings.h"
 #include "storage/preset.h"
+#include "widgets/fretboardwidget.h"
+#include "widgets/scalekeyswidget.h"
 #include "widgets/scorewidget.h"
 
 #include "players.h"
@@ -13,6 +15,7 @@
 
 #include <SDL3/SDL_hints.h>
 
+#include <QAction>
 #include <QLabel>
 #include <QSettings>
 
@@ -183,4 +186,34 @@ TEST_F(Games, KeySignaturesOfSevenSharpsAndSevenFlatsAreShownWithoutNotes)
         EXPECT_TRUE(found) << wanted;
     }
     g_appSettings.useMidiInput = false;
+}
+
+TEST_F(Games, ShowScaleRingsTheScaleOnKeysUnderTheStaff)
+{
+    practiseIn(2, music::ScaleType::Major, 50, 74); // D major, D3 to D5
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    window.startListening();
+    ASSERT_GE(testplay::expected(window), 0);
+    auto* keys = window.scaleKeysView();
+    EXPECT_FALSE(keys->isVisible()) << "only when asked for";
+
+    window.findChild<QAction*>("actionShowScale")->trigger();
+    ASSERT_TRUE(keys->isVisible());
+    EXPECT_EQ(keys->lowestNote(), 48) << "a key below the box, out to a white key";
+    EXPECT_EQ(keys->highestNote(), 76);
+    const auto& marks = keys->scaleMap();
+    ASSERT_EQ(marks.size(), 15u);
+    EXPECT_EQ(marks.front().midi, 50);
+    EXPECT_EQ(marks.front().label, "1") << "labelled by degree";
+    EXPECT_TRUE(marks.front().root);
+    EXPECT_EQ(marks[2].label, "3");
+    EXPECT_FALSE(marks[2].root);
+    snapshot(window, "scale-keys-d-major");
+
+    window.findChild<QAction*>("actionFretboardView")->trigger();
+    ASSERT_GE(testplay::expected(window), 0);
+    EXPECT_FALSE(keys->isVisible()) << "the fretboard rings the scale instead";
+    EXPECT_FALSE(window.fretboardView()->scaleNotes().empty());
 }

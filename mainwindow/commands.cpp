@@ -77,7 +77,7 @@ void MainWindow::buildMenus()
     QMenu* tools = menuBar()->addMenu(tr("&Tools"));
     tools->setToolTipsVisible(true);
     connect(command(tools, tr("&Tuner"), "action_Tuner"), &QAction::triggered, this, &MainWindow::openTuner);
-    disabledCommand(tools, tr("Mini MIDI Player"), "actionMiniMidiPlayer");
+    connect(command(tools, tr("Mini MIDI Player"), "actionMiniMidiPlayer"), &QAction::triggered, this, &MainWindow::midiPlayer);
     actionComputerKeyboard = command(tools, tr("Computer Keyboard"), "actionComputerKeyboard", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
     actionComputerKeyboard->setCheckable(true);
     actionComputerKeyboard->setToolTip(tr("Shows or hides the computer keyboard, while it's the MIDI input"));

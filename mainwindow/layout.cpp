@@ -386,9 +386,7 @@ void MainWindow::buildWidgets()
     connect(setupButtons.value("cmdInstrument"), &QPushButton::clicked, this, &MainWindow::onInstrumentClicked);
     connect(setupButtons.value("cmdScale"), &QPushButton::clicked, this, &MainWindow::onScaleClicked);
     connect(setupButtons.value("cmdPresets"), &QPushButton::clicked, this, &MainWindow::onPresetsClicked);
-    // Their dialogs are still to come.
-    for (const char* later : {"cmdMidiPlayer"})
-        setupButtons.value(QLatin1String(later))->setEnabled(false);
+    connect(setupButtons.value("cmdMidiPlayer"), &QPushButton::clicked, this, &MainWindow::midiPlayer);
     layout->addLayout(buttons);
     setCentralWidget(central);
 

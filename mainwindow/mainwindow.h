@@ -150,6 +150,8 @@ public slots:
     void runLoop();
     // The tuner, open beside the window until closed; the window judges nothing meanwhile.
     void openTuner();
+    // The Mini MIDI Player, modal; the window lets go of its MIDI port while it is open.
+    void midiPlayer();
     // The settings dialog; what it changes takes effect when it closes with OK.
     void openSettings();
 

@@ -3,7 +3,10 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "dialogs/midiplayer.h"
 #include "dialogs/optionsdialog.h"
+#include "listening/midiinput.h"
+#include "mainwindow/virtualkeyboardwindow.h"
 #include "dialogs/tunerdialog.h"
 #include "storage/appsettings.h"
 #include "storage/instrumentinputs.h"
@@ -21,6 +24,26 @@ void MainWindow::openTuner()
     setDialogActive(true);
     connect(tuner, &QDialog::finished, this, [this, wasActive] { setDialogActive(wasActive); });
     tuner->open();
+}
+
+void MainWindow::midiPlayer()
+{
+    const bool wasActive = dialogActive;
+    setDialogActive(true);
+    // The player opens the port itself: the window's must be free.
+    if (midiInput)
+        midiInput->closePort();
+    {
+        MidiPlayer dialog(this);
+        dialog.setObjectName(QStringLiteral("MidiPlayer"));
+        keyboardWindow->allowKeysIn(&dialog);
+        dialog.exec();
+        keyboardWindow->disallowKeysIn(&dialog);
+    }
+    if (g_appSettings.useMidiInput)
+        connectMidiDevice(g_appSettings.midiDeviceName, false);
+    updateMenuActions();
+    setDialogActive(wasActive);
 }
 
 void MainWindow::openSettings()

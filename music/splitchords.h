@@ -36,6 +36,7 @@ public:
     void press(int key, const std::vector<long>& notes);
     // The key's notes that no other held key still sounds, in order; empty when it was not held.
     std::vector<long> release(int key);
+    bool holds(int key) const { return held.count(key) > 0; }
     // Every held note, ascending and once each; nothing is held afterwards.
     std::vector<long> releaseAll();
 

@@ -1,6 +1,7 @@
 // The computer keyboard as the input: letters typed in the window and clicks on the drawn keys
 // answer questions like any keyboard.
 
+#include "dialogs/midiplayer.h"
 #include "listening/virtualkeyboard.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/virtualkeyboardwindow.h"
@@ -9,8 +10,11 @@
 #include "players.h"
 #include "snapshot.h"
 #include "testsettings.h"
+#include "whenopen.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -82,6 +86,21 @@ TEST(ComputerKeyboard, AnswersComeFromLettersAndFromClicksOnTheDrawnKeys)
     judged.clear();
     QTest::mouseClick(drawn, Qt::LeftButton, {}, centreOf(second));
     EXPECT_EQ(testplay::judgement(judged, 2000), AnswerResult::Completed);
+
+    // The MIDI player takes the keyboard while it is open, letters typed in it included, and
+    // gives it back.
+    testsupport::whenOpen<MidiPlayer>([&](MidiPlayer& player) {
+        EXPECT_TRUE(appVirtualKeyboard().isOpen());
+        EXPECT_FALSE(keys->isPaused()) << "the player is a window the keys may be typed in";
+        QTest::keyClick(&player, Qt::Key_D);
+        EXPECT_TRUE(player.findChild<QLabel*>("lblNote")->text().startsWith("Last note: "));
+        player.accept();
+    });
+    judged.clear();
+    window.findChild<QPushButton*>("cmdMidiPlayer")->click();
+    EXPECT_TRUE(judged.isEmpty()) << "nothing played in the player is an answer";
+    EXPECT_TRUE(window.isComputerKeyboardInUse());
+    EXPECT_TRUE(appVirtualKeyboard().isOpen());
 
     // While a dialog is open the keyboard is paused.
     window.setDialogActive(true);

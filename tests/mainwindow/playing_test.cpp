@@ -33,35 +33,6 @@ std::vector<float> guitarNote(int midi)
     return testaudio::renderNote(testaudio::kProgramNylonGuitar, midi, 1.2, 0.3);
 }
 
-// Stereo 32-bit float at the player's rate, as SDL's disk driver writes the playback stream.
-std::vector<float> readPlayback(const QString& path)
-{
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    std::vector<float> interleaved;
-    float frame[2];
-    while (in.read(reinterpret_cast<char*>(frame), sizeof frame))
-        interleaved.push_back(frame[0]);
-    return interleaved;
-}
-
-// The power of one frequency over the whole recording (Goertzel).
-double powerAt(const std::vector<float>& samples, double hz, int rate)
-{
-    const double k = 2.0 * std::cos(2.0 * M_PI * hz / rate);
-    double s1 = 0, s2 = 0;
-    for (float x : samples) {
-        const double s0 = x + k * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return s1 * s1 + s2 * s2 - k * s1 * s2;
-}
-
-double hz(int midi)
-{
-    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
-}
-
 } // namespace
 
 TEST(Playing, JudgesTheRightNoteThenAWrongOneFromRealAudio)
@@ -136,11 +107,11 @@ TEST(Playing, TheFirstQuestionOfEarTrainingIsHeard)
         asked = static_cast<int>(game.expectedNote()->midi);
         QTest::qWait(4000); // loading, then the note's 1000 ms
     }
-    const auto played = readPlayback(speaker);
+    const auto played = testaudio::readPlayback(speaker.toStdString());
     ASSERT_GT(played.size(), 44100u) << "the playback stream wrote nothing";
-    const double note = powerAt(played, hz(asked), 44100);
-    const double below = powerAt(played, hz(asked - 1), 44100);
-    const double above = powerAt(played, hz(asked + 1), 44100);
+    const double note = testaudio::powerAt(played, testaudio::hzOf(asked), 44100);
+    const double below = testaudio::powerAt(played, testaudio::hzOf(asked - 1), 44100);
+    const double above = testaudio::powerAt(played, testaudio::hzOf(asked + 1), 44100);
     EXPECT_GT(note, 10 * below) << "MIDI " << asked;
     EXPECT_GT(note, 10 * above) << "MIDI " << asked;
     EXPECT_GT(note, 1.0) << "the question was not heard";

@@ -30,4 +30,12 @@ void writeRaw(const std::filesystem::path& path, std::span<const float> samples)
 // 32-bit float WAV, mono.
 void writeWav(const std::filesystem::path& path, std::span<const float> samples, int rate = kRate);
 
+// The left channel of what SDL's disk driver wrote for a playback stream (interleaved stereo
+// float32).
+std::vector<float> readPlayback(const std::filesystem::path& path);
+// The power of one frequency over the whole of `samples` (Goertzel).
+double powerAt(std::span<const float> samples, double hz, int rate);
+// The frequency of a MIDI note, A4 = 440 Hz.
+double hzOf(int midi);
+
 } // namespace testaudio

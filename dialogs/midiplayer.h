@@ -1,0 +1,76 @@
+#pragma once
+
+// The Mini MIDI Player: the chosen MIDI input (a keyboard or the computer keyboard) played
+// through a synthesizer of its own, with a SoundFont instrument, a velocity boost, chords of a
+// key below a split point, and a metronome.
+
+#include "music/splitchords.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <optional>
+
+class MidiDetector;
+class MidiInput;
+class NotePlayer;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+
+class MidiPlayer : public QDialog
+{
+    Q_OBJECT
+
+public:
+    struct TimeSignature
+    {
+        const char* text;
+        int beatsPerBar;
+        int ticksPerBeat;
+    };
+    static const std::vector<TimeSignature>& timeSignatures();
+
+    explicit MidiPlayer(QWidget* parent = nullptr);
+    ~MidiPlayer() override;
+
+    // The velocity a key struck at `midiVelocity` sounds at, with the boost slider's value.
+    static float boostedVelocity(int midiVelocity, int boost);
+
+public slots:
+    void startDetecting();
+    void listenTo(int index);
+    void onNoteOn(int note, int velocity);
+    void onNoteOff(int note);
+    void applyChords();
+    void applyMetronome();
+
+private:
+    void fillDevices();
+    void fillInstruments();
+    void playChord(int note, float velocity);
+    splitchords::Key chordKey() const;
+
+    std::unique_ptr<MidiInput> input;
+    std::unique_ptr<MidiDetector> detector;
+    std::unique_ptr<NotePlayer> player;
+    HeldChords heldChords;
+
+    QComboBox* cboDevice = nullptr;
+    QPushButton* cmdDetect = nullptr;
+    QLabel* lblMessage = nullptr;
+    QLabel* lblNote = nullptr;
+    QSlider* sldBoost = nullptr;
+    QComboBox* cboInstrument = nullptr;
+    QComboBox* cboTimeSignature = nullptr;
+    QSpinBox* spnTempo = nullptr;
+    QPushButton* cmdMetronome = nullptr;
+    QCheckBox* chkChords = nullptr;
+    QComboBox* cboSplit = nullptr;
+    QLabel* lblKey = nullptr;
+    QComboBox* cboKey = nullptr;
+    QCheckBox* chkSevenths = nullptr;
+};

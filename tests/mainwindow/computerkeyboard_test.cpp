@@ -15,7 +15,10 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QDialog>
+#include <QLineEdit>
 #include <QSettings>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -107,4 +110,34 @@ TEST(ComputerKeyboard, AnswersComeFromLettersAndFromClicksOnTheDrawnKeys)
     EXPECT_TRUE(keys->isPaused());
     window.setDialogActive(false);
     g_appSettings.useMidiInput = false;
+}
+
+TEST(ComputerKeyboard, TextFieldsKeepTheirLettersAndControlKeysAreNeverTaken)
+{
+    testsupport::resetStoredSettings();
+    SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
+    MainWindow window;
+    window.settingsRestore();
+    VirtualKeyboardWindow* keys = window.computerKeyboardWindow();
+    QDialog dialog(&window);
+    auto* text = new QLineEdit(&dialog);
+    auto* number = new QSpinBox(&dialog);
+    QDialog other(&window);
+    auto* elsewhere = new QLineEdit(&other);
+
+    keys->allowKeysIn(&dialog);
+    EXPECT_FALSE(keys->takesKeysFrom(text)) << "a text field types";
+    EXPECT_TRUE(keys->takesKeysFrom(number->findChild<QLineEdit*>())) << "a spin box plays";
+    EXPECT_TRUE(keys->takesKeysFrom(&dialog));
+    EXPECT_FALSE(keys->takesKeysFrom(elsewhere)) << "a window not allowed";
+    keys->disallowKeysIn(&dialog);
+    EXPECT_FALSE(keys->takesKeysFrom(number->findChild<QLineEdit*>()));
+
+    appVirtualKeyboard().open();
+    QSignalSpy on(&appVirtualKeyboard(), &VirtualKeyboard::noteOn);
+    QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(on.isEmpty()) << "Ctrl+A is the window's";
+    QTest::keyClick(&window, Qt::Key_A);
+    EXPECT_EQ(on.count(), 1);
+    appVirtualKeyboard().close();
 }

@@ -4,6 +4,7 @@
 // it. A mode supplies makeQuestion and overrides what its rules change. GUI thread only.
 
 #include "music/boxguide.h"
+#include "music/melody.h"
 #include "games/gamemode.h"
 #include "games/gameoptions.h"
 #include "games/question.h"
@@ -13,6 +14,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 class Game
 {
@@ -91,5 +93,6 @@ private:
     std::mt19937 rng;
 };
 
-// A new game of the mode with `options` applied; null for a mode that has no game.
-std::unique_ptr<Game> makeGame(GameMode mode, const GameOptions& options);
+// A new game of the mode with `options` applied; null for a mode that has no game. The
+// melodies game plays the tunes of `library`.
+std::unique_ptr<Game> makeGame(GameMode mode, const GameOptions& options, std::vector<Melody> library = {});

@@ -1,12 +1,14 @@
 #include "games/chordsgame.h"
+#include "games/echogame.h"
 #include "games/game.h"
 #include "games/intervalsgame.h"
 #include "games/keysignaturesgame.h"
+#include "games/melodiesgame.h"
 #include "games/scalesgame.h"
 #include "games/singlenotegames.h"
 #include "games/stepbystepgame.h"
 
-std::unique_ptr<Game> makeGame(GameMode mode, const GameOptions& options)
+std::unique_ptr<Game> makeGame(GameMode mode, const GameOptions& options, std::vector<Melody> library)
 {
     std::unique_ptr<Game> game;
     switch (mode) {
@@ -24,6 +26,12 @@ std::unique_ptr<Game> makeGame(GameMode mode, const GameOptions& options)
         break;
     case GameMode::Chords:
         game = std::make_unique<ChordsGame>();
+        break;
+    case GameMode::Echo:
+        game = std::make_unique<EchoGame>();
+        break;
+    case GameMode::Melodies:
+        game = std::make_unique<MelodiesGame>(std::move(library));
         break;
     case GameMode::KeySignatures:
         game = std::make_unique<KeySignaturesGame>();

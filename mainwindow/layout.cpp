@@ -155,6 +155,10 @@ void MainWindow::buildModePages()
     cboMelodyTune = combo(this, "cboMelodyTune", {tr("Random")},
                           tr("The tune to play, or Random for a different one each time"));
     cboMelodyTune->setMinimumWidth(220);
+    connect(cboMelodyTune, &QComboBox::currentIndexChanged, this, [this, reoption](int index) {
+        g_appSettings.gameOptions.melodyTune = cboMelodyTune->itemData(index).toString().toStdString();
+        reoption();
+    });
     auto* cmdMelodies = new QPushButton(tr("Melodies..."), this);
     cmdMelodies->setToolTip(tr("Hear the tunes, add your own, or copy one into another key"));
     cmdMelodies->setEnabled(false); // the melody dialogs are not part of this build yet
@@ -467,6 +471,7 @@ void MainWindow::restoreOptionControls()
     cboChordProgression->setCurrentIndex(o.chordProgression);
     chkChordNotesHidden->setChecked(o.chordNotesHidden);
     spnEchoStart->setValue(o.echoStartLength);
+    populateMelodyCombo();
     cboNoteHuntRange->setCurrentIndex(o.noteHuntWholeInstrument ? 0 : 1);
     cboKeyTonic->setCurrentIndex(o.keySignatureTonic);
     spnKeyAccidentals->setValue(o.keySignatureMaxAccidentals);

@@ -106,6 +106,8 @@ public:
     VirtualKeyboardWindow* computerKeyboardWindow() const { return keyboardWindow; }
     bool isComputerKeyboardInUse() const;
     void buildComputerKeyboard();
+    // The tune chooser: "Random", then the melody library; the flow gets the same library.
+    void populateMelodyCombo();
     void clearNoteDisplay();
 
     void setDialogActive(bool active);

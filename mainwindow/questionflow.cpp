@@ -51,11 +51,12 @@ void QuestionFlow::setClock(std::function<std::int64_t()> clock)
 
 void QuestionFlow::setGame(GameMode mode, const GameOptions& options)
 {
+    gameOptions = options;
     if (current && mode == currentMode) {
         current->setOptions(options);
         return;
     }
-    current = makeGame(mode, options);
+    current = makeGame(mode, options, melodyLibrary);
     currentMode = mode;
     if (!current) { // a mode whose game is not part of this build: the chooser does not offer it
         current = makeGame(GameMode::RandomNotes, options);
@@ -63,8 +64,16 @@ void QuestionFlow::setGame(GameMode mode, const GameOptions& options)
     }
 }
 
+void QuestionFlow::setMelodies(std::vector<Melody> library)
+{
+    melodyLibrary = std::move(library);
+    if (currentMode == GameMode::Melodies && current)
+        current = makeGame(GameMode::Melodies, gameOptions, melodyLibrary);
+}
+
 void QuestionFlow::setOptions(const GameOptions& options)
 {
+    gameOptions = options;
     current->setOptions(options);
     current->reset();
     clearQuestionDisplay();
@@ -72,6 +81,7 @@ void QuestionFlow::setOptions(const GameOptions& options)
 
 void QuestionFlow::adjustOptions(const GameOptions& options)
 {
+    gameOptions = options;
     current->setOptions(options);
     showQuestion();
 }

@@ -97,6 +97,8 @@ public:
     // Replaces the game by a new one of the mode; the same mode only takes the options, so a
     // running game keeps its question.
     void setGame(GameMode mode, const GameOptions& options);
+    // The tunes the melodies game plays; a melodies game in play gets the new list.
+    void setMelodies(std::vector<Melody> library);
     // New options: the game starts again with them.
     void setOptions(const GameOptions& options);
     // New options that need no new question (the ear-training reveal).
@@ -208,6 +210,8 @@ private:
     bool paused = false;
     std::function<std::int64_t()> now;
 
+    std::vector<Melody> melodyLibrary;
+    GameOptions gameOptions;
     std::optional<PlayedNote> detected;
     // A key let go before the next tick judged it: it is judged first, then cleared.
     bool detectedJudged = false;

@@ -13,10 +13,12 @@
 #include "storage/appsettings.h"
 #include "storage/instrumentinputs.h"
 #include "storage/instruments.h"
+#include "storage/melodies.h"
 #include "storage/preset.h"
 #include "widgets/fretboardwidget.h"
 #include "widgets/scorewidget.h"
 
+#include <QComboBox>
 #include <QAction>
 
 #include <algorithm>
@@ -263,4 +265,19 @@ void MainWindow::onPresetsClicked()
         }
     }
     setDialogActive(wasActive);
+}
+
+void MainWindow::populateMelodyCombo()
+{
+    const QSignalBlocker quiet(cboMelodyTune);
+    cboMelodyTune->clear();
+    cboMelodyTune->addItem(tr("Random"), QString());
+    const auto library = melodies::all();
+    for (const Melody& melody : library)
+        cboMelodyTune->addItem(QString::fromStdString(melodies::displayName(melody)), QString::fromStdString(melody.id));
+    const int stored = cboMelodyTune->findData(QString::fromStdString(g_appSettings.gameOptions.melodyTune));
+    if (stored < 0)
+        g_appSettings.gameOptions.melodyTune.clear();
+    cboMelodyTune->setCurrentIndex(std::max(stored, 0));
+    flow->setMelodies(library);
 }

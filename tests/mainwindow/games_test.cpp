@@ -3,7 +3,9 @@
 
 #include "games/game.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/questionflow.h"
 #include "storage/appsettings.h"
+#include "storage/melodies.h"
 #include "storage/preset.h"
 #include "widgets/fretboardwidget.h"
 #include "widgets/scalekeyswidget.h"
@@ -16,6 +18,7 @@
 #include <SDL3/SDL_hints.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QSettings>
 
@@ -216,4 +219,69 @@ TEST_F(Games, ShowScaleRingsTheScaleOnKeysUnderTheStaff)
     ASSERT_GE(testplay::expected(window), 0);
     EXPECT_FALSE(keys->isVisible()) << "the fretboard rings the scale instead";
     EXPECT_FALSE(window.fretboardView()->scaleNotes().empty());
+}
+
+TEST_F(GamesByEar, ABuiltInTuneAndTheUsersOwnArePlayedThrough)
+{
+    QSettings().setValue("GameMode", static_cast<int>(GameMode::Melodies));
+    QSettings().setValue("Melodies/Tune", "builtin:2");
+    const std::string mine = melodies::addUser({"", "", "X:1\nT:Mine\nK:G\nG A B d|]\n", std::nullopt});
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    window.startListening();
+
+    // Mary Had a Little Lamb: the first notes and a wrong one by ear, the rest on keys.
+    ASSERT_GE(testplay::expected(window, 5000), 0);
+    EXPECT_EQ(promptOf(window), "Play Mary Had a Little Lamb (in C major)");
+    const auto notes = window.currentGame()->question()->notes;
+    ASSERT_EQ(notes.size(), 26u);
+    EXPECT_EQ(guitar->play(window, static_cast<int>(notes[0].midi), 0.6), R::Right);
+    EXPECT_EQ(guitar->play(window, static_cast<int>(notes[1].midi) - 3, 0.6), R::Wrong);
+    EXPECT_EQ(guitar->play(window, static_cast<int>(notes[1].midi), 0.6), R::Right);
+    for (std::size_t i = 2; i < notes.size(); ++i) {
+        if (i == 14) {
+            snapshot(window, "melody-running");
+            EXPECT_GT(window.staff()->scrollSlot(), 0) << "the staff scrolls with the tune";
+        }
+        ASSERT_EQ(testplay::press(window, static_cast<int>(notes[i].midi)),
+                  i + 1 < notes.size() ? R::Right : R::Completed)
+            << "note " << i;
+    }
+
+    // The player's own tune, chosen in the tune chooser and played by ear.
+    auto* tunes = window.findChild<QComboBox*>("cboMelodyTune");
+    ASSERT_EQ(tunes->count(), 12) << "Random, ten built-in tunes and the player's";
+    tunes->setCurrentIndex(tunes->findData(QString::fromStdString(mine)));
+    ASSERT_GE(testplay::expected(window, 5000), 0);
+    EXPECT_EQ(promptOf(window), "Play Mine (in G major)");
+    const auto own = window.currentGame()->question()->notes;
+    ASSERT_EQ(own.size(), 4u);
+    for (std::size_t i = 0; i < own.size(); ++i)
+        EXPECT_EQ(guitar->play(window, static_cast<int>(own[i].midi), 0.6), i + 1 < own.size() ? R::Right : R::Completed);
+}
+
+TEST_F(GamesByEar, AnEchoPhraseIsPlayedBackAndThenGrows)
+{
+    QSettings().setValue("GameMode", static_cast<int>(GameMode::Echo));
+    practiseIn(0, music::ScaleType::Major, 55, 67); // G3 to G4
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    window.startListening();
+
+    QSignalSpy answerable(&window.questionFlow(), &QuestionFlow::questionAnswerable);
+    ASSERT_GE(testplay::expected(window, 5000), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answerable.isEmpty(); }, 8000)) << "the phrase was not played";
+    const auto phrase = window.currentGame()->question()->notes;
+    ASSERT_EQ(phrase.size(), 3u);
+    EXPECT_EQ(promptOf(window), "Play back the 3 notes you hear");
+    for (std::size_t i = 0; i < phrase.size(); ++i)
+        EXPECT_EQ(guitar->play(window, static_cast<int>(phrase[i].midi), 0.6), i + 1 < phrase.size() ? R::Right : R::Completed);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.currentGame()->question()->notes.size() == 4; }, 5000))
+        << "the phrase grows";
+    const auto longer = window.currentGame()->question()->notes;
+    for (std::size_t i = 0; i < phrase.size(); ++i)
+        EXPECT_EQ(longer[i].midi, phrase[i].midi) << "it begins as before";
 }

@@ -134,11 +134,10 @@ TEST_F(Window, ModeChooserListsEveryModeAndOffersThoseThatArePlayable)
     ASSERT_EQ(modes->count(), 10);
     EXPECT_EQ(modes->itemText(0), "Random notes");
     EXPECT_EQ(modes->itemText(1), "Step by step");
-    EXPECT_EQ(modes->itemText(3), "Echo (coming soon)");
+    EXPECT_EQ(modes->itemText(3), "Echo");
     const auto* model = qobject_cast<QStandardItemModel*>(modes->model());
-    EXPECT_TRUE(model->item(1)->isEnabled());
-    EXPECT_FALSE(model->item(3)->isEnabled());
-    EXPECT_TRUE(model->item(4)->isEnabled());
+    for (int i = 0; i < modes->count(); ++i)
+        EXPECT_TRUE(model->item(i)->isEnabled()) << modes->itemText(i).toStdString() << " is playable";
 
     modes->setCurrentIndex(4); // Intervals
     EXPECT_EQ(g_appSettings.gameMode, GameMode::Intervals);

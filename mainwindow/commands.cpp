@@ -55,7 +55,8 @@ void MainWindow::buildMenus()
             flow->skipQuestion();
     });
     practice->addSeparator();
-    disabledCommand(practice, tr("&Melodies..."), "actionMelodies", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+    connect(command(practice, tr("&Melodies..."), "actionMelodies", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)),
+            &QAction::triggered, this, &MainWindow::onMelodiesClicked);
     practice->addSeparator();
     QAction* quit = command(practice, tr("&Quit"), "action_Quit",
                             standardOr(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));

@@ -161,7 +161,8 @@ void MainWindow::buildModePages()
     });
     auto* cmdMelodies = new QPushButton(tr("Melodies..."), this);
     cmdMelodies->setToolTip(tr("Hear the tunes, add your own, or copy one into another key"));
-    cmdMelodies->setEnabled(false); // the melody dialogs are not part of this build yet
+    cmdMelodies->setObjectName(QStringLiteral("cmdMelodies"));
+    connect(cmdMelodies, &QPushButton::clicked, this, &MainWindow::onMelodiesClicked);
     addOptionPage("pageMelodies", {optionLabel(tr("Tune:")), cboMelodyTune, cmdMelodies});
 
     auto* replayEcho = new QPushButton(tr("Replay"), this);

@@ -108,6 +108,8 @@ public:
     void buildComputerKeyboard();
     // The tune chooser: "Random", then the melody library; the flow gets the same library.
     void populateMelodyCombo();
+    // The melody library's dialog; a tune chosen there is practised in the melodies mode.
+    void onMelodiesClicked();
     void clearNoteDisplay();
 
     void setDialogActive(bool active);

@@ -7,6 +7,7 @@
 
 #include "dialogs/boxesdialog.h"
 #include "dialogs/instrumentsdialog.h"
+#include "dialogs/melodiesdialog.h"
 #include "dialogs/keydialog.h"
 #include "dialogs/presetsdialog.h"
 #include "dialogs/scaledialog.h"
@@ -280,4 +281,21 @@ void MainWindow::populateMelodyCombo()
         g_appSettings.gameOptions.melodyTune.clear();
     cboMelodyTune->setCurrentIndex(std::max(stored, 0));
     flow->setMelodies(library);
+}
+
+void MainWindow::onMelodiesClicked()
+{
+    MelodiesDialog dialog(player.get(), g_appSettings.gameOptions.melodyTune, this);
+    dialog.setObjectName(QStringLiteral("MelodiesDialog"));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    setDialogActive(true);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (accepted)
+        g_appSettings.gameOptions.melodyTune = dialog.selectedId();
+    populateMelodyCombo();
+    flow->setGame(g_appSettings.gameMode, g_appSettings.gameOptions);
+    flow->clearQuestionDisplay();
+    setDialogActive(false);
+    if (accepted && g_appSettings.gameMode != GameMode::Melodies)
+        cboGameMode->setCurrentIndex(cboGameMode->findData(static_cast<int>(GameMode::Melodies)));
 }

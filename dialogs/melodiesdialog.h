@@ -1,0 +1,52 @@
+#pragma once
+
+// The melody library for the player: the built-in tunes and their own, a preview that shows and
+// plays the selected one, the tune to practise, and adding, copying, editing and deleting tunes.
+
+#include "music/melody.h"
+#include "storage/melodies.h"
+
+#include <QDialog>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class MelodyPreview;
+class NotePlayer;
+class QListWidget;
+class QPushButton;
+
+class MelodiesDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    MelodiesDialog(NotePlayer* player, const std::string& selectId, QWidget* parent = nullptr);
+
+    const std::string& selectedId() const { return chosen; }
+    std::optional<Melody> selection() const;
+    void populate(const std::string& selectId);
+    void save(const std::vector<UserMelody>& list, bool update);
+
+public slots:
+    void onSelectionChanged();
+    void onNewClicked();
+    void onCopyClicked();
+    void onEditClicked();
+    void onDeleteClicked();
+    void onPractiseClicked();
+
+private:
+    void edit(int purpose, const UserMelody& melody, bool update);
+
+    NotePlayer* player;
+    std::string chosen;
+    std::vector<Melody> shown;
+    MelodyPreview* preview = nullptr;
+    QListWidget* lstTunes = nullptr;
+    QPushButton* cmdCopy = nullptr;
+    QPushButton* cmdEdit = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdPractise = nullptr;
+};

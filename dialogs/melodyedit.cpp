@@ -1,0 +1,197 @@
+#include "dialogs/melodyedit.h"
+
+#include "dialogs/melodypreview.h"
+#include "widgets/scorewidget.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kReparseMs = 300;
+
+QString previewNote()
+{
+    return QObject::tr("<i>The staff shows the notes in order, not how long each one lasts. The 'Play' button sounds the "
+                       "rhythm.</i>");
+}
+
+} // namespace
+
+MelodyEdit::MelodyEdit(NotePlayer* player, Purpose why, UserMelody melody, QWidget* parent)
+    : QDialog(parent)
+    , purpose(why)
+    , given(std::move(melody))
+{
+    setWindowTitle(purpose == New ? tr("New Melody") : purpose == Copy ? tr("Copy Melody") : tr("Edit Melody"));
+    resize(760, 720);
+    auto* about = new QLabel(
+        tr("Paste or type a tune in <b>ABC notation</b>. Only its notes are used, in order: rhythm, chord symbols and "
+           "ornaments are skipped, and repeats are played out. Thousands of tunes in ABC can be found at "
+           "<a href=\"https://abcnotation.com\">abcnotation.com</a> and <a href=\"https://thesession.org\">The "
+           "Session</a>."),
+        this);
+    about->setWordWrap(true);
+    about->setTextFormat(Qt::RichText);
+    about->setOpenExternalLinks(true);
+    txtTitle = new QLineEdit(this);
+    txtTitle->setObjectName(QStringLiteral("txtTitle"));
+    cboKey = new QComboBox(this);
+    cboKey->setObjectName(QStringLiteral("cboKey"));
+    cboKey->setToolTip(tr("Play the tune as written, or move it into another key (keeping its mode)"));
+    txtAbc = new QPlainTextEdit(this);
+    txtAbc->setObjectName(QStringLiteral("txtAbc"));
+    txtAbc->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    txtAbc->setPlaceholderText(tr("Paste or type ABC notation here, e.g. X:1 / T:My tune / K:G / GABc dedB"));
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setWordWrap(true);
+    lstWarnings = new QListWidget(this);
+    lstWarnings->setObjectName(QStringLiteral("lstWarnings"));
+    lstWarnings->setMaximumHeight(90);
+    lstWarnings->hide();
+    auto* staff = new ScoreWidget(this);
+    staff->setMinimumHeight(200);
+    auto* cmdPlay = new QPushButton(tr("Play"), this);
+    cmdPlay->setObjectName(QStringLiteral("cmdPlay"));
+    cmdPlay->setToolTip(tr("Play the tune in its rhythm and tempo"));
+    cmdPlay->setAutoDefault(false);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    cmdOk = buttons->button(QDialogButtonBox::Ok);
+
+    auto* form = new QFormLayout;
+    auto* lblTitle = new QLabel(tr("Title:"), this);
+    lblTitle->setBuddy(txtTitle);
+    auto* lblKey = new QLabel(tr("Key:"), this);
+    lblKey->setBuddy(cboKey);
+    form->addRow(lblTitle, txtTitle);
+    form->addRow(lblKey, cboKey);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(cmdPlay);
+    bottom->addStretch(1);
+    bottom->addWidget(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(about);
+    layout->addLayout(form);
+    layout->addWidget(txtAbc, 1);
+    layout->addWidget(lblStatus);
+    layout->addWidget(lstWarnings);
+    layout->addWidget(staff);
+    layout->addWidget(new QLabel(previewNote(), this));
+    layout->addLayout(bottom);
+    setTabOrder(txtTitle, cboKey);
+    setTabOrder(cboKey, txtAbc);
+    setTabOrder(txtAbc, cmdPlay);
+
+    preview = new MelodyPreview(staff, cmdPlay, player, this);
+    if (purpose != New) {
+        txtTitle->setText(QString::fromStdString(given.title));
+        txtAbc->setPlainText(QString::fromStdString(given.abc));
+    }
+    reparseTimer.setSingleShot(true);
+    reparseTimer.setInterval(kReparseMs);
+    connect(&reparseTimer, &QTimer::timeout, this, &MelodyEdit::reparse);
+    connect(txtAbc, &QPlainTextEdit::textChanged, &reparseTimer, qOverload<>(&QTimer::start));
+    connect(cboKey, &QComboBox::currentIndexChanged, this, &MelodyEdit::updatePreview);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    reparse();
+}
+
+bool MelodyEdit::isAddingSeveral() const
+{
+    return purpose == New && parse.tunes.size() > 1;
+}
+
+void MelodyEdit::reparse()
+{
+    parse = abc::parse(txtAbc->toPlainText().toStdString());
+    lstWarnings->clear();
+    for (const abc::ParseWarning& w : parse.warnings)
+        lstWarnings->addItem(tr("Line %1: %2").arg(w.line).arg(QString::fromStdString(w.message)));
+    lstWarnings->setVisible(!parse.warnings.empty());
+
+    const std::size_t count = parse.tunes.size();
+    if (count == 0) {
+        lblStatus->setText(tr("No notes yet."));
+    } else if (isAddingSeveral()) {
+        lblStatus->setText(tr("%1 tunes: each will be added as a melody of its own, with its own title and key.").arg(count));
+    } else {
+        const abc::Tune& first = parse.tunes.front();
+        QString status = tr("\"%1\" in %2, %3 notes.")
+                             .arg(QString::fromStdString(first.title), QString::fromStdString(melodies::keyName(first)))
+                             .arg(first.notes.size());
+        if (count >= 2)
+            status += tr(" There are %1 tunes here, but only this first one is kept.").arg(count);
+        lblStatus->setText(status);
+    }
+    const bool single = count >= 1 && !isAddingSeveral();
+    txtTitle->setEnabled(single);
+    cboKey->setEnabled(single);
+    txtTitle->setPlaceholderText(single ? QString::fromStdString(parse.tunes.front().title) : QString());
+    cmdOk->setEnabled(count >= 1);
+    populateKeys();
+    updatePreview();
+}
+
+void MelodyEdit::populateKeys()
+{
+    const std::optional<int> keep = keysFilled ? chosenKey() : given.key;
+    const QSignalBlocker quiet(cboKey);
+    cboKey->clear();
+    keysFilled = true;
+    if (parse.tunes.empty())
+        return;
+    const abc::Tune& first = parse.tunes.front();
+    cboKey->addItem(tr("As written (%1)").arg(QString::fromStdString(melodies::keyName(first))));
+    for (int k = -7; k <= 7; ++k)
+        if (k != first.key.fifths)
+            cboKey->addItem(QString::fromStdString(melodies::keyName(melodies::transposed(first, k))), k);
+    const int at = keep ? cboKey->findData(*keep) : -1;
+    cboKey->setCurrentIndex(std::max(at, 0));
+}
+
+std::optional<int> MelodyEdit::chosenKey() const
+{
+    const QVariant data = cboKey->currentData();
+    return data.isValid() ? std::optional<int>(data.toInt()) : std::nullopt;
+}
+
+void MelodyEdit::updatePreview()
+{
+    if (parse.tunes.empty()) {
+        preview->show(std::nullopt);
+        return;
+    }
+    abc::Tune tune = parse.tunes.front();
+    if (const auto key = chosenKey(); key && !isAddingSeveral())
+        tune = melodies::transposed(tune, *key);
+    preview->show(tune);
+}
+
+std::vector<UserMelody> MelodyEdit::result() const
+{
+    if (isAddingSeveral()) {
+        std::vector<UserMelody> each;
+        for (const abc::Tune& tune : parse.tunes)
+            each.push_back({"", "", tune.source, std::nullopt});
+        return each;
+    }
+    if (parse.tunes.empty())
+        return {};
+    UserMelody one;
+    one.id = purpose == Edit ? given.id : std::string();
+    one.title = txtTitle->text().trimmed().toStdString();
+    one.abc = parse.tunes.size() == 1 ? txtAbc->toPlainText().toStdString() : parse.tunes.front().source;
+    one.key = chosenKey();
+    return {one};
+}

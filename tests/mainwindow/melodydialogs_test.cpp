@@ -1,0 +1,189 @@
+// The melody dialogs: the library listed with its headings, tunes added, copied, edited and
+// deleted through the editor, the preview's timing, and a tune chosen for practice.
+
+#include "dialogs/melodiesdialog.h"
+#include "dialogs/melodyedit.h"
+#include "dialogs/melodypreview.h"
+#include "mainwindow/mainwindow.h"
+#include "storage/highscores.h"
+#include "storage/melodies.h"
+
+#include "snapshot.h"
+#include "testsettings.h"
+#include "whenopen.h"
+
+#include <SDL3/SDL_hints.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::whenOpen;
+
+struct MelodyDialogs : ::testing::Test
+{
+    void SetUp() override
+    {
+        testsupport::resetStoredSettings();
+        SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
+    }
+};
+
+QString statusOf(MelodyEdit& editor)
+{
+    return editor.findChild<QLabel*>("lblStatus")->text();
+}
+
+void typeAbc(MelodyEdit& editor, const QString& text)
+{
+    editor.findChild<QPlainTextEdit*>("txtAbc")->setPlainText(text);
+    editor.reparse();
+}
+
+const QString kThree = "X:1\nT:One\nK:C\nC D E|]\n\nX:2\nT:Two\nK:G\nG A B|]\n\nX:3\nT:Three\nK:F\nF G A|]\n";
+
+} // namespace
+
+TEST_F(MelodyDialogs, TheListHasItsHeadingsAndStartsOnTheFirstTune)
+{
+    MelodiesDialog dialog(nullptr, "");
+    auto* list = dialog.findChild<QListWidget*>("lstTunes");
+    ASSERT_EQ(list->count(), 11) << "the heading and ten tunes, no heading for the player's";
+    EXPECT_EQ(list->item(0)->text(), "Built-in tunes");
+    EXPECT_EQ(list->item(0)->flags(), Qt::NoItemFlags);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(dialog.selection()->id, "builtin:1");
+    list->setCurrentRow(0);
+    EXPECT_FALSE(dialog.selection()) << "a heading is no selection";
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("cmdEdit")->isEnabled()) << "built-in tunes are not edited";
+}
+
+TEST_F(MelodyDialogs, ACopyAThreeTuneNewAndATwoTuneEditAreStoredAsTheEditorSays)
+{
+    MelodiesDialog dialog(nullptr, "builtin:7");
+    ASSERT_EQ(dialog.selection()->id, "builtin:7");
+
+    // A copy of Jingle Bells: its own lines and no title.
+    whenOpen<MelodyEdit>([](MelodyEdit& editor) {
+        EXPECT_EQ(editor.windowTitle(), "Copy Melody");
+        EXPECT_TRUE(editor.findChild<QPlainTextEdit*>("txtAbc")->toPlainText().startsWith("X:7\nT:Jingle Bells"));
+        EXPECT_TRUE(editor.findChild<QLineEdit*>("txtTitle")->text().isEmpty());
+        EXPECT_EQ(statusOf(editor), "\"Jingle Bells\" in G major, 26 notes.");
+        auto* keys = editor.findChild<QComboBox*>("cboKey");
+        EXPECT_EQ(keys->itemText(0), "As written (G major)");
+        EXPECT_EQ(keys->count(), 15);
+        keys->setCurrentIndex(keys->findData(2));
+        editor.accept();
+    });
+    dialog.findChild<QPushButton*>("cmdCopy")->click();
+    auto* list = dialog.findChild<QListWidget*>("lstTunes");
+    ASSERT_EQ(list->count(), 13);
+    EXPECT_EQ(list->item(11)->text(), "Your tunes");
+    EXPECT_EQ(dialog.selection()->id, "user:1") << "the copy is selected";
+    EXPECT_EQ(melodies::displayName(*dialog.selection()), "Jingle Bells (D major)");
+
+    // Three tunes pasted into a new melody become three.
+    whenOpen<MelodyEdit>([](MelodyEdit& editor) {
+        typeAbc(editor, kThree);
+        EXPECT_EQ(statusOf(editor), "3 tunes: each will be added as a melody of its own, with its own title and key.");
+        EXPECT_FALSE(editor.findChild<QLineEdit*>("txtTitle")->isEnabled());
+        EXPECT_FALSE(editor.findChild<QComboBox*>("cboKey")->isEnabled());
+        testsupport::snapshot(editor, "melody-edit-three");
+        editor.accept();
+    });
+    dialog.findChild<QPushButton*>("cmdNew")->click();
+    EXPECT_EQ(melodies::loadUser().size(), 4u);
+    EXPECT_EQ(dialog.selection()->tune.title, "Three") << "the last added is selected";
+
+    // Editing with two tunes keeps the first.
+    whenOpen<MelodyEdit>([](MelodyEdit& editor) {
+        typeAbc(editor, "X:1\nT:First\nK:C\nC D|]\n\nX:2\nT:Second\nK:C\nE F|]\n");
+        EXPECT_EQ(statusOf(editor), "\"First\" in C major, 2 notes. There are 2 tunes here, but only this first one is kept.");
+        editor.accept();
+    });
+    dialog.findChild<QPushButton*>("cmdEdit")->click();
+    const auto stored = melodies::loadUser();
+    EXPECT_EQ(stored.back().abc.find("Second"), std::string::npos) << "only the first tune's lines";
+    EXPECT_EQ(dialog.selection()->tune.title, "First");
+
+    // Nothing readable: OK stays disabled.
+    whenOpen<MelodyEdit>([](MelodyEdit& editor) {
+        typeAbc(editor, "T:Only a title");
+        EXPECT_EQ(statusOf(editor), "No notes yet.");
+        EXPECT_FALSE(editor.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled());
+        editor.reject();
+    });
+    dialog.findChild<QPushButton*>("cmdNew")->click();
+    EXPECT_EQ(melodies::loadUser().size(), 4u);
+}
+
+TEST_F(MelodyDialogs, DeletingATuneDeletesItsHighScores)
+{
+    const std::string id = melodies::addUser({"", "Mine", "X:1\nK:C\nC D E|]\n", std::nullopt});
+    GameOptions o;
+    o.melodyTune = id;
+    const int option = highscores::modeOption(GameMode::Melodies, o);
+    for (int size : {5, 10, 20})
+        highscores::record({static_cast<int>(GameMode::Melodies), option, 1, size, 0, 0, 0, 0, 0}, 50);
+    ASSERT_EQ(highscores::countForMelody(id), 3);
+    MelodiesDialog dialog(nullptr, id);
+    QString asked;
+    QTimer::singleShot(50, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        asked = box->findChild<QLabel*>("lblDetail")->text();
+        box->done(QMessageBox::Ok);
+    });
+    dialog.findChild<QPushButton*>("cmdDelete")->click();
+    EXPECT_EQ(asked, "Do you want to delete \"Mine (C major)\"?\n\nIts 3 high scores will also be deleted.");
+    EXPECT_TRUE(melodies::loadUser().empty());
+    EXPECT_EQ(highscores::countForMelody(id), 0);
+}
+
+TEST_F(MelodyDialogs, ThePreviewKeepsTheTunesRhythmAndStopsAtOnce)
+{
+    MelodiesDialog dialog(nullptr, "");
+    auto* preview = dialog.findChild<MelodyPreview*>();
+    ASSERT_NE(preview, nullptr);
+    const abc::Tune quarters = abc::parse("X:1\nQ:1/4=120\nL:1/4\nK:C\nC D E|]\n").tunes.front();
+    preview->show(quarters);
+    EXPECT_EQ(preview->startsMs(), (std::vector<std::int64_t>{0, 500, 1000}));
+    EXPECT_EQ(preview->durationsMs(), (std::vector<int>{500, 500, 500}));
+    auto* play = dialog.findChild<QPushButton*>("cmdPlay");
+    play->click();
+    EXPECT_TRUE(preview->isPlaying());
+    EXPECT_EQ(play->text(), "Stop");
+    play->click();
+    EXPECT_FALSE(preview->isPlaying());
+    EXPECT_EQ(play->text(), "Play");
+}
+
+TEST_F(MelodyDialogs, ATuneChosenInTheDialogIsPractised)
+{
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    whenOpen<MelodiesDialog>([](MelodiesDialog& dialog) {
+        auto* list = dialog.findChild<QListWidget*>("lstTunes");
+        list->setCurrentRow(9); // Amazing Grace
+        testsupport::snapshot(dialog, "melodies-dialog");
+        dialog.onPractiseClicked();
+    });
+    window.findChild<QAction*>("actionMelodies")->trigger();
+    EXPECT_EQ(g_appSettings.gameMode, GameMode::Melodies);
+    EXPECT_EQ(g_appSettings.gameOptions.melodyTune, "builtin:9");
+    EXPECT_EQ(window.findChild<QComboBox*>("cboMelodyTune")->currentText(), "Amazing Grace (G major)");
+}

@@ -61,7 +61,7 @@ MelodiesDialog::MelodiesDialog(NotePlayer* notePlayer, const std::string& select
     cmdDelete = sideButton(tr("Delete"), "cmdDelete", QString(), this);
     auto* staff = new ScoreWidget(this);
     staff->setMinimumHeight(220);
-    auto* cmdPlay = sideButton(tr("Play"), "cmdPlay", tr("Play the tune in its rhythm and tempo"), this);
+    auto* cmdPlay = MelodyPreview::makePlayButton(this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Close, this);
     cmdPractise = buttons->button(QDialogButtonBox::Ok);
     cmdPractise->setText(tr("Practise"));
@@ -81,9 +81,7 @@ MelodiesDialog::MelodiesDialog(NotePlayer* notePlayer, const std::string& select
     layout->addWidget(about);
     layout->addLayout(top, 1);
     layout->addWidget(staff);
-    layout->addWidget(new QLabel(tr("<i>The staff shows the notes in order, not how long each one lasts. The 'Play' "
-                                    "button sounds the rhythm.</i>"),
-                                 this));
+    layout->addWidget(MelodyPreview::makeStaffNote(this));
     layout->addLayout(bottom);
     setTabOrder(lstTunes, cmdNew);
     setTabOrder(cmdNew, cmdCopy);

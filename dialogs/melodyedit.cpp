@@ -19,12 +19,6 @@ namespace {
 
 constexpr int kReparseMs = 300;
 
-QString previewNote()
-{
-    return QObject::tr("<i>The staff shows the notes in order, not how long each one lasts. The 'Play' button sounds the "
-                       "rhythm.</i>");
-}
-
 } // namespace
 
 MelodyEdit::MelodyEdit(NotePlayer* player, Purpose why, UserMelody melody, QWidget* parent)
@@ -61,10 +55,7 @@ MelodyEdit::MelodyEdit(NotePlayer* player, Purpose why, UserMelody melody, QWidg
     lstWarnings->hide();
     auto* staff = new ScoreWidget(this);
     staff->setMinimumHeight(200);
-    auto* cmdPlay = new QPushButton(tr("Play"), this);
-    cmdPlay->setObjectName(QStringLiteral("cmdPlay"));
-    cmdPlay->setToolTip(tr("Play the tune in its rhythm and tempo"));
-    cmdPlay->setAutoDefault(false);
+    auto* cmdPlay = MelodyPreview::makePlayButton(this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     cmdOk = buttons->button(QDialogButtonBox::Ok);
 
@@ -86,7 +77,7 @@ MelodyEdit::MelodyEdit(NotePlayer* player, Purpose why, UserMelody melody, QWidg
     layout->addWidget(lblStatus);
     layout->addWidget(lstWarnings);
     layout->addWidget(staff);
-    layout->addWidget(new QLabel(previewNote(), this));
+    layout->addWidget(MelodyPreview::makeStaffNote(this));
     layout->addLayout(bottom);
     setTabOrder(txtTitle, cboKey);
     setTabOrder(cboKey, txtAbc);

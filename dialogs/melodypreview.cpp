@@ -6,6 +6,7 @@
 #include "storage/instruments.h"
 #include "widgets/scorewidget.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include <algorithm>
@@ -31,6 +32,22 @@ MelodyPreview::MelodyPreview(ScoreWidget* staffView, QPushButton* play, NotePlay
     connect(playButton, &QPushButton::clicked, this, &MelodyPreview::onPlayClicked);
     staff->setInstrument(currentInstrument());
     show(std::nullopt);
+}
+
+QPushButton* MelodyPreview::makePlayButton(QWidget* parent)
+{
+    auto* play = new QPushButton(tr("Play"), parent);
+    play->setObjectName(QStringLiteral("cmdPlay"));
+    play->setToolTip(tr("Play the tune in its rhythm and tempo"));
+    play->setAutoDefault(false);
+    return play;
+}
+
+QLabel* MelodyPreview::makeStaffNote(QWidget* parent)
+{
+    return new QLabel(tr("<i>The staff shows the notes in order, not how long each one lasts. The 'Play' button sounds "
+                         "the rhythm.</i>"),
+                      parent);
 }
 
 MelodyPreview::~MelodyPreview()

@@ -14,7 +14,9 @@
 #include <vector>
 
 class NotePlayer;
+class QLabel;
 class QPushButton;
+class QWidget;
 class ScoreWidget;
 
 class MelodyPreview : public QObject
@@ -24,6 +26,11 @@ class MelodyPreview : public QObject
 public:
     MelodyPreview(ScoreWidget* staff, QPushButton* play, NotePlayer* player, QObject* parent = nullptr);
     ~MelodyPreview() override;
+
+    // The two controls that go with a preview in both melody dialogs: the Play button and the
+    // note under the staff.
+    static QPushButton* makePlayButton(QWidget* parent);
+    static QLabel* makeStaffNote(QWidget* parent);
 
     void show(const std::optional<abc::Tune>& tune);
     bool isPlaying() const { return playing; }

@@ -10,6 +10,7 @@
 #include "listening/virtualkeyboard.h"
 #include "mainwindow/sessioncontroller.h"
 #include "mainwindow/virtualkeyboardwindow.h"
+#include "platform/screensaverinhibitor.h"
 #include "sound/scheduledplayer.h"
 #include "storage/appsettings.h"
 #include "storage/instruments.h"
@@ -63,6 +64,8 @@ void MainWindow::wireListening()
 
 void MainWindow::startListening()
 {
+    // A player may not touch the computer for a long time while playing.
+    screenSaver->inhibit(tr("Listening for audio/MIDI input"));
     if (g_appSettings.useMidiInput)
         connectMidiDevice(g_appSettings.midiDeviceName, true);
     pipeline->start();

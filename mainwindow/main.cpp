@@ -1,5 +1,6 @@
 #include "mainwindow/filelogger.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/quitsignals.h"
 #include "resources/resources.h"
 #include "storage/instruments.h"
 #include "storage/settingsfile.h"
@@ -25,6 +26,7 @@ bool quitEarly(const MainWindow& window)
 int run(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    quitOnTerminationSignals();
     QApplication::setWindowIcon(QIcon(resources::kLogo));
     const auto unreadable = keepCopyOfUnreadableSettings();
     appInstruments().loadUserInstruments();
@@ -33,6 +35,7 @@ int run(int argc, char* argv[])
     window->show();
     if (unreadable)
         window->reportUnreadableSettings(*unreadable);
+    window->offerWhatsNew();
     if (quitEarly(*window))
         return 0;
     window->startListening();
@@ -40,6 +43,9 @@ int run(int argc, char* argv[])
         return 0;
 
     const int code = app.exec();
+    // A signal ends the event loops with the window still open: close it as Quit would.
+    if (window->isVisible())
+        window->close();
     window.reset();
     return code;
 }

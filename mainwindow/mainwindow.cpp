@@ -7,6 +7,7 @@
 #include "listening/midiinput.h"
 #include "mainwindow/sessioncontroller.h"
 #include "mainwindow/virtualkeyboardwindow.h"
+#include "platform/screensaverinhibitor.h"
 #include "mainwindow/windowplacement.h"
 #include "resources/resources.h"
 #include "sound/noteplayer.h"
@@ -15,6 +16,7 @@
 #include "storage/instruments.h"
 #include "storage/preset.h"
 #include "storage/settingsfile.h"
+#include "storage/version.h"
 #include "widgets/scorewidget.h"
 
 #include <QCloseEvent>
@@ -34,6 +36,7 @@ constexpr auto kWindowXKey = "window/x";
 constexpr auto kWindowYKey = "window/y";
 constexpr auto kNormalSizeKey = "window/normalSize";
 constexpr int kSizeSettleMs = 250;
+constexpr auto kWhatsNewKey = "WhatsNew/LastVersion";
 
 bool isWayland()
 {
@@ -62,6 +65,7 @@ MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent)
     restoreGeometry(QSettings().value(QLatin1String(kGeometryKey)).toByteArray());
     onWayland = isWayland();
     buildComputerKeyboard();
+    screenSaver = std::make_unique<ScreenSaverInhibitor>();
     if (onWayland) {
         normalSize = QSettings().value(QLatin1String(kNormalSizeKey)).toSize().expandedTo(minimumSize());
         resize(normalSize);
@@ -89,6 +93,7 @@ MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    screenSaver->release();
     // The parts go before the player they schedule on.
     delete flow;
     delete sounds;
@@ -292,6 +297,27 @@ void MainWindow::onApplicationStateChanged(Qt::ApplicationState state)
         clearNoteDisplay();
     }
     updateWaitingPrompt();
+}
+
+bool MainWindow::offerWhatsNew()
+{
+    QSettings store;
+    const QString stored = store.value(QLatin1String(kWhatsNewKey)).toString();
+    const auto running = std::string(version::kCurrent);
+    store.setValue(QLatin1String(kWhatsNewKey), QString::fromStdString(running));
+    if (stored.isEmpty())
+        return false;
+    const auto before = version::parse(stored.toStdString());
+    const auto now = version::parse(running);
+    if (!before || !now) {
+        qWarning().noquote() << "Can't compare versions for What's New:" << stored << QString::fromStdString(running);
+        return false;
+    }
+    if (!version::isOlder(*before, *now))
+        return false;
+    // The release notes' dialog comes with the information dialogs.
+    qInfo().noquote() << "First run since updating from version" << stored;
+    return true;
 }
 
 void MainWindow::reportUnreadableSettings(const UnreadableSettings& found)

@@ -53,6 +53,7 @@ class QStackedWidget;
 class QTimer;
 class QToolButton;
 class ScaleKeysWidget;
+class ScreenSaverInhibitor;
 class ScheduledPlayer;
 class VirtualKeyboardWindow;
 class Session;
@@ -83,6 +84,9 @@ public:
 
     // Starts listening to the stored input; once per process, after the window is shown.
     void startListening();
+    // Records the running version; true on the first run after an update (the release notes
+    // are then due).
+    bool offerWhatsNew();
     // Tells the player that the settings file was damaged and where the old one was kept.
     void reportUnreadableSettings(const UnreadableSettings& found);
     void startCalibration();
@@ -300,6 +304,7 @@ private:
     QAction* actionShowScale = nullptr;
     QAction* actionComputerKeyboard = nullptr;
     VirtualKeyboardWindow* keyboardWindow = nullptr;
+    std::unique_ptr<ScreenSaverInhibitor> screenSaver;
     QAction* actionExtraDiagnostics = nullptr;
     QHash<QAbstractButton*, QIcon> buttonIcons; // as built, before tinting
     QHash<QString, QPushButton*> setupButtons;   // by object name

@@ -28,6 +28,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
     jackd2 libjack-jackd2-dev
+    dbus-daemon dbus-session-bus-common
 )
 
 missing=()

@@ -177,3 +177,28 @@ TEST(Listening, ADamagedSettingsFileIsReportedAndKeptBeforeTheProgramGoesOn)
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), damaged);
 }
+
+TEST(Listening, ATerminationSignalEndsTheProgramAsQuitDoesAndKeepsItsSettings)
+{
+    QTemporaryDir home;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SDL_AUDIO_DRIVER", "dummy");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", home.path());
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    program.setProcessEnvironment(env);
+    program.start(PELICORDA_PROGRAM, {});
+    ASSERT_TRUE(program.waitForStarted());
+    const QString settings = home.filePath("config/com.pelicorda/pelicorda.ini");
+    // Running: the version is recorded at start-up.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QSettings(settings, QSettings::IniFormat).contains("WhatsNew/LastVersion"); },
+                                15000));
+    QTest::qWait(500);
+    program.terminate(); // SIGTERM
+    ASSERT_TRUE(program.waitForFinished(15000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(QSettings(settings, QSettings::IniFormat).contains("window/geometry")) << "the window closed as on Quit";
+}

@@ -227,16 +227,21 @@ void MainWindow::applyInputForInstrument()
         connectAudioDevice(wanted->device);
         return;
     }
+    connectMidiOrAudio(wanted->device);
+}
+
+bool MainWindow::connectMidiOrAudio(const std::string& device)
+{
     const bool midiWasOn = g_appSettings.useMidiInput;
-    if (connectMidiDevice(wanted->device, false))
-        return;
-    qWarning().noquote() << "MIDI device" << QString::fromStdString(wanted->device)
-                         << "not found for this instrument, using audio input";
+    if (connectMidiDevice(device, false))
+        return true;
+    qWarning().noquote() << "MIDI device" << QString::fromStdString(device) << "not found, using audio input";
     if (midiWasOn)
         connectAudioDevice(g_appSettings.audioDeviceName);
     statusBar()->showMessage(
-        tr("MIDI device \"%1\" not found, so listening to audio input").arg(QString::fromStdString(wanted->device)),
+        tr("MIDI device \"%1\" not found, so listening to audio input").arg(QString::fromStdString(device)),
         kStatusMessageMs);
+    return false;
 }
 
 void MainWindow::setLowestDetectableNote(int midi)

@@ -96,6 +96,8 @@ public:
     // Listens to the MIDI port of that exact name. False, after saying so when showErrors,
     // when there is none; MIDI input is then off.
     bool connectMidiDevice(std::string_view name, bool showErrors);
+    // The MIDI port of that name; when it is gone, the audio device, saying so in the status bar.
+    bool connectMidiOrAudio(const std::string& device);
     void adoptLooseAudioMatch();
     QString audioDeviceDescription() const;
     InstrumentInput currentInput() const;

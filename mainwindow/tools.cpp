@@ -41,7 +41,7 @@ void MainWindow::midiPlayer()
         keyboardWindow->disallowKeysIn(&dialog);
     }
     if (g_appSettings.useMidiInput)
-        connectMidiDevice(g_appSettings.midiDeviceName, false);
+        connectMidiOrAudio(g_appSettings.midiDeviceName);
     updateMenuActions();
     setDialogActive(wasActive);
 }

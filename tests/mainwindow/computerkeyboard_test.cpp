@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -140,4 +141,22 @@ TEST(ComputerKeyboard, TextFieldsKeepTheirLettersAndControlKeysAreNeverTaken)
     QTest::keyClick(&window, Qt::Key_A);
     EXPECT_EQ(on.count(), 1);
     appVirtualKeyboard().close();
+}
+
+TEST(ComputerKeyboard, AKeyboardGoneWhenThePlayerClosesLeavesTheWindowListeningToAudio)
+{
+    testsupport::resetStoredSettings();
+    SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    window.startListening();
+    // The keyboard the window listened to is unplugged while the player is open.
+    testplay::listenToKeys(window);
+    g_appSettings.midiDeviceName = "Unplugged Keyboard";
+    testsupport::whenOpen<MidiPlayer>([](MidiPlayer& player) { player.accept(); });
+    window.findChild<QPushButton*>("cmdMidiPlayer")->click();
+    EXPECT_FALSE(window.listening().isMidiActive()) << "the microphone is heard again";
+    EXPECT_FALSE(g_appSettings.useMidiInput);
+    EXPECT_EQ(window.statusBar()->currentMessage(), "MIDI device \"Unplugged Keyboard\" not found, so listening to audio input");
 }

@@ -1,7 +1,9 @@
 #include "mainwindow/filelogger.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -12,6 +14,9 @@ namespace {
 
 std::mutex g_logMutex;
 FILE* g_logFile = nullptr;
+QString g_activePath;
+// Held for the whole run by the copy that writes the shared log.
+QLockFile* g_logLock = nullptr;
 
 const char* levelName(QtMsgType type)
 {
@@ -71,20 +76,38 @@ QString formatLogLine(QtMsgType type, const QMessageLogContext& context, const Q
         .arg(context.line);
 }
 
+QString activeLogFilePath()
+{
+    return g_activePath;
+}
+
 void installFileLogger()
 {
     QDir().mkpath(logDirectory());
-    const QString path = logFilePath();
-    if (QFile::exists(previousLogFilePath()))
-        QFile::remove(previousLogFilePath());
-    if (QFile::exists(path))
-        QFile::rename(path, previousLogFilePath());
+    if (!g_logLock) {
+        auto* lock = new QLockFile(logFilePath() + QStringLiteral(".lock"));
+        lock->setStaleLockTime(0); // only a lock whose process has gone is stale
+        if (lock->tryLock(0))
+            g_logLock = lock;
+        else
+            delete lock;
+    }
+    // A second copy running beside the first keeps a log of its own, so the first one's stays.
+    const QString path = g_logLock ? logFilePath()
+                                   : logDirectory() + QStringLiteral("/pelicorda-%1.log").arg(QCoreApplication::applicationPid());
+    if (g_logLock) {
+        if (QFile::exists(previousLogFilePath()))
+            QFile::remove(previousLogFilePath());
+        if (QFile::exists(path))
+            QFile::rename(path, previousLogFilePath());
+    }
 
     {
         std::lock_guard lock(g_logMutex);
         if (g_logFile)
             std::fclose(g_logFile);
         g_logFile = std::fopen(QFile::encodeName(path).constData(), "w");
+        g_activePath = path;
     }
     if (!g_logFile)
         std::fprintf(stderr, "Failed to open log file: %s\n", path.toUtf8().constData());

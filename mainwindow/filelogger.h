@@ -11,9 +11,11 @@
 // that cannot be opened is reported once on standard error; messages are then dropped.
 void installFileLogger();
 
-// The log file's path, and the previous run's.
+// The log file's path, and the previous run's. A copy started while another runs writes
+// activeLogFilePath() instead, a log of its own, and leaves those two alone.
 QString logFilePath();
 QString previousLogFilePath();
+QString activeLogFilePath();
 
 // "[time] [LEVEL] message (file:line)".
 QString formatLogLine(QtMsgType type, const QMessageLogContext& context, const QString& message,

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -46,4 +48,29 @@ TEST(FileLogger, KeepsThePreviousRunsLogBesideTheNewOne)
     EXPECT_TRUE(text.contains("] [DEBUG] Logging to " + logFilePath())) << text.toStdString();
     EXPECT_TRUE(text.contains("] [WARN] a warning of this run (")) << text.toStdString();
     EXPECT_TRUE(text.contains("filelogger_test.cpp:")) << "the source place is in every line";
+}
+
+TEST(FileLogger, ASecondCopyRunningBesideTheFirstKeepsALogOfItsOwn)
+{
+    QDir().mkpath(QFileInfo(logFilePath()).absolutePath());
+    {
+        QFile first(logFilePath());
+        ASSERT_TRUE(first.open(QIODevice::WriteOnly));
+        first.write("the running copy\n");
+    }
+    // Another copy holds the shared log.
+    QLockFile running(logFilePath() + ".lock");
+    ASSERT_TRUE(running.tryLock(0));
+    installFileLogger();
+    qWarning() << "the second copy";
+    qInstallMessageHandler(nullptr);
+
+    EXPECT_NE(activeLogFilePath(), logFilePath());
+    QFile first(logFilePath());
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), "the running copy\n") << "the first copy's log is left alone";
+    QFile own(activeLogFilePath());
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(own.readAll()).contains("the second copy"));
+    own.remove();
 }

@@ -122,19 +122,27 @@ TEST(Listening, AStoredDeviceThatIsGoneFallsBackToTheDefaultAndSaysSo)
     EXPECT_TRUE(button->text().startsWith("  Calibrating ")) << button->text().toStdString();
 }
 
-TEST(Listening, NoRecordingDeviceEndsTheProgramWithAnError)
+// Starts the real program with a home of its own, on the offscreen platform.
+static void startProgram(QProcess& program, const QTemporaryDir& home, const QString& audioDriver,
+                  const QString& inputFile = {})
 {
-    QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("SDL_AUDIO_DRIVER", "disk");
-    env.insert("SDL_AUDIO_DISK_INPUT_FILE", "/nonexistent/folder/input.raw");
+    env.insert("SDL_AUDIO_DRIVER", audioDriver);
+    if (!inputFile.isEmpty())
+        env.insert("SDL_AUDIO_DISK_INPUT_FILE", inputFile);
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
     env.insert("HOME", home.path());
     env.insert("XDG_DATA_HOME", home.filePath("data"));
     env.insert("XDG_CONFIG_HOME", home.filePath("config"));
     program.setProcessEnvironment(env);
     program.start(PELICORDA_PROGRAM, {});
+}
+
+TEST(Listening, NoRecordingDeviceEndsTheProgramWithAnError)
+{
+    QProcess program;
+    QTemporaryDir home;
+    startProgram(program, home, "disk", "/nonexistent/folder/input.raw");
     ASSERT_TRUE(program.waitForFinished(20000));
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
     EXPECT_TRUE(out.startsWith("ERROR: SDL_OpenAudioDeviceStream failed: ")) << out.toStdString();
@@ -154,14 +162,7 @@ TEST(Listening, ADamagedSettingsFileIsReportedAndKeptBeforeTheProgramGoesOn)
         file.write(damaged);
     }
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("SDL_AUDIO_DRIVER", "dummy");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("HOME", home.path());
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    program.setProcessEnvironment(env);
-    program.start(PELICORDA_PROGRAM, {});
+    startProgram(program, home, "dummy");
     ASSERT_TRUE(program.waitForStarted());
 
     // The report waits for the player, so the program is still running when the copy is there.
@@ -182,14 +183,7 @@ TEST(Listening, ATerminationSignalEndsTheProgramAsQuitDoesAndKeepsItsSettings)
 {
     QTemporaryDir home;
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("SDL_AUDIO_DRIVER", "dummy");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("HOME", home.path());
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    program.setProcessEnvironment(env);
-    program.start(PELICORDA_PROGRAM, {});
+    startProgram(program, home, "dummy");
     ASSERT_TRUE(program.waitForStarted());
     const QString settings = home.filePath("config/com.pelicorda/pelicorda.ini");
     // Running: the version is recorded at start-up.

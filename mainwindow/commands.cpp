@@ -96,10 +96,12 @@ void MainWindow::buildMenus()
         flow->showScaleMap();
     });
     tools->addSeparator();
-    disabledCommand(tools, tr("&Export Settings..."), "actionExportSettings")
-        ->setToolTip(tr("Saves your settings, instruments, presets, melodies and high scores to a file, e.g. to move them to another computer"));
-    disabledCommand(tools, tr("&Import Settings..."), "actionImportSettings")
-        ->setToolTip(tr("Replaces your settings with those exported to a file, then restarts"));
+    QAction* exportSettings = command(tools, tr("&Export Settings..."), "actionExportSettings");
+    exportSettings->setToolTip(tr("Saves your settings, instruments, presets, melodies and high scores to a file, e.g. to move them to another computer"));
+    connect(exportSettings, &QAction::triggered, this, &MainWindow::onExportSettings);
+    QAction* importSettings = command(tools, tr("&Import Settings..."), "actionImportSettings");
+    importSettings->setToolTip(tr("Replaces your settings with those exported to a file, then restarts"));
+    connect(importSettings, &QAction::triggered, this, &MainWindow::onImportSettings);
     tools->addSeparator();
     QAction* settings = command(tools, tr("Settings"), "actionOpen_Settings",
                                 standardOr(QKeySequence::Preferences, QKeySequence(Qt::CTRL | Qt::Key_Comma)));

@@ -1,12 +1,14 @@
 #include "mainwindow/filelogger.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/quitsignals.h"
+#include "mainwindow/restart.h"
 #include "resources/resources.h"
 #include "storage/instruments.h"
 #include "storage/settingsfile.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QProcess>
 #include <QSettings>
 
 #include <cstdio>
@@ -21,6 +23,16 @@ bool quitEarly(const MainWindow& window)
         return false;
     qInfo() << "Quit before the main event loop started";
     return true;
+}
+
+// After a settings import: the AppImage when the program runs from one, else this executable.
+void restartProgram()
+{
+    const RestartCommand command = restartCommand(qEnvironmentVariable("APPIMAGE"), QCoreApplication::applicationFilePath(),
+                                                  QCoreApplication::arguments());
+    qInfo().noquote() << "Restarting" << command.program;
+    if (!QProcess::startDetached(command.program, command.arguments, QString()))
+        qWarning().noquote() << "Couldn't restart" << command.program;
 }
 
 int run(int argc, char* argv[])
@@ -46,6 +58,8 @@ int run(int argc, char* argv[])
     // A signal ends the event loops with the window still open: close it as Quit would.
     if (window->isVisible())
         window->close();
+    if (window->isRestartPending())
+        restartProgram();
     window.reset();
     return code;
 }

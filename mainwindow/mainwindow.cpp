@@ -217,7 +217,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (verboseDiagnostics)
         setVerboseDiagnostics(false);
-    settingsSave();
+    if (!restartPending)
+        settingsSave();
     if (onWayland) {
         const bool plain = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
         if (sizeTimer->isActive() && plain)

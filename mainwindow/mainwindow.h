@@ -119,6 +119,9 @@ public:
     void clearNoteDisplay();
 
     void setDialogActive(bool active);
+    // Set by a settings import: the program starts again once the event loop has ended, and
+    // closing does not save over the imported store.
+    bool isRestartPending() const { return restartPending; }
     void onApplicationStateChanged(Qt::ApplicationState state);
 
     void setVerboseDiagnostics(bool on);
@@ -164,6 +167,10 @@ public slots:
     void midiPlayer();
     // The settings dialog; what it changes takes effect when it closes with OK.
     void openSettings();
+    // Tools > Export Settings and Import Settings (transfer.cpp); a successful import quits
+    // with a restart pending.
+    void onExportSettings();
+    void onImportSettings();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -172,6 +179,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A modal step of a command: the dialog protocol for its lifetime, giving back the
+    // dialogActive value it found (a command may run inside another's dialog).
+    class DialogScope
+    {
+    public:
+        explicit DialogScope(MainWindow& window)
+            : window(window), wasActive(window.dialogActive)
+        {
+            window.setDialogActive(true);
+        }
+        ~DialogScope() { window.setDialogActive(wasActive); }
+        DialogScope(const DialogScope&) = delete;
+        DialogScope& operator=(const DialogScope&) = delete;
+
+    private:
+        MainWindow& window;
+        bool wasActive;
+    };
+
     void buildParts(std::unique_ptr<AudioSource> source);
     void wireListening();
     void wireQuestionFlow();
@@ -252,6 +278,7 @@ private:
     bool dialogActive = false;
     bool appInactive = false;
     bool verboseDiagnostics = false;
+    bool restartPending = false;
     ColourTheme theme = ColourTheme::Light;
     bool onWayland = false;
     QSize normalSize; // Wayland keeps no geometry of its own across a maximise

@@ -13,6 +13,7 @@
 
 #include "players.h"
 #include "snapshot.h"
+#include "answerdialogs.h"
 #include "testsettings.h"
 #include "whenopen.h"
 
@@ -62,22 +63,7 @@ struct Editors : ::testing::Test
     void TearDown() override { forgetUserInstruments(); }
 };
 
-// Reads and closes the next message box: its text and detail.
-QString answerMessage(int button = QMessageBox::Ok)
-{
-    QString said;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!box || box->objectName() != "messageBox")
-                return false;
-            said = box->findChild<QLabel*>("lblText")->text() + "\n" + box->findChild<QLabel*>("lblDetail")->text();
-            box->done(button);
-            return true;
-        },
-        3000));
-    return said;
-}
+using testsupport::answerMessage;
 
 } // namespace
 

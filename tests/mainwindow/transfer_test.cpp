@@ -1,0 +1,126 @@
+// Tools > Export Settings and Import Settings in a running window.
+
+#include "mainwindow/mainwindow.h"
+#include "storage/appsettings.h"
+#include "storage/melodies.h"
+
+#include "answerdialogs.h"
+#include "testsettings.h"
+
+#include <SDL3/SDL_hints.h>
+
+#include <QAction>
+#include <QDate>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::answerFileDialog;
+using testsupport::answerMessage;
+
+struct Transfer : ::testing::Test
+{
+    void SetUp() override
+    {
+        testsupport::resetStoredSettings();
+        SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
+    }
+    void TearDown() override { testsupport::resetStoredSettings(); }
+
+    // Runs the command, answering its file dialog with `path` and the message boxes after it
+    // with `buttons` in turn; returns what each box said.
+    QStringList run(MainWindow& window, const char* action, const QString& path, std::vector<int> buttons,
+                    testsupport::FileDialogSeen* seen = nullptr)
+    {
+        QStringList said;
+        std::function<void()> next = [&] {
+            if (buttons.empty())
+                return;
+            const int button = buttons.front();
+            buttons.erase(buttons.begin());
+            said << answerMessage(button);
+            QTimer::singleShot(0, next);
+        };
+        QTimer::singleShot(0, [&] {
+            const auto dialog = answerFileDialog(path);
+            if (seen)
+                *seen = dialog;
+            QTimer::singleShot(0, next);
+        });
+        window.findChild<QAction*>(action)->trigger();
+        QTest::qWait(100);
+        return said;
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(Transfer, TheSettingsAreExportedAndAnImportReplacesThemAndRestarts)
+{
+    const QString file = folder.filePath("carried.ini");
+    {
+        MainWindow window;
+        window.settingsRestore();
+        g_appSettings.gameMode = GameMode::Scales;
+        melodies::addUser({"", "Mine", "X:1\nK:C\nC D E|]\n", std::nullopt});
+        testsupport::FileDialogSeen seen;
+        const QStringList said = run(window, "actionExportSettings", file, {QMessageBox::Ok}, &seen);
+        EXPECT_EQ(seen.title, "Export Settings");
+        EXPECT_TRUE(seen.offered.endsWith(
+            QStringLiteral("/pelicorda-settings-%1.ini").arg(QDate::currentDate().toString("yyyyMMdd"))))
+            << seen.offered.toStdString();
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_EQ(said[0], QStringLiteral("Settings exported\nYour settings were saved to %1.\n\nTo use them on another "
+                                          "computer, choose Tools > Import Settings there.")
+                               .arg(file));
+        // The export holds what the window had in memory, saved first.
+        EXPECT_EQ(QSettings(file, QSettings::IniFormat).value("GameMode").toInt(), static_cast<int>(GameMode::Scales));
+    }
+
+    // Changes made since, which the import must undo.
+    testsupport::resetStoredSettings();
+    QSettings().setValue("GameMode", static_cast<int>(GameMode::Chords));
+    QSettings().setValue("audio/deviceName", "This computer's microphone");
+
+    MainWindow window;
+    window.settingsRestore();
+    // Not an export: refused, and nothing changes.
+    const QString stranger = folder.filePath("stranger.ini");
+    {
+        QFile text(stranger);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("[General]\nGameMode=1\n");
+    }
+    QStringList said = run(window, "actionImportSettings", stranger, {QMessageBox::Ok});
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_EQ(said[0], QStringLiteral("Couldn't import the settings\n%1 isn't a settings file exported by Pelicorda.").arg(stranger));
+    EXPECT_EQ(QSettings().value("GameMode").toInt(), static_cast<int>(GameMode::Chords));
+
+    // Answering No keeps everything.
+    said = run(window, "actionImportSettings", file, {QMessageBox::No});
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith("Warning: all your existing settings will be overwritten. Proceed?\nYour options, "
+                                   "instruments, presets and boxes, melodies, high scores and Step by step progress "
+                                   "will be replaced by those in " + file + "."))
+        << said[0].toStdString();
+    EXPECT_TRUE(said[0].endsWith("\n\nPelicorda will then restart.")) << said[0].toStdString();
+    EXPECT_FALSE(window.isRestartPending());
+    EXPECT_EQ(QSettings().value("GameMode").toInt(), static_cast<int>(GameMode::Chords));
+
+    said = run(window, "actionImportSettings", file, {QMessageBox::Yes});
+    EXPECT_EQ(said.size(), 1);
+    EXPECT_TRUE(window.isRestartPending());
+    EXPECT_EQ(QSettings().value("GameMode").toInt(), static_cast<int>(GameMode::Scales));
+    EXPECT_EQ(QSettings().value("audio/deviceName").toString(), "This computer's microphone");
+    EXPECT_EQ(melodies::loadUser().size(), 1u);
+    // Closing before the restart must not write the old settings over the imported ones.
+    window.close();
+    EXPECT_EQ(QSettings().value("GameMode").toInt(), static_cast<int>(GameMode::Scales));
+}
+
+} // namespace

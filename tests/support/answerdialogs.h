@@ -1,0 +1,66 @@
+#pragma once
+
+// Answering the window's modal steps from a test: the command that opens one blocks until it
+// closes, so queue the answer (QTimer::singleShot) before triggering the command, and queue the
+// answer to a second step from inside the first (the first returns before the second opens).
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+// Reads and closes the next message box: its text, a line feed and its detail.
+inline QString answerMessage(int button = QMessageBox::Ok)
+{
+    QString said;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != "messageBox")
+                return false;
+            const auto* detail = box->findChild<QLabel*>("lblDetail");
+            said = box->findChild<QLabel*>("lblText")->text() + "\n" + (detail ? detail->text() : QString());
+            box->done(button);
+            return true;
+        },
+        3000));
+    return said;
+}
+
+struct FileDialogSeen
+{
+    QString title;
+    QString offered; // the file it proposed, or the folder it started in
+};
+
+// Answers the next file dialog with `path`, or cancels it when `path` is empty.
+inline FileDialogSeen answerFileDialog(const QString& path)
+{
+    FileDialogSeen seen;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return false;
+            seen.title = dialog->windowTitle();
+            const QStringList chosen = dialog->selectedFiles();
+            seen.offered = chosen.isEmpty() ? dialog->directory().path() : chosen.front();
+            if (path.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(path);
+                static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it, but it is what OK does
+            }
+            return true;
+        },
+        3000));
+    return seen;
+}
+
+} // namespace testsupport

@@ -3,6 +3,7 @@
 #include "listening/audiocapture.h"
 #include "listening/mididetector.h"
 #include "listening/midiinput.h"
+#include "platform/updatechecker.h"
 #include "storage/appsettings.h"
 #include "storage/version.h"
 
@@ -189,9 +190,17 @@ QWidget* OptionsDialog::buildUpdatesTab()
     current->setObjectName(QStringLiteral("lblThisVersion"));
     lblLatestVersion = new QLabel(tr("Latest version: not checked yet"), page);
     lblLatestVersion->setObjectName(QStringLiteral("lblLatestVersion"));
+    lblLatestVersion->setTextFormat(Qt::RichText);
+    lblLatestVersion->setOpenExternalLinks(true);
     cmdCheckNow = new QPushButton(tr("Check Now"), page);
     cmdCheckNow->setObjectName(QStringLiteral("cmdCheckNow"));
-    cmdCheckNow->setEnabled(false); // the update check is not part of this build yet
+    cmdCheckNow->setEnabled(false); // until there is a checker to ask
+    connect(cmdCheckNow, &QPushButton::clicked, this, [this] {
+        if (!updates)
+            return;
+        updates->check();
+        showUpdateStatus();
+    });
     chkCheckUpdates = checkBox(page, "chkCheckUpdates", tr("Check for updates when Pelicorda starts"));
     auto* row = new QHBoxLayout;
     row->addWidget(lblLatestVersion);
@@ -204,6 +213,42 @@ QWidget* OptionsDialog::buildUpdatesTab()
     layout->addWidget(wrappedLabel(page, tr("The check asks Pelicorda's server for the number of the latest version. It sends nothing but the version you use.")));
     layout->addStretch(1);
     return page;
+}
+
+void OptionsDialog::setUpdateChecker(UpdateChecker* checker)
+{
+    if (updates)
+        disconnect(updates, nullptr, this, nullptr);
+    updates = checker;
+    if (updates)
+        connect(updates, &UpdateChecker::finished, this, &OptionsDialog::showUpdateStatus);
+    showUpdateStatus();
+}
+
+void OptionsDialog::showUpdateStatus()
+{
+    using Status = UpdateChecker::Status;
+    const Status status = updates ? updates->status() : Status::NotYetRun;
+    const QString latest = updates ? updates->latestVersion().toHtmlEscaped() : QString();
+    switch (status) {
+    case Status::NotYetRun:
+        lblLatestVersion->setText(tr("Latest version: not checked yet"));
+        break;
+    case Status::Checking:
+        lblLatestVersion->setText(tr("Latest version: checking..."));
+        break;
+    case Status::UpToDate:
+        lblLatestVersion->setText(tr("Latest version: %1 (you're up to date)").arg(latest));
+        break;
+    case Status::UpdateAvailable:
+        lblLatestVersion->setText(tr("Latest version: %1 (<a href=\"%2\">download</a>)")
+                                      .arg(latest, updates->downloadPage().toString(QUrl::FullyEncoded)));
+        break;
+    case Status::Failed:
+        lblLatestVersion->setText(tr("Latest version: %1 couldn't be reached").arg(updates->serverName().toHtmlEscaped()));
+        break;
+    }
+    cmdCheckNow->setEnabled(updates && status != Status::Checking);
 }
 
 QWidget* OptionsDialog::buildWaylandTab()

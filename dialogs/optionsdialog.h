@@ -20,6 +20,7 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QTabWidget;
+class UpdateChecker;
 
 class OptionsDialog : public QDialog
 {
@@ -38,6 +39,9 @@ public:
 
     void populateAudioDevices();
     void populateMidiDevices();
+    // The window's update checker, for the Updates tab's status and "Check Now".
+    void setUpdateChecker(UpdateChecker* checker);
+    void showUpdateStatus();
 
 public slots:
     void onOkClicked();
@@ -74,5 +78,6 @@ private:
     QCheckBox* chkCheckUpdates = nullptr;
     QCheckBox* chkXWayland = nullptr;
     MidiDetector* detector = nullptr;
+    UpdateChecker* updates = nullptr;
     InstrumentInput input;
 };

@@ -121,8 +121,9 @@ void MainWindow::buildMenus()
     disabledCommand(help, tr("System &Information..."), "actionSystemInfo");
     disabledCommand(help, tr("&Email Support..."), "actionEmailSupport");
     help->addSeparator();
-    QAction* updates = disabledCommand(help, tr("Check for &Updates..."), "actionCheckForUpdates");
-    updates->setMenuRole(QAction::ApplicationSpecificRole);
+    QAction* checkForUpdates = command(help, tr("Check for &Updates..."), "actionCheckForUpdates");
+    checkForUpdates->setMenuRole(QAction::ApplicationSpecificRole);
+    connect(checkForUpdates, &QAction::triggered, this, &MainWindow::onCheckForUpdates);
     disabledCommand(help, tr("&About..."), "action_About");
 
     auto* mark = new QShortcut(QKeySequence(Qt::Key_F12), this);

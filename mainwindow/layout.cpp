@@ -444,6 +444,12 @@ void MainWindow::buildStatusBar()
     lblDiagnostics->setToolTip(tr("%1 turns it off").arg(kDiagnosticsShortcut.toString(QKeySequence::NativeText)));
     lblDiagnostics->hide();
     statusBar()->addPermanentWidget(lblDiagnostics);
+    lblUpdate = new QLabel(this);
+    lblUpdate->setObjectName(QStringLiteral("lblUpdate"));
+    lblUpdate->setTextFormat(Qt::RichText);
+    lblUpdate->setOpenExternalLinks(true);
+    lblUpdate->hide();
+    statusBar()->addPermanentWidget(lblUpdate);
 }
 
 void MainWindow::restoreOptionControls()

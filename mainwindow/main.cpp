@@ -51,6 +51,7 @@ int run(int argc, char* argv[])
     if (quitEarly(*window))
         return 0;
     window->startListening();
+    window->checkForUpdatesAtStartup();
     if (quitEarly(*window))
         return 0;
 

@@ -8,6 +8,7 @@
 #include "mainwindow/sessioncontroller.h"
 #include "mainwindow/virtualkeyboardwindow.h"
 #include "platform/screensaverinhibitor.h"
+#include "platform/updatechecker.h"
 #include "mainwindow/windowplacement.h"
 #include "resources/resources.h"
 #include "sound/noteplayer.h"
@@ -66,6 +67,8 @@ MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent)
     onWayland = isWayland();
     buildComputerKeyboard();
     screenSaver = std::make_unique<ScreenSaverInhibitor>();
+    updates = new UpdateChecker(QUrl(QString::fromStdString(g_appSettings.updateServer)), this);
+    connect(updates, &UpdateChecker::finished, this, &MainWindow::onUpdateCheckFinished);
     if (onWayland) {
         normalSize = QSettings().value(QLatin1String(kNormalSizeKey)).toSize().expandedTo(minimumSize());
         resize(normalSize);
@@ -149,6 +152,7 @@ void MainWindow::settingsRestore()
     qDebug().noquote() << "platformname = " + QGuiApplication::platformName();
     QSettings store;
     readAppSettings(store, g_appSettings);
+    updates->setServer(QUrl(QString::fromStdString(g_appSettings.updateServer)));
     // Key, scale, instrument and box come from the most recent preset.
     const auto recent = presets->getAllSorted();
     if (!recent.empty()) {

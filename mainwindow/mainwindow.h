@@ -55,6 +55,7 @@ class QToolButton;
 class ScaleKeysWidget;
 class ScreenSaverInhibitor;
 class ScheduledPlayer;
+class UpdateChecker;
 class VirtualKeyboardWindow;
 class Session;
 class SessionController;
@@ -150,6 +151,7 @@ public:
     ScaleKeysWidget* scaleKeysView() const { return scaleKeys; }
     ColourTheme colourTheme() const { return theme; }
     Preset& presetStore() const { return *presets; }
+    UpdateChecker& updateChecker() const { return *updates; }
 
 signals:
     void pitchDetected(double frequency, const QString& noteName, int cents);
@@ -171,6 +173,11 @@ public slots:
     // with a restart pending.
     void onExportSettings();
     void onImportSettings();
+    // The update check (updates.cpp): at start-up when allowed, and on request, which reports
+    // the outcome in a message box; a newer version shows a link in the status bar either way.
+    void checkForUpdatesAtStartup();
+    void onCheckForUpdates();
+    void onUpdateCheckFinished();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -279,6 +286,7 @@ private:
     bool appInactive = false;
     bool verboseDiagnostics = false;
     bool restartPending = false;
+    bool manualUpdateCheck = false;
     ColourTheme theme = ColourTheme::Light;
     bool onWayland = false;
     QSize normalSize; // Wayland keeps no geometry of its own across a maximise
@@ -334,6 +342,8 @@ private:
     QAction* actionComputerKeyboard = nullptr;
     VirtualKeyboardWindow* keyboardWindow = nullptr;
     std::unique_ptr<ScreenSaverInhibitor> screenSaver;
+    UpdateChecker* updates = nullptr;
+    QLabel* lblUpdate = nullptr;
     QAction* actionExtraDiagnostics = nullptr;
     QHash<QAbstractButton*, QIcon> buttonIcons; // as built, before tinting
     QHash<QString, QPushButton*> setupButtons;   // by object name

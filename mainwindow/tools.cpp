@@ -5,6 +5,7 @@
 
 #include "dialogs/midiplayer.h"
 #include "dialogs/optionsdialog.h"
+#include "platform/updatechecker.h"
 #include "listening/midiinput.h"
 #include "mainwindow/virtualkeyboardwindow.h"
 #include "dialogs/tunerdialog.h"
@@ -53,6 +54,7 @@ void MainWindow::openSettings()
     setDialogActive(true);
     QPointer<OptionsDialog> dialog = new OptionsDialog(this);
     dialog->setObjectName(QStringLiteral("OptionsDialog"));
+    dialog->setUpdateChecker(updates);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     const InstrumentInput chosen = dialog ? dialog->chosenInput() : before;
     delete dialog;

@@ -37,6 +37,7 @@ constexpr auto useXWayland = "UseXWayland";
 constexpr auto desktopEntryOffered = "DesktopEntryOffered";
 constexpr auto showGettingStarted = "ShowGettingStarted";
 constexpr auto checkUpdates = "Updates/CheckAtStartup";
+constexpr auto updateServer = "Updates/Server";
 constexpr auto gameMode = "GameMode";
 constexpr auto revealAfterWrong = "EarTraining/RevealAfterWrong";
 constexpr auto echoStartLength = "Echo/StartLength";
@@ -150,6 +151,7 @@ void readAppSettings(const QSettings& store, AppSettings& s)
     s.desktopEntryOffered = readBool(store, key::desktopEntryOffered, defaults.desktopEntryOffered);
     s.showGettingStarted = readBool(store, key::showGettingStarted, defaults.showGettingStarted);
     s.checkUpdatesAtStartup = readBool(store, key::checkUpdates, defaults.checkUpdatesAtStartup);
+    s.updateServer = readString(store, key::updateServer, defaults.updateServer);
     s.gameMode = gameModeFromStored(readInt(store, key::gameMode, 0));
 
     GameOptions& o = s.gameOptions;

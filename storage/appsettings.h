@@ -51,6 +51,9 @@ struct AppSettings
     bool desktopEntryOffered = false;
     bool showGettingStarted = true;
     bool checkUpdatesAtStartup = true;
+    // The site the update check asks; read, never written, so a later default reaches everyone
+    // who has not named a server of their own.
+    std::string updateServer = "https://pelicorda.app";
 
     bool operator==(const AppSettings&) const = default;
 };

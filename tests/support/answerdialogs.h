@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,23 @@ inline QString answerMessage(int button = QMessageBox::Ok)
         },
         3000));
     return said;
+}
+
+// For a message box that a later event brings (a reply from the network): watches for it
+// without blocking, answers it and puts what it said into `said`.
+inline void answerMessageWhenItComes(QString& said, int button = QMessageBox::Ok)
+{
+    auto* watch = new QTimer;
+    QObject::connect(watch, &QTimer::timeout, watch, [watch, &said, button] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != "messageBox")
+            return;
+        const auto* detail = box->findChild<QLabel*>("lblDetail");
+        said = box->findChild<QLabel*>("lblText")->text() + "\n" + (detail ? detail->text() : QString());
+        box->done(button);
+        watch->deleteLater();
+    });
+    watch->start(20);
 }
 
 struct FileDialogSeen

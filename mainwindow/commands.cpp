@@ -102,6 +102,11 @@ void MainWindow::buildMenus()
     QAction* importSettings = command(tools, tr("&Import Settings..."), "actionImportSettings");
     importSettings->setToolTip(tr("Replaces your settings with those exported to a file, then restarts"));
     connect(importSettings, &QAction::triggered, this, &MainWindow::onImportSettings);
+    actionDesktopEntry = command(tools, tr("Add to Applications Menu"), "actionDesktopEntry");
+    connect(actionDesktopEntry, &QAction::triggered, this, &MainWindow::onDesktopEntryClicked);
+    // The files may have changed since: another copy, or the user, may have removed them.
+    connect(tools, &QMenu::aboutToShow, this, &MainWindow::updateDesktopEntryAction);
+    updateDesktopEntryAction();
     tools->addSeparator();
     QAction* settings = command(tools, tr("Settings"), "actionOpen_Settings",
                                 standardOr(QKeySequence::Preferences, QKeySequence(Qt::CTRL | Qt::Key_Comma)));

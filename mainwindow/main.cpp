@@ -47,6 +47,7 @@ int run(int argc, char* argv[])
     window->show();
     if (unreadable)
         window->reportUnreadableSettings(*unreadable);
+    window->checkDesktopEntry();
     window->offerWhatsNew();
     if (quitEarly(*window))
         return 0;

@@ -7,6 +7,7 @@
 #include "listening/midiinput.h"
 #include "mainwindow/sessioncontroller.h"
 #include "mainwindow/virtualkeyboardwindow.h"
+#include "platform/desktopentry.h"
 #include "platform/screensaverinhibitor.h"
 #include "platform/updatechecker.h"
 #include "mainwindow/windowplacement.h"
@@ -55,6 +56,7 @@ MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent)
     : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Pelicorda"));
+    desktopDataHome = desktopentry::dataHome();
     buildParts(std::move(source));
     buildWidgets();
     buildMenus();

@@ -178,6 +178,13 @@ public slots:
     void checkForUpdatesAtStartup();
     void onCheckForUpdates();
     void onUpdateCheckFinished();
+    // The AppImage's applications-menu entry (menuentry.cpp): checked once after the window
+    // shows, offered once per settings store, toggled from the Tools menu.
+    void checkDesktopEntry();
+    void onDesktopEntryClicked();
+    void updateDesktopEntryAction();
+    // Tests keep the entry in a folder of their own.
+    void setDesktopDataHome(const QString& folder) { desktopDataHome = folder; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -344,6 +351,8 @@ private:
     std::unique_ptr<ScreenSaverInhibitor> screenSaver;
     UpdateChecker* updates = nullptr;
     QLabel* lblUpdate = nullptr;
+    QAction* actionDesktopEntry = nullptr;
+    QString desktopDataHome;
     QAction* actionExtraDiagnostics = nullptr;
     QHash<QAbstractButton*, QIcon> buttonIcons; // as built, before tinting
     QHash<QString, QPushButton*> setupButtons;   // by object name

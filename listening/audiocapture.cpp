@@ -139,6 +139,19 @@ void AudioCapture::discardBuffered()
         SDL_ClearAudioStream(stream);
 }
 
+std::string AudioCapture::driverName()
+{
+    const char* driver = SDL_GetCurrentAudioDriver();
+    return driver ? driver : "none";
+}
+
+std::string AudioCapture::sdlVersion()
+{
+    const int version = SDL_GetVersion();
+    return std::to_string(SDL_VERSIONNUM_MAJOR(version)) + "." + std::to_string(SDL_VERSIONNUM_MINOR(version)) + "." +
+           std::to_string(SDL_VERSIONNUM_MICRO(version));
+}
+
 std::vector<std::string> AudioCapture::recordingDeviceNames()
 {
     auto list = readRecordingDevices();

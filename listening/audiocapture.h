@@ -44,6 +44,10 @@ public:
 
     // The recording devices in SDL's order; empty, with a warning, when unreadable.
     static std::vector<std::string> recordingDeviceNames();
+    // For the system report: SDL's audio driver in use ("none" before one is), and the
+    // version of the SDL library the program runs with, as "3.2.10".
+    static std::string driverName();
+    static std::string sdlVersion();
 
 private:
     SDL_AudioDeviceID resolveDeviceIdByName(std::string_view name);

@@ -122,9 +122,12 @@ void MainWindow::buildMenus()
     actionExtraDiagnostics->setCheckable(true);
     actionExtraDiagnostics->setToolTip(tr("Also %1").arg(kDiagnosticsShortcut.toString(QKeySequence::NativeText)));
     connect(actionExtraDiagnostics, &QAction::triggered, this, &MainWindow::toggleExtraDiagnostics);
-    disabledCommand(help, tr("&Save a Copy of the Log..."), "actionSaveLog");
-    disabledCommand(help, tr("System &Information..."), "actionSystemInfo");
-    disabledCommand(help, tr("&Email Support..."), "actionEmailSupport");
+    connect(command(help, tr("&Save a Copy of the Log..."), "actionSaveLog"), &QAction::triggered, this,
+            &MainWindow::saveLogCopy);
+    connect(command(help, tr("System &Information..."), "actionSystemInfo"), &QAction::triggered, this,
+            &MainWindow::onSystemInfo);
+    connect(command(help, tr("&Email Support..."), "actionEmailSupport"), &QAction::triggered, this,
+            &MainWindow::onEmailSupport);
     help->addSeparator();
     QAction* checkForUpdates = command(help, tr("Check for &Updates..."), "actionCheckForUpdates");
     checkForUpdates->setMenuRole(QAction::ApplicationSpecificRole);
@@ -135,22 +138,6 @@ void MainWindow::buildMenus()
     connect(mark, &QShortcut::activated, this, [] { qInfo() << "===== MARK ====="; });
     auto* diagnostics = new QShortcut(kDiagnosticsShortcut, this);
     connect(diagnostics, &QShortcut::activated, this, &MainWindow::toggleExtraDiagnostics);
-}
-
-void MainWindow::toggleExtraDiagnostics()
-{
-    setVerboseDiagnostics(!verboseDiagnostics);
-}
-
-void MainWindow::setVerboseDiagnostics(bool on)
-{
-    verboseDiagnostics = on;
-    pipeline->setVerboseDiagnostics(on);
-    if (lblDiagnostics)
-        lblDiagnostics->setVisible(on);
-    if (actionExtraDiagnostics)
-        actionExtraDiagnostics->setChecked(on);
-    qInfo().noquote() << (on ? "Extra diagnostic logging on" : "Extra diagnostic logging off");
 }
 
 void MainWindow::updateMenuActions()

@@ -81,6 +81,21 @@ QString activeLogFilePath()
     return g_activePath;
 }
 
+bool copyLogTo(const QString& path)
+{
+    std::lock_guard lock(g_logMutex);
+    if (!g_logFile)
+        return false;
+    std::fflush(g_logFile);
+    QFile log(g_activePath);
+    QFile copy(path);
+    if (!log.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    // Nothing may log while the mutex is held, so failures are only returned.
+    const QByteArray text = log.readAll();
+    return copy.write(text) == text.size() && copy.flush();
+}
+
 void installFileLogger()
 {
     QDir().mkpath(logDirectory());

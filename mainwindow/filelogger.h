@@ -17,6 +17,10 @@ QString logFilePath();
 QString previousLogFilePath();
 QString activeLogFilePath();
 
+// Writes the whole log so far to `path` (replacing it). False when no log is open or either
+// file fails.
+bool copyLogTo(const QString& path);
+
 // "[time] [LEVEL] message (file:line)".
 QString formatLogLine(QtMsgType type, const QMessageLogContext& context, const QString& message,
                       const QDateTime& when);

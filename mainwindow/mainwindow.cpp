@@ -222,7 +222,7 @@ void MainWindow::settingsSave()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (verboseDiagnostics)
-        setVerboseDiagnostics(false);
+        toggleExtraDiagnostics(); // so the offer to save the log comes at quit too
     if (!restartPending)
         settingsSave();
     if (onWayland) {

@@ -27,6 +27,7 @@
 #include <QPalette>
 #include <QSize>
 #include <QString>
+#include <QUrl>
 
 #include <initializer_list>
 #include <memory>
@@ -125,9 +126,19 @@ public:
     bool isRestartPending() const { return restartPending; }
     void onApplicationStateChanged(Qt::ApplicationState state);
 
+    // Diagnostics and support (support.cpp). Extra diagnostic logging writes the system report
+    // and a line per analysis to the log; toggling it off offers to save a copy.
+    static constexpr const char* kSupportAddress = "support@pelicorda.app";
     void setVerboseDiagnostics(bool on);
     void toggleExtraDiagnostics();
     bool isVerboseDiagnostics() const { return verboseDiagnostics; }
+    QString systemInfo() const;
+    void onSystemInfo();
+    void offerToSaveLog();
+    void saveLogCopy();
+    void onEmailSupport();
+    // mailto: the support address, the subject naming the version and the system.
+    static QUrl supportMailUrl();
     void updateMenuActions();
     // Follows the desktop's light or dark theme.
     void detectColourTheme();

@@ -1,0 +1,234 @@
+// Help for the player who needs it: the system report and its dialog, extra diagnostic
+// logging, a copy of the log, and an e-mail to support.
+
+#include "mainwindow/mainwindow.h"
+
+#include "dialogs/messagebox.h"
+#include "dialogs/systeminfodialog.h"
+#include "games/gamemode.h"
+#include "listening/audiocapture.h"
+#include "listening/listeningpipeline.h"
+#include "listening/midiinput.h"
+#include "mainwindow/filelogger.h"
+#include "music/note.h"
+#include "music/scale.h"
+#include "storage/instruments.h"
+#include "storage/version.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QUrl>
+
+namespace {
+
+constexpr int kLabelWidth = 18;
+
+// The report's lines: headings, and "Label:" padded to a column, then the value.
+class Report
+{
+public:
+    void heading(const QString& title)
+    {
+        if (!lines.isEmpty())
+            lines << QString();
+        lines << title;
+    }
+    void line(const QString& label, const QString& value)
+    {
+        lines << QStringLiteral("%1 %2").arg(label + QLatin1Char(':'), -kLabelWidth).arg(value);
+    }
+    QString text() const { return lines.join(QLatin1Char('\n')); }
+
+private:
+    QStringList lines;
+};
+
+QString fromStd(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+QString osName()
+{
+    return QSysInfo::prettyProductName();
+}
+
+} // namespace
+
+QString MainWindow::systemInfo() const
+{
+    Report report;
+    report.heading(QStringLiteral("Pelicorda"));
+    report.line(QStringLiteral("Version"), QString::fromLatin1(version::kCurrent));
+    if (!qEnvironmentVariableIsEmpty("APPIMAGE"))
+        report.line(QStringLiteral("Build"), QStringLiteral("AppImage"));
+    report.line(QStringLiteral("Qt"), QStringLiteral("%1 (%2)").arg(QString::fromLatin1(qVersion()), QGuiApplication::platformName()));
+    report.line(QStringLiteral("SDL"), fromStd(AudioCapture::sdlVersion()));
+    report.line(QStringLiteral("Settings"), QDir::toNativeSeparators(QSettings().fileName()));
+    report.line(QStringLiteral("Log folder"), QDir::toNativeSeparators(QFileInfo(activeLogFilePath()).absolutePath()));
+
+    report.heading(QStringLiteral("System"));
+    report.line(QStringLiteral("OS"), osName());
+    report.line(QStringLiteral("Kernel"), QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion());
+    report.line(QStringLiteral("CPU"), QStringLiteral("%1 (built for %2)")
+                                           .arg(QSysInfo::currentCpuArchitecture(), QSysInfo::buildCpuArchitecture()));
+    report.line(QStringLiteral("Locale"), QLocale::system().name());
+    report.line(QStringLiteral("Theme"), theme == ColourTheme::Dark ? QStringLiteral("Dark") : QStringLiteral("Light"));
+    const auto screens = QGuiApplication::screens();
+    for (int i = 0; i < screens.size(); ++i) {
+        const QScreen* screen = screens[i];
+        report.line(QStringLiteral("Screen %1").arg(i), QStringLiteral("%1x%2, scale %3 (%4)")
+                                                           .arg(screen->geometry().width())
+                                                           .arg(screen->geometry().height())
+                                                           .arg(QString::number(screen->devicePixelRatio()))
+                                                           .arg(screen->name()));
+    }
+
+    const bool midi = isMidiInUse();
+    report.heading(QStringLiteral("Audio"));
+    report.line(QStringLiteral("Driver"), fromStd(AudioCapture::driverName()));
+    report.line(QStringLiteral("In use"), midi ? QStringLiteral("(MIDI input)") : audioDeviceDescription());
+    const FftAnalyzer& detector = pipeline->pitchDetector();
+    if (!midi && detector.isCalibrated())
+        report.line(QStringLiteral("Noise floor"), QStringLiteral("%1 dBFS, threshold %2 dBFS")
+                                                       .arg(detector.floorDb(), 0, 'f', 1)
+                                                       .arg(detector.floorDb() + 12.0f, 0, 'f', 1));
+    for (const std::string& name : AudioCapture::recordingDeviceNames())
+        report.line(QStringLiteral("Device"), fromStd(name));
+
+    report.heading(QStringLiteral("MIDI"));
+    // Listening to audio, the window holds no MIDI input: a passing one lists the ports.
+    std::unique_ptr<MidiInput> lister;
+    const MidiInput* ports = midiInput.get();
+    if (!ports) {
+        lister = std::make_unique<MidiInput>();
+        ports = lister.get();
+    }
+    report.line(QStringLiteral("API"), ports->isAvailable() ? ports->apiName() : QStringLiteral("unavailable"));
+    report.line(QStringLiteral("In use"), midi ? fromStd(g_appSettings.midiDeviceName) : QStringLiteral("(audio input)"));
+    for (const QString& name : ports->portNames())
+        report.line(QStringLiteral("Device"), name);
+
+    report.heading(QStringLiteral("Setup"));
+    const InstrumentTuning& instrument = currentInstrument();
+    QStringList strings;
+    for (const int note : instrument.strings)
+        strings << fromStd(music::noteName(note, 0));
+    report.line(QStringLiteral("Instrument"), QStringLiteral("%1 (id %2: %3, %4 frets)")
+                                                  .arg(fromStd(instrument.name))
+                                                  .arg(instrument.id)
+                                                  .arg(strings.join(QLatin1Char(' ')))
+                                                  .arg(instrument.maxFret));
+    report.line(QStringLiteral("Mode"), fromStd(gameModeName(g_appSettings.gameMode)));
+    report.line(QStringLiteral("Key"), QString::number(g_appSettings.keyFifths));
+    report.line(QStringLiteral("Scale"), fromStd(music::scaleTypeToString(g_appSettings.scaleType)));
+    report.line(QStringLiteral("Box"), QStringLiteral("%1 to %2")
+                                           .arg(fromStd(music::noteName(g_appSettings.box.fromNote, g_appSettings.keyFifths)),
+                                                fromStd(music::noteName(g_appSettings.box.toNote, g_appSettings.keyFifths))));
+    report.line(QStringLiteral("Fretboard view"), g_appSettings.fretboardView ? QStringLiteral("On") : QStringLiteral("Off"));
+    report.line(QStringLiteral("Show scale"), !g_appSettings.showScale          ? QStringLiteral("Off")
+                                              : g_appSettings.showScaleIntervals ? QStringLiteral("On, intervals")
+                                                                                 : QStringLiteral("On, note names"));
+    return report.text();
+}
+
+void MainWindow::onSystemInfo()
+{
+    const DialogScope scope(*this);
+    SystemInfoDialog dialog(this, systemInfo());
+    dialog.setObjectName(QStringLiteral("SystemInfoDialog"));
+    dialog.exec();
+}
+
+void MainWindow::toggleExtraDiagnostics()
+{
+    const bool on = !verboseDiagnostics;
+    setVerboseDiagnostics(on);
+    if (!on)
+        offerToSaveLog();
+}
+
+void MainWindow::setVerboseDiagnostics(bool on)
+{
+    verboseDiagnostics = on;
+    pipeline->setVerboseDiagnostics(on);
+    if (lblDiagnostics)
+        lblDiagnostics->setVisible(on);
+    if (actionExtraDiagnostics)
+        actionExtraDiagnostics->setChecked(on);
+    if (!on) {
+        qInfo().noquote() << "===== Extra diagnostic logging OFF =====";
+        return;
+    }
+    qInfo().noquote() << "===== Extra diagnostic logging ON =====";
+    for (const QString& line : systemInfo().split(QLatin1Char('\n')))
+        qInfo().noquote() << line;
+    qInfo().noquote() << "Columns: ms, reason, rms, floor, env, peak, conf, freq, stable, onset, rise, backlog";
+}
+
+void MainWindow::offerToSaveLog()
+{
+    int answer = 0;
+    {
+        const DialogScope scope(*this);
+        answer = showMessageBox(this, tr("Diagnostic Logging"), tr("Save a copy of the log?"),
+                                tr("For help with how %1 hears your instrument, save a copy of the log and e-mail it "
+                                   "to %2, with a note of what you played and what went wrong.")
+                                    .arg(QStringLiteral("Pelicorda"), QLatin1String(kSupportAddress)),
+                                kButtonsYesNo, QMessageBox::NoButton);
+    }
+    if (answer == QMessageBox::Yes)
+        saveLogCopy();
+}
+
+void MainWindow::saveLogCopy()
+{
+    const DialogScope scope(*this);
+    const QString name =
+        QStringLiteral("pelicorda-log-%1.txt").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmm")));
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save Log"), QDir(desktop).filePath(name),
+                                                      tr("Log files (*.txt *.log)"));
+    if (path.isEmpty())
+        return;
+    const QString shown = QDir::toNativeSeparators(path);
+    if (copyLogTo(path))
+        showMessageBox(this, tr("Diagnostic Logging"), tr("Log saved"),
+                       tr("Saved to %1").arg(shown) + QStringLiteral("\n\n") +
+                           tr("Please e-mail it to %1 with a note of what you played and what went wrong.")
+                               .arg(QLatin1String(kSupportAddress)),
+                       kButtonsOk, QMessageBox::Ok);
+    else
+        showMessageBox(this, tr("Diagnostic Logging"), tr("Couldn't save the log"),
+                       tr("The log couldn't be saved to %1. Please try somewhere else.").arg(shown), kButtonsOk,
+                       QMessageBox::Ok);
+}
+
+QUrl MainWindow::supportMailUrl()
+{
+    const QString subject = QStringLiteral("%1 %2 on %3")
+                                .arg(QStringLiteral("Pelicorda"), QString::fromLatin1(version::kCurrent), osName());
+    return QUrl(QStringLiteral("mailto:%1?subject=%2")
+                    .arg(QLatin1String(kSupportAddress), QString::fromLatin1(QUrl::toPercentEncoding(subject))));
+}
+
+void MainWindow::onEmailSupport()
+{
+    if (QDesktopServices::openUrl(supportMailUrl()))
+        return;
+    const DialogScope scope(*this);
+    showMessageBox(this, tr("Email Support"), tr("Couldn't open your email app"),
+                   tr("Please e-mail %1 with a note of what went wrong.").arg(QLatin1String(kSupportAddress)),
+                   kButtonsOk, QMessageBox::Ok);
+}

@@ -2,6 +2,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/quitsignals.h"
 #include "mainwindow/restart.h"
+#include "platform/macquithandler.h"
 #include "resources/resources.h"
 #include "storage/instruments.h"
 #include "storage/settingsfile.h"
@@ -39,6 +40,7 @@ int run(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     quitOnTerminationSignals();
+    macquithandler::install();
     QApplication::setWindowIcon(QIcon(resources::kLogo));
     const auto unreadable = keepCopyOfUnreadableSettings();
     appInstruments().loadUserInstruments();

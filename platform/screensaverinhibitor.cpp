@@ -1,5 +1,7 @@
 #include "platform/screensaverinhibitor.h"
 
+#include "platform/macpower.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -27,10 +29,38 @@ ScreenSaverInhibitor::~ScreenSaverInhibitor()
     release();
 }
 
+ScreenSaverInhibitor::Backend ScreenSaverInhibitor::nativeBackend()
+{
+#ifdef Q_OS_MACOS
+    return Backend::PowerAssertion;
+#else
+    return Backend::DesktopBus;
+#endif
+}
+
 bool ScreenSaverInhibitor::inhibit(const QString& reason)
 {
     if (active)
         return true;
+    return backend == Backend::PowerAssertion ? inhibitWithAssertion(reason) : inhibitOnBus(reason);
+}
+
+bool ScreenSaverInhibitor::inhibitWithAssertion(const QString& reason)
+{
+    macpower::AssertionId id = 0;
+    const int result = macpower::createAssertion(QLatin1String(macpower::kPreventUserIdleDisplaySleep),
+                                                 macpower::kLevelOn, reason, &id);
+    if (result != macpower::kSuccess) {
+        qWarning() << "IOPMAssertionCreateWithName failed:" << result;
+        return false;
+    }
+    cookie = id;
+    active = true;
+    return true;
+}
+
+bool ScreenSaverInhibitor::inhibitOnBus(const QString& reason)
+{
     if (!QDBusConnection::sessionBus().isConnected()) {
         qWarning() << "The display may sleep while listening: no session bus";
         return false;
@@ -50,7 +80,10 @@ void ScreenSaverInhibitor::release()
 {
     if (!active)
         return;
-    callScreenSaver(QDBus::Block, QStringLiteral("UnInhibit"), {cookie});
+    if (backend == Backend::PowerAssertion)
+        macpower::releaseAssertion(cookie);
+    else
+        callScreenSaver(QDBus::Block, QStringLiteral("UnInhibit"), {cookie});
     active = false;
     cookie = 0;
 }

@@ -8,6 +8,7 @@
 
 #include "rendernotes.h"
 #include "testaudio.h"
+#include "programrun.h"
 #include "testsettings.h"
 
 #include <SDL3/SDL_hints.h>
@@ -122,21 +123,7 @@ TEST(Listening, AStoredDeviceThatIsGoneFallsBackToTheDefaultAndSaysSo)
     EXPECT_TRUE(button->text().startsWith("  Calibrating ")) << button->text().toStdString();
 }
 
-// Starts the real program with a home of its own, on the offscreen platform.
-static void startProgram(QProcess& program, const QTemporaryDir& home, const QString& audioDriver,
-                  const QString& inputFile = {})
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("SDL_AUDIO_DRIVER", audioDriver);
-    if (!inputFile.isEmpty())
-        env.insert("SDL_AUDIO_DISK_INPUT_FILE", inputFile);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("HOME", home.path());
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    program.setProcessEnvironment(env);
-    program.start(PELICORDA_PROGRAM, {});
-}
+using testsupport::startProgram;
 
 TEST(Listening, NoRecordingDeviceEndsTheProgramWithAnError)
 {

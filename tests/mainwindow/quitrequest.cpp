@@ -1,0 +1,48 @@
+// A run of the program, as main() makes it, that receives the macOS Quit request from the
+// stand-in of the system: "modal" sends it while the settings dialog is open, "plain" with
+// nothing open. Prints what it saw; exits with the event loop's code.
+
+#include "mainwindow/mainwindow.h"
+#include "platform/appleevents.h"
+#include "platform/macquithandler.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("com.pelicorda"));
+    QCoreApplication::setApplicationName(QStringLiteral("pelicorda"));
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QApplication app(argc, argv);
+    macquithandler::install();
+    const bool modal = argc > 1 && std::strcmp(argv[1], "modal") == 0;
+
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    g_appSettings.gameMode = GameMode::Scales; // a change only a save at close would keep
+    QTimer::singleShot(0, [] { appleevents::finishLaunching(); });
+    if (modal) {
+        QTimer::singleShot(50, &window, &MainWindow::openSettings);
+        QTimer::singleShot(400, [] {
+            std::printf("modal before quit: %s\n", QApplication::activeModalWidget() ? "yes" : "no");
+            appleevents::sendQuitEvent();
+        });
+    } else {
+        QTimer::singleShot(400, [] { appleevents::sendQuitEvent(); });
+    }
+    // Should the request go unheard, the run ends with a code of its own.
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(3); });
+
+    const int code = app.exec();
+    std::printf("modal after quit: %s\n", QApplication::activeModalWidget() ? "yes" : "no");
+    if (window.isVisible())
+        window.close();
+    std::fflush(stdout);
+    return code;
+}

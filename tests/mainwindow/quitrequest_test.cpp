@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(QuitRequest, QuittingWhileTheSettingsDialogIsOpenClosesItAndTheProgramSavingItsSettings)
+TEST(QuitRequest, QuittingWhileTheSettingsDialogIsOpenClosesItAndTheProgramSavesItsSettings)
 {
     for (const char* mode : {"modal", "plain"}) {
         QTemporaryDir home;

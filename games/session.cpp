@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr int kBasePoints = 100;
-constexpr int kQuickest = 200;
+constexpr int kBasePoints = Session::kBasePoints;
+constexpr int kQuickest = Session::kBasePoints + Session::kMaxSpeedBonus;
 constexpr long long kFullMarksWindowMs = 5000;
 constexpr long long kMsPerPoint = 50;
 

@@ -13,6 +13,8 @@
 class Session
 {
 public:
+    static constexpr int kBasePoints = 100;   // a right note in a set of questions
+    static constexpr int kMaxSpeedBonus = 100; // more for a quick one
     static constexpr int kWrongPenalty = 25;
 
     Session(SessionType type, const SessionOptions& options);

@@ -14,16 +14,6 @@
 
 namespace {
 
-// An action whose command is not part of this build yet: shown, but not offered.
-QAction* disabledCommand(QMenu* menu, const QString& text, const char* name, const QKeySequence& shortcut = {})
-{
-    QAction* action = menu->addAction(text);
-    action->setObjectName(QLatin1String(name));
-    action->setShortcut(shortcut);
-    action->setEnabled(false);
-    return action;
-}
-
 QAction* command(QMenu* menu, const QString& text, const char* name, const QKeySequence& shortcut = {})
 {
     QAction* action = menu->addAction(text);
@@ -115,8 +105,9 @@ void MainWindow::buildMenus()
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->setToolTipsVisible(true);
-    disabledCommand(help, tr("&Getting Started..."), "actionGettingStarted");
-    disabledCommand(help, tr("&What's New..."), "actionWhatsNew");
+    connect(command(help, tr("&Getting Started..."), "actionGettingStarted"), &QAction::triggered, this,
+            &MainWindow::onGettingStarted);
+    connect(command(help, tr("&What's New..."), "actionWhatsNew"), &QAction::triggered, this, &MainWindow::onWhatsNew);
     help->addSeparator();
     actionExtraDiagnostics = command(help, tr("&Extra Diagnostic Logging"), "actionExtraDiagnostics");
     actionExtraDiagnostics->setCheckable(true);
@@ -132,7 +123,9 @@ void MainWindow::buildMenus()
     QAction* checkForUpdates = command(help, tr("Check for &Updates..."), "actionCheckForUpdates");
     checkForUpdates->setMenuRole(QAction::ApplicationSpecificRole);
     connect(checkForUpdates, &QAction::triggered, this, &MainWindow::onCheckForUpdates);
-    disabledCommand(help, tr("&About..."), "action_About");
+    QAction* about = command(help, tr("&About..."), "action_About");
+    about->setMenuRole(QAction::AboutRole);
+    connect(about, &QAction::triggered, this, &MainWindow::onHelpAbout);
 
     auto* mark = new QShortcut(QKeySequence(Qt::Key_F12), this);
     connect(mark, &QShortcut::activated, this, [] { qInfo() << "===== MARK ====="; });

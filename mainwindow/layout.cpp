@@ -235,7 +235,7 @@ void MainWindow::buildWidgets()
     cmdGameModeInfo->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"));
     cmdGameModeInfo->setCursor(Qt::PointingHandCursor);
     cmdGameModeInfo->setToolTip(tr("About this mode: what it's for, its options, and how to pass"));
-    cmdGameModeInfo->setEnabled(false); // the mode information dialog is not part of this build yet
+    connect(cmdGameModeInfo, &QToolButton::clicked, this, &MainWindow::onGameModeInfo);
     stackGameModeOptions = new QStackedWidget(central);
     stackGameModeOptions->setObjectName(QStringLiteral("stackGameModeOptions"));
     buildModePages();

@@ -55,6 +55,7 @@ int run(int argc, char* argv[])
         return 0;
     window->startListening();
     window->checkForUpdatesAtStartup();
+    window->offerGettingStarted();
     if (quitEarly(*window))
         return 0;
 

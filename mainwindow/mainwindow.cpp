@@ -322,8 +322,8 @@ bool MainWindow::offerWhatsNew()
     }
     if (!version::isOlder(*before, *now))
         return false;
-    // The release notes' dialog comes with the information dialogs.
     qInfo().noquote() << "First run since updating from version" << stored;
+    onWhatsNew();
     return true;
 }
 

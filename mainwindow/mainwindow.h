@@ -86,9 +86,16 @@ public:
 
     // Starts listening to the stored input; once per process, after the window is shown.
     void startListening();
-    // Records the running version; true on the first run after an update (the release notes
-    // are then due).
+    // Records the running version; on the first run after an update shows the release notes
+    // and returns true.
     bool offerWhatsNew();
+    // The Help menu's guides (help.cpp). Getting Started also comes at start-up until the player
+    // asks it not to.
+    void onGettingStarted();
+    void offerGettingStarted();
+    void onWhatsNew();
+    void onGameModeInfo();
+    void onHelpAbout();
     // Tells the player that the settings file was damaged and where the old one was kept.
     void reportUnreadableSettings(const UnreadableSettings& found);
     void startCalibration();

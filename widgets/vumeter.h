@@ -38,6 +38,8 @@ public:
     LevelState state() const { return current; }
     float levelDb() const { return level; }
     bool isDimmed() const { return dimmed; }
+    // The high-background-noise latch: set once the floor was found high, until it falls.
+    bool isBackgroundNoisy() const { return noisyLatch; }
     // The advice shown for a state.
     static QString toolTipFor(LevelState state);
     // Milliseconds of a monotonic clock, for tests that move time on.

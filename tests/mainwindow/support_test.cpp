@@ -7,7 +7,7 @@
 #include "storage/version.h"
 
 #include "answerdialogs.h"
-#include "testsettings.h"
+#include "windowtest.h"
 #include "whenopen.h"
 
 #include <SDL3/SDL_hints.h>
@@ -29,14 +29,8 @@
 
 namespace {
 
-struct Support : ::testing::Test
+struct Support : testsupport::SilentWindowTest
 {
-    void SetUp() override
-    {
-        testsupport::resetStoredSettings();
-        SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
-    }
-    void TearDown() override { testsupport::resetStoredSettings(); }
 };
 
 // Catches the mailto: link the window hands to the desktop.

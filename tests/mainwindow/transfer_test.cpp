@@ -5,7 +5,7 @@
 #include "storage/melodies.h"
 
 #include "answerdialogs.h"
-#include "testsettings.h"
+#include "windowtest.h"
 
 #include <SDL3/SDL_hints.h>
 
@@ -23,15 +23,8 @@ namespace {
 using testsupport::answerFileDialog;
 using testsupport::answerMessage;
 
-struct Transfer : ::testing::Test
+struct Transfer : testsupport::SilentWindowTest
 {
-    void SetUp() override
-    {
-        testsupport::resetStoredSettings();
-        SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
-    }
-    void TearDown() override { testsupport::resetStoredSettings(); }
-
     // Runs the command, answering its file dialog with `path` and the message boxes after it
     // with `buttons` in turn; returns what each box said.
     QStringList run(MainWindow& window, const char* action, const QString& path, std::vector<int> buttons,

@@ -5,7 +5,7 @@
 #include "platform/updatechecker.h"
 
 #include "answerdialogs.h"
-#include "testsettings.h"
+#include "windowtest.h"
 #include "versionserver.h"
 #include "whenopen.h"
 
@@ -22,15 +22,8 @@
 
 namespace {
 
-struct Updates : ::testing::Test
+struct Updates : testsupport::SilentWindowTest
 {
-    void SetUp() override
-    {
-        testsupport::resetStoredSettings();
-        SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
-    }
-    void TearDown() override { testsupport::resetStoredSettings(); }
-
     // The reply to a check the user asked for.
     static QString askAndRead(MainWindow& window)
     {

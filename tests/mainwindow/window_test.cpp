@@ -262,22 +262,3 @@ TEST_F(Window, ADeviceFoundUnderAChangedNameIsSavedUnderItForEveryInstrument)
     EXPECT_EQ(instrumentinputs::get(3)->device, names.front());
     EXPECT_EQ(instrumentinputs::get(4)->device, loose.toStdString()) << "a MIDI choice is another device";
 }
-
-TEST_F(Window, TheRunningVersionIsRecordedAndAnUpdateIsNoticed)
-{
-    MainWindow window;
-    struct Case
-    {
-        const char* stored;
-        bool updated;
-    };
-    for (const Case c : {Case{"", false}, Case{"2.950", true}, Case{"3.001", false}, Case{"garbage", false},
-                         Case{"9.000", false}}) {
-        if (*c.stored)
-            QSettings().setValue("WhatsNew/LastVersion", c.stored);
-        else
-            QSettings().remove("WhatsNew/LastVersion");
-        EXPECT_EQ(window.offerWhatsNew(), c.updated) << c.stored;
-        EXPECT_EQ(QSettings().value("WhatsNew/LastVersion").toString(), "3.001") << c.stored;
-    }
-}

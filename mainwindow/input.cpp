@@ -275,6 +275,8 @@ void MainWindow::buildComputerKeyboard()
         const QSignalBlocker quiet(actionComputerKeyboard);
         actionComputerKeyboard->setChecked(shown);
     });
+    // Offered while the computer keyboard is the input, from whichever command connected it.
+    connect(&keyboard, &VirtualKeyboard::openChanged, actionComputerKeyboard, &QAction::setEnabled);
     // The keys shown follow the question, so its notes can be played.
     connect(flow, &QuestionFlow::questionPosed, keyboardWindow, [this, &keyboard](const Question& q) {
         if (!keyboardWindow->isVisible())

@@ -1,0 +1,146 @@
+// Every menu command and every button of the window's setup row, in a running window: each
+// opens its dialog or does its job.
+
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/sessioncontroller.h"
+#include "mainwindow/virtualkeyboardwindow.h"
+#include "storage/appsettings.h"
+
+#include "versionserver.h"
+#include "windowtest.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+struct Commands : testsupport::SilentWindowTest
+{
+};
+
+// Closes every modal dialog as it opens, keeping its name (or, unnamed, its class).
+class DialogCloser
+{
+public:
+    DialogCloser()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen << (dialog->objectName().isEmpty() ? QString::fromLatin1(dialog->metaObject()->className())
+                                                    : dialog->objectName());
+            dialog->reject();
+        });
+        timer.start(20);
+    }
+    QStringList seen;
+
+private:
+    QTimer timer;
+};
+
+TEST_F(Commands, EveryMenuCommandAndSetupButtonOpensItsDialogOrDoesItsJob)
+{
+    testsupport::VersionServer server("3.001");
+    QSettings().setValue("Updates/Server", server.url().toString());
+    QSettings().setValue("ShowGettingStarted", false);
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    window.startListening();
+    DialogCloser closer;
+
+    // A command, and the dialog it must open.
+    const struct
+    {
+        const char* command;
+        const char* dialog;
+    } dialogs[] = {
+        {"actionMelodies", "MelodiesDialog"},       {"actionInstrument", "InstrumentsDialog"},
+        {"actionKey", "KeyDialog"},                 {"actionScale", "ScaleDialog"},
+        {"actionBox", "BoxesDialog"},               {"actionPresets", "PresetsDialog"},
+        {"action_Tuner", "TunerDialog"},            {"actionMiniMidiPlayer", "MidiPlayer"},
+        {"actionExportSettings", "QFileDialog"},    {"actionImportSettings", "QFileDialog"},
+        {"actionOpen_Settings", "OptionsDialog"},   {"actionGettingStarted", "GettingStartedDialog"},
+        {"actionWhatsNew", "WhatsNewDialog"},       {"actionSaveLog", "QFileDialog"},
+        {"actionSystemInfo", "SystemInfoDialog"},   {"actionEmailSupport", "messageBox"},
+        {"actionCheckForUpdates", "messageBox"},    {"action_About", "HelpAboutDialog"},
+        {"cmdOptions", "OptionsDialog"},            {"cmdListening", "OptionsDialog"},
+        {"cmdTuner", "TunerDialog"},                {"cmdKey", "KeyDialog"},
+        {"cmdScale", "ScaleDialog"},                {"cmdInstrument", "InstrumentsDialog"},
+        {"cmdBox", "BoxesDialog"},                  {"cmdPresets", "PresetsDialog"},
+        {"cmdMidiPlayer", "MidiPlayer"},            {"cmdGameModeInfo", "GameModeInfoDialog"},
+        {"cmdMelodies", "MelodiesDialog"},          {"cmdStepRestart", "messageBox"},
+    };
+    for (const auto& row : dialogs) {
+        closer.seen.clear();
+        if (auto* action = window.findChild<QAction*>(row.command)) {
+            EXPECT_TRUE(action->isEnabled()) << row.command;
+            action->trigger();
+        } else {
+            auto* button = window.findChild<QAbstractButton*>(row.command);
+            ASSERT_NE(button, nullptr) << row.command;
+            button->click();
+        }
+        // Some open after the command returns (the tuner, a check's reply).
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !closer.seen.isEmpty(); }, 5000)) << row.command;
+        EXPECT_EQ(closer.seen.value(0), QString::fromLatin1(row.dialog)) << row.command;
+        QTest::qWait(50);
+    }
+
+    // Commands that change the window rather than open a dialog.
+    const auto action = [&](const char* name) { return window.findChild<QAction*>(name); };
+    closer.seen.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.currentGame()->question().has_value(); }, 3000));
+    action("actionSkipQuestion")->trigger();
+    EXPECT_FALSE(window.currentGame()->question().has_value()) << "the question was dropped for the next";
+
+    action("actionFretboardView")->trigger();
+    EXPECT_TRUE(g_appSettings.fretboardView);
+    action("actionFretboardView")->trigger();
+    EXPECT_FALSE(g_appSettings.fretboardView);
+    action("actionShowScale")->trigger();
+    EXPECT_TRUE(g_appSettings.showScale);
+
+    action("actionExtraDiagnostics")->trigger();
+    EXPECT_TRUE(window.isVerboseDiagnostics());
+    action("actionExtraDiagnostics")->trigger();
+    EXPECT_FALSE(window.isVerboseDiagnostics());
+    EXPECT_EQ(closer.seen, QStringList{"messageBox"}) << "turning it off offers the log";
+
+    // Shown only when the program runs from an AppImage.
+    EXPECT_FALSE(action("actionDesktopEntry")->isVisible());
+
+    ASSERT_TRUE(window.connectMidiDevice("Computer Keyboard", false));
+    ASSERT_TRUE(action("actionComputerKeyboard")->isEnabled());
+    const bool shown = window.computerKeyboardWindow()->isVisible();
+    action("actionComputerKeyboard")->trigger();
+    EXPECT_NE(window.computerKeyboardWindow()->isVisible(), shown);
+
+    g_appSettings.sessionType = SessionType::SetOfQuestions;
+    window.updateMenuActions();
+    action("actionStartSession")->trigger();
+    EXPECT_NE(window.sessionControl().phase(), SessionPhase::Idle);
+    EXPECT_EQ(action("actionStartSession")->text(), "&Stop Session");
+    EXPECT_FALSE(action("actionSkipQuestion")->isEnabled());
+    window.findChild<QAbstractButton*>("cmdStartSession")->click();
+    EXPECT_EQ(window.sessionControl().phase(), SessionPhase::Idle);
+
+    // Quit ends the event loop and closes the window, which saves.
+    closer.seen.clear();
+    QTimer::singleShot(0, action("action_Quit"), &QAction::trigger);
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(QSettings().value("Session/Type").toInt(), static_cast<int>(SessionType::SetOfQuestions));
+}
+
+} // namespace

@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QSettings>
 #include <QLabel>
 #include <QListWidget>
@@ -250,4 +251,60 @@ TEST_F(Setup, EveryInstrumentAndABoxCanBeChosenAndComeBackAfterARestart)
     again.settingsRestore();
     EXPECT_EQ(g_appSettings.instrumentId, 0);
     EXPECT_EQ(g_appSettings.box.name, "Frets: 0 to 4") << "the box chosen last comes back";
+}
+
+// What a store can name that is gone by the next start (a deleted instrument or tune, a mode
+// or key from a damaged or imported file): the window falls back, and what it shows is what
+// is played.
+TEST_F(Setup, AStoredSetupThatNoLongerExistsFallsBackAndTheWindowShowsIt)
+{
+    QSettings store;
+    store.setValue("GameMode", 42);
+    store.setValue("Melodies/Tune", "user:99");
+    // The most recent preset names an instrument that is gone; the one before, a key past seven
+    // sharps; the oldest is whole.
+    store.beginWriteArray("Presets");
+    const struct
+    {
+        int key, instrument;
+        const char* box;
+        int from, to;
+        qint64 used;
+    } presets[] = {{2, 1099, "Gone", 40, 64, 3000}, {9, 0, "Past seven", 40, 64, 2000}, {-1, 0, "Low", 40, 57, 1000}};
+    for (int i = 0; i < 3; ++i) {
+        store.setArrayIndex(i);
+        store.setValue("keySignature", presets[i].key);
+        store.setValue("scale", static_cast<int>(music::ScaleType::Major));
+        store.setValue("instrument", presets[i].instrument);
+        store.setValue("boxName", presets[i].box);
+        store.setValue("fromNote", presets[i].from);
+        store.setValue("toNote", presets[i].to);
+        store.setValue("lastUsedMs", presets[i].used);
+    }
+    store.endArray();
+    store.sync();
+
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    EXPECT_EQ(g_appSettings.gameMode, GameMode::RandomNotes);
+    EXPECT_EQ(window.findChild<QComboBox*>("cboGameMode")->currentData().toInt(), 0);
+    EXPECT_TRUE(g_appSettings.gameOptions.melodyTune.empty());
+    EXPECT_EQ(window.findChild<QComboBox*>("cboMelodyTune")->currentText(), "Random");
+    EXPECT_EQ(g_appSettings.instrumentId, 0);
+    EXPECT_EQ(g_appSettings.keyFifths, -1);
+    EXPECT_EQ(g_appSettings.box.name, "Low");
+    const QString line = window.findChild<QLabel*>("lblCurrentPreset")->text();
+    EXPECT_TRUE(line.contains(">Low<") && line.contains(">F<") && line.contains(">Guitar")) << line.toStdString();
+
+    // The questions asked are of that setup: F major, E2 to A3.
+    for (int i = 0; i < 20; ++i) {
+        window.questionFlow().skipQuestion();
+        window.questionFlow().tick();
+        ASSERT_TRUE(window.currentGame()->expectedNote());
+        const music::Note asked = *window.currentGame()->expectedNote();
+        EXPECT_GE(asked.midi, 40);
+        EXPECT_LE(asked.midi, 57);
+        EXPECT_NE(asked.midi % 12, 11) << "B natural is not in F major";
+    }
 }

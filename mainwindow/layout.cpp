@@ -10,7 +10,11 @@
 #include "widgets/fretboardwidget.h"
 #include "widgets/vumeter.h"
 
+#include <algorithm>
+
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFrame>
@@ -48,6 +52,22 @@ QComboBox* combo(QWidget* parent, const char* name, const QStringList& items, co
     return box;
 }
 
+// A choice cut short ("Root positior") reads as another. Sizing each combo to its longest item
+// would not fit the chords' five controls in the window's least width, so each is at least as
+// wide as the item it shows now.
+void keepCurrentTextWhole(QComboBox* box)
+{
+    const auto fit = [box, least = box->minimumWidth()] {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        const QSize text(box->fontMetrics().horizontalAdvance(box->currentText()), box->fontMetrics().height());
+        box->setMinimumWidth(
+            std::max(least, box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, box).width()));
+    };
+    fit();
+    QObject::connect(box, &QComboBox::currentIndexChanged, box, fit);
+}
+
 QFont scaledFont(const QFont& base, double factor, bool bold = false)
 {
     QFont font = base;
@@ -66,6 +86,8 @@ QWidget* MainWindow::addOptionPage(const char* name, std::initializer_list<QWidg
     row->setContentsMargins(0, 0, 0, 0);
     for (QWidget* control : controls) {
         control->setParent(page);
+        if (auto* choice = qobject_cast<QComboBox*>(control))
+            keepCurrentTextWhole(choice);
         row->addWidget(control);
     }
     row->addStretch(1);

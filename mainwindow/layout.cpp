@@ -10,12 +10,8 @@
 #include "widgets/fretboardwidget.h"
 #include "widgets/vumeter.h"
 
-#include <algorithm>
-
-#include <QComboBox>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -28,8 +24,11 @@
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 

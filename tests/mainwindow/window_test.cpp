@@ -98,7 +98,7 @@ TEST_F(Window, ShortcutsTriggerTheirCommands)
 
 TEST_F(Window, EveryCommandHasItsShortcut)
 {
-    // Commands whose dialogs are still to come are listed disabled, with their keys already.
+    // The menus' keys, as the table of commands gives them.
     MainWindow window;
     const QKeySequence preferences = QKeySequence::keyBindings(QKeySequence::Preferences).isEmpty()
                                          ? QKeySequence(Qt::CTRL | Qt::Key_Comma)

@@ -18,9 +18,10 @@
 
 namespace {
 
+// A start-up dialog may have led to quitting, or a quit may have come while one was open.
 bool quitEarly(const MainWindow& window)
 {
-    if (window.isVisible())
+    if (window.isVisible() && !quitRequested())
         return false;
     qInfo() << "Quit before the main event loop started";
     return true;
@@ -36,6 +37,17 @@ void restartProgram()
         qWarning().noquote() << "Couldn't restart" << command.program;
 }
 
+// Closing saves, as Quit does; a window already closed has saved.
+int finish(std::unique_ptr<MainWindow> window, int code)
+{
+    if (window->isVisible())
+        window->close();
+    if (window->isRestartPending())
+        restartProgram();
+    window.reset();
+    return code;
+}
+
 int run(int argc, char* argv[])
 {
     QApplication app(argc, argv);
@@ -47,26 +59,20 @@ int run(int argc, char* argv[])
     auto window = std::make_unique<MainWindow>();
     window->settingsRestore();
     window->show();
+    if (quitEarly(*window))
+        return finish(std::move(window), 0);
     if (unreadable)
         window->reportUnreadableSettings(*unreadable);
     window->checkDesktopEntry();
     window->offerWhatsNew();
     if (quitEarly(*window))
-        return 0;
+        return finish(std::move(window), 0);
     window->startListening();
     window->checkForUpdatesAtStartup();
     window->offerGettingStarted();
     if (quitEarly(*window))
-        return 0;
-
-    const int code = app.exec();
-    // A signal ends the event loops with the window still open: close it as Quit would.
-    if (window->isVisible())
-        window->close();
-    if (window->isRestartPending())
-        restartProgram();
-    window.reset();
-    return code;
+        return finish(std::move(window), 0);
+    return finish(std::move(window), app.exec());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -12,6 +13,22 @@ namespace {
 
 // A signal handler may only write to a descriptor; the event loop reads the other end.
 int g_signalPipe[2] = {-1, -1};
+bool g_quitRequested = false;
+
+// Notes every quit event the application receives, whoever posted it.
+class QuitWatcher : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit)
+            g_quitRequested = true;
+        return false;
+    }
+};
 
 void onSignal(int number)
 {
@@ -21,10 +38,16 @@ void onSignal(int number)
 
 } // namespace
 
+bool quitRequested()
+{
+    return g_quitRequested;
+}
+
 void quitOnTerminationSignals()
 {
     if (g_signalPipe[0] >= 0)
         return;
+    QCoreApplication::instance()->installEventFilter(new QuitWatcher(QCoreApplication::instance()));
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) {
         qWarning() << "No quit on termination signals: socketpair failed";
         return;
@@ -34,7 +57,7 @@ void quitOnTerminationSignals()
         char byte = 0;
         if (::read(g_signalPipe[1], &byte, 1) == 1)
             qInfo() << "Quitting on signal" << static_cast<int>(byte);
-        QCoreApplication::exit(0);
+        QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;

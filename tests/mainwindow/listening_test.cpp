@@ -166,20 +166,27 @@ TEST(Listening, ADamagedSettingsFileIsReportedAndKeptBeforeTheProgramGoesOn)
     EXPECT_EQ(copy.readAll(), damaged);
 }
 
+// On a fresh home the signal comes while Getting Started, shown at the first start, runs its own
+// loop before the main one; on a home that has turned it off, in the main loop.
 TEST(Listening, ATerminationSignalEndsTheProgramAsQuitDoesAndKeepsItsSettings)
 {
-    QTemporaryDir home;
-    QProcess program;
-    startProgram(program, home, "dummy");
-    ASSERT_TRUE(program.waitForStarted());
-    const QString settings = home.filePath("config/com.pelicorda/pelicorda.ini");
-    // Running: the version is recorded at start-up.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QSettings(settings, QSettings::IniFormat).contains("WhatsNew/LastVersion"); },
-                                15000));
-    QTest::qWait(500);
-    program.terminate(); // SIGTERM
-    ASSERT_TRUE(program.waitForFinished(15000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_TRUE(QSettings(settings, QSettings::IniFormat).contains("window/geometry")) << "the window closed as on Quit";
+    for (const bool guide : {true, false}) {
+        QTemporaryDir home;
+        const QString settings = home.filePath("config/com.pelicorda/pelicorda.ini");
+        if (!guide)
+            QSettings(settings, QSettings::IniFormat).setValue("ShowGettingStarted", false);
+        QProcess program;
+        startProgram(program, home, "dummy");
+        ASSERT_TRUE(program.waitForStarted());
+        // Running: the version is recorded at start-up.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QSettings(settings, QSettings::IniFormat).contains("WhatsNew/LastVersion"); }, 15000));
+        QTest::qWait(1000);
+        program.terminate(); // SIGTERM
+        ASSERT_TRUE(program.waitForFinished(15000)) << (guide ? "with the guide open" : "in the main loop");
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_TRUE(QSettings(settings, QSettings::IniFormat).contains("window/geometry"))
+            << "the window closed as on Quit";
+    }
 }

@@ -91,6 +91,10 @@ TEST_F(Midi, PortsAreListedWithTheComputerKeyboardLastAndDeliverKeys)
     QSignalSpy on(&input, &MidiInput::noteOn);
     QSignalSpy off(&input, &MidiInput::noteOff);
     ASSERT_TRUE(input.openPort(static_cast<unsigned>(index)));
+    ASSERT_TRUE(keyboard.tapUntilHeard(40, [&] { return off.count() > 0; }));
+    QTest::qWait(100);
+    on.clear();
+    off.clear();
     keyboard.press(60, 90, 5);
     keyboard.release(60, true, 5);
     keyboard.press(62);

@@ -98,4 +98,22 @@ void Keyboard::release(int note, bool asZeroVelocity, int channel)
     out->sendMessage(&message);
 }
 
+bool Keyboard::tapUntilHeard(int note, const std::function<bool()>& heard)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000) {
+        press(note);
+        release(note);
+        const qint64 tapped = clock.elapsed();
+        while (clock.elapsed() - tapped < 100) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (heard())
+                return true;
+            QThread::msleep(5);
+        }
+    }
+    return false;
+}
+
 } // namespace testmidi

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,9 @@ public:
     void press(int note, int velocity = 100, int channel = 0);
     // A note-off, or a note-on with velocity 0 as running-status keyboards send it.
     void release(int note, bool asZeroVelocity = false, int channel = 0);
+    // JACK makes a new connection at a later cycle, so the first keys after a port is opened
+    // can be lost: taps `note` every 100 ms until `heard` says it arrived (false after 3 s).
+    bool tapUntilHeard(int note, const std::function<bool()>& heard);
 
 private:
     std::unique_ptr<RtMidiOut> out;

@@ -3,9 +3,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -17,6 +22,28 @@ FILE* g_logFile = nullptr;
 QString g_activePath;
 // Held for the whole run by the copy that writes the shared log.
 QLockFile* g_logLock = nullptr;
+
+// A second copy's own log stays for a day after that copy ends, long enough to be sent with a
+// report; the copy that holds the shared log then removes it, so they do not pile up.
+constexpr qint64 kKeepEndedCopyLogSecs = 24 * 60 * 60;
+
+bool isRunning(qint64 pid)
+{
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+void removeLogsOfEndedCopies(const QString& folder)
+{
+    const QRegularExpression name(QStringLiteral("^pelicorda-(\\d+)\\.log$"));
+    const QDateTime dayAgo = QDateTime::currentDateTime().addSecs(-kKeepEndedCopyLogSecs);
+    for (const QFileInfo& log : QDir(folder).entryInfoList({QStringLiteral("pelicorda-*.log")}, QDir::Files)) {
+        const auto match = name.match(log.fileName());
+        bool ok = false;
+        const qint64 pid = match.captured(1).toLongLong(&ok);
+        if (match.hasMatch() && ok && !isRunning(pid) && log.lastModified() < dayAgo)
+            QFile::remove(log.filePath());
+    }
+}
 
 const char* levelName(QtMsgType type)
 {
@@ -111,6 +138,7 @@ void installFileLogger()
     const QString path = g_logLock ? logFilePath()
                                    : logDirectory() + QStringLiteral("/pelicorda-%1.log").arg(QCoreApplication::applicationPid());
     if (g_logLock) {
+        removeLogsOfEndedCopies(logDirectory());
         if (QFile::exists(previousLogFilePath()))
             QFile::remove(previousLogFilePath());
         if (QFile::exists(path))

@@ -1,9 +1,12 @@
 #include "mainwindow/filelogger.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -73,4 +76,39 @@ TEST(FileLogger, ASecondCopyRunningBesideTheFirstKeepsALogOfItsOwn)
     ASSERT_TRUE(own.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(own.readAll()).contains("the second copy"));
     own.remove();
+}
+
+// A second copy's log stays a day after the copy ends, then the copy holding the shared log
+// removes it; a running copy's log stays however old it is.
+TEST(FileLogger, LogsOfEndedCopiesGoAfterADay)
+{
+    const QDir folder = QFileInfo(logFilePath()).absoluteDir();
+    QDir().mkpath(folder.path());
+    QProcess ended;
+    ended.start("true", {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 gone = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    const auto make = [&](qint64 pid, int daysOld) {
+        const QString path = folder.filePath(QStringLiteral("pelicorda-%1.log").arg(pid));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a copy's log\n");
+        file.flush(); // else the write at closing would make it new again
+        file.setFileTime(QDateTime::currentDateTime().addDays(-daysOld), QFileDevice::FileModificationTime);
+        return path;
+    };
+    const QString endedOld = make(gone, 2);
+    const QString running = make(QCoreApplication::applicationPid(), 2);
+    installFileLogger();
+    qInstallMessageHandler(nullptr);
+    EXPECT_FALSE(QFile::exists(endedOld));
+    EXPECT_TRUE(QFile::exists(running));
+    QFile::remove(running);
+
+    const QString endedRecent = make(gone, 0);
+    installFileLogger();
+    qInstallMessageHandler(nullptr);
+    EXPECT_TRUE(QFile::exists(endedRecent)) << "less than a day old";
+    QFile::remove(endedRecent);
 }

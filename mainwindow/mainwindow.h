@@ -120,11 +120,6 @@ public:
     // The computer keyboard's window, shown while the computer keyboard is the input.
     VirtualKeyboardWindow* computerKeyboardWindow() const { return keyboardWindow; }
     bool isComputerKeyboardInUse() const;
-    void buildComputerKeyboard();
-    // The tune chooser: "Random", then the melody library; the flow gets the same library.
-    void populateMelodyCombo();
-    // The melody library's dialog; a tune chosen there is practised in the melodies mode.
-    void onMelodiesClicked();
     void clearNoteDisplay();
 
     void setDialogActive(bool active);
@@ -231,6 +226,11 @@ private:
     };
 
     void buildParts(std::unique_ptr<AudioSource> source);
+    void buildComputerKeyboard();
+    // The tune chooser: "Random", then the melody library; the flow gets the same library.
+    void populateMelodyCombo();
+    // The melody library's dialog; a tune chosen there is practised in the melodies mode.
+    void onMelodiesClicked();
     void wireListening();
     void wireQuestionFlow();
     void wireSessions();

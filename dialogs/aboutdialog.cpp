@@ -47,8 +47,9 @@ HelpAboutDialog::HelpAboutDialog(UpdateChecker* checker, QWidget* parent)
     auto* about = new QWidget(tabs);
     auto* logo = new QLabel(about);
     logo->setObjectName(QStringLiteral("lblLogo"));
-    logo->setPixmap(QPixmap(QStringLiteral(":/images/logo.png"))
-                        .scaled(kLogoSize, kLogoSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    logo->setPixmap(
+        QPixmap(QStringLiteral(":/images/logo.png"))
+            .scaled(kLogoSize, kLogoSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     logo->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     lblAbout = new QLabel(about);
     lblAbout->setObjectName(QStringLiteral("lblAbout"));
@@ -80,8 +81,8 @@ HelpAboutDialog::HelpAboutDialog(UpdateChecker* checker, QWidget* parent)
     if (updates) {
         connect(updates, &UpdateChecker::finished, this, &HelpAboutDialog::showAboutText);
         const auto status = updates->status();
-        if (g_appSettings.checkUpdatesAtStartup &&
-            (status == UpdateChecker::Status::NotYetRun || status == UpdateChecker::Status::Failed)) {
+        if (g_appSettings.checkUpdatesAtStartup && (status == UpdateChecker::Status::NotYetRun ||
+                                                    status == UpdateChecker::Status::Failed)) {
             updates->check();
             showAboutText();
         }
@@ -101,19 +102,24 @@ void HelpAboutDialog::showAboutText()
             break;
         case UpdateChecker::Status::UpdateAvailable:
             status = tr("<a href=\"%1\">Version %2 is available</a>")
-                         .arg(updates->downloadPage().toString(QUrl::FullyEncoded), updates->latestVersion().toHtmlEscaped());
+                         .arg(updates->downloadPage().toString(QUrl::FullyEncoded),
+                              updates->latestVersion().toHtmlEscaped());
             break;
         default:
             break;
         }
     }
-    QString text = QStringLiteral("<h1>%1</h1><p>%2</p>")
-                       .arg(QStringLiteral("Pelicorda"),
-                            tr("Version: %1").arg(QString::fromStdString(version::displayVersion(version::kCurrent))));
+    QString text =
+        QStringLiteral("<h1>%1</h1><p>%2</p>")
+            .arg(QStringLiteral("Pelicorda"),
+                 tr("Version: %1")
+                     .arg(QString::fromStdString(version::displayVersion(version::kCurrent))));
     if (!status.isEmpty())
         text += QStringLiteral("<p>%1</p>").arg(status);
     text += QStringLiteral("<p>%1</p>")
-                .arg(tr("Copyright \u00A9 %1 %2").arg(QDate::currentDate().year()).arg(QLatin1String(kCopyrightHolder)));
+                .arg(tr("Copyright \u00A9 %1 %2")
+                         .arg(QDate::currentDate().year())
+                         .arg(QLatin1String(kCopyrightHolder)));
     lblAbout->setText(text);
 }
 
@@ -121,10 +127,13 @@ QString HelpAboutDialog::thirdPartyHtml()
 {
     QString html = infodialog::readText(QStringLiteral(":/licenses/thirdparty.html"));
     for (const Component& c : components()) {
-        html += QStringLiteral("<hr><h4><a name=\"%1\"></a>%2</h4><pre style=\"white-space: pre-wrap;\">%3</pre><p><a "
+        html += QStringLiteral("<hr><h4><a name=\"%1\"></a>%2</h4><pre style=\"white-space: "
+                               "pre-wrap;\">%3</pre><p><a "
                                "href=\"#top\">Back to top</a></p>")
                     .arg(QLatin1String(c.stem), QLatin1String(c.title),
-                         infodialog::readText(QStringLiteral(":/licenses/%1.txt").arg(QLatin1String(c.stem))).toHtmlEscaped());
+                         infodialog::readText(
+                             QStringLiteral(":/licenses/%1.txt").arg(QLatin1String(c.stem)))
+                             .toHtmlEscaped());
     }
     return html;
 }

@@ -13,8 +13,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-GettingStartedDialog::GettingStartedDialog(QWidget* parent)
-    : QDialog(parent)
+GettingStartedDialog::GettingStartedDialog(QWidget* parent) : QDialog(parent)
 {
     infodialog::setUpWindow(*this, tr("Getting Started"));
     resize(600, 680);
@@ -48,10 +47,12 @@ GettingStartedDialog::GettingStartedDialog(QWidget* parent)
     auto* style = new QGroupBox(tr("How do you want to learn?"), this);
     rdoStaff = new QRadioButton(tr("Read music: questions are notes on a staff"), style);
     rdoStaff->setObjectName(QStringLiteral("rdoStaff"));
-    rdoFretboard = new QRadioButton(tr("Learn the fretboard: no sheet music needed (guitar and bass guitar)"), style);
+    rdoFretboard = new QRadioButton(
+        tr("Learn the fretboard: no sheet music needed (guitar and bass guitar)"), style);
     rdoFretboard->setObjectName(QStringLiteral("rdoFretboard"));
-    rdoFretboard->setToolTip(tr("Questions name the note and where to find it, and what you play is shown on a "
-                                "fretboard. Melodies and Key signatures still use the staff."));
+    rdoFretboard->setToolTip(
+        tr("Questions name the note and where to find it, and what you play is shown on a "
+           "fretboard. Melodies and Key signatures still use the staff."));
     auto* group = new QButtonGroup(this);
     group->addButton(rdoStaff);
     group->addButton(rdoFretboard);
@@ -98,16 +99,21 @@ QString GettingStartedDialog::hintFor(VuMeter::LevelState state, bool noisy)
 {
     switch (state) {
     case VuMeter::TooQuiet:
-        return noisy ? tr("<b>Too quiet to register over the background noise.</b> Play closer to the microphone, turn "
-                          "off any microphone boost, or try a USB microphone. Turning the level up raises the noise too.")
-                     : tr("<b>Too quiet to register.</b> Play a little harder, or turn the input gain up.");
+        return noisy ? tr("<b>Too quiet to register over the background noise.</b> Play closer to "
+                          "the microphone, turn "
+                          "off any microphone boost, or try a USB microphone. Turning the level up "
+                          "raises the noise too.")
+                     : tr("<b>Too quiet to register.</b> Play a little harder, or turn the input "
+                          "gain up.");
     case VuMeter::Clipping:
         return tr("<b>Too loud: the input is clipping.</b> Turn the input gain down.");
     case VuMeter::NoisyInput:
         return tr("<b>The background noise is very loud.</b> Turn the input gain down.");
     case VuMeter::NoisyBackground:
-        return tr("<b>The background noise is high</b>, so quiet notes may not register. Built-in laptop microphones "
-                  "often are: turn off any microphone boost in your system's sound settings, or try a USB microphone.");
+        return tr("<b>The background noise is high</b>, so quiet notes may not register. Built-in "
+                  "laptop microphones "
+                  "often are: turn off any microphone boost in your system's sound settings, or "
+                  "try a USB microphone.");
     case VuMeter::Normal:
         break;
     }
@@ -136,30 +142,44 @@ void GettingStartedDialog::setFretboardView(bool on)
 
 QString GettingStartedDialog::guideHtml()
 {
-    return tr("<p>A few things to check before you start. You can come back to this at any time from the Help menu.</p>"
+    return tr("<p>A few things to check before you start. You can come back to this at any time "
+              "from the Help menu.</p>"
               "<h3>1. Connect your instrument</h3>"
-              "<p>Play into a microphone, or plug in a MIDI keyboard, and choose it with <b>Settings...</b> below. "
-              "Each instrument remembers its own input, so choosing an instrument with the Instrument button switches "
+              "<p>Play into a microphone, or plug in a MIDI keyboard, and choose it with "
+              "<b>Settings...</b> below. "
+              "Each instrument remembers its own input, so choosing an instrument with the "
+              "Instrument button switches "
               "to its input too.</p>"
               "<h3>2. Set the level</h3>"
-              "<p>The meter below has two markers: a note registers once the bar passes the first. The shaded area on "
-              "its left is the background noise. Amber means too quiet; red means too loud, or too noisy. Each time "
-              "%1 starts listening it spends a second learning the background noise, so keep quiet for a moment; it "
+              "<p>The meter below has two markers: a note registers once the bar passes the first. "
+              "The shaded area on "
+              "its left is the background noise. Amber means too quiet; red means too loud, or too "
+              "noisy. Each time "
+              "%1 starts listening it spends a second learning the background noise, so keep quiet "
+              "for a moment; it "
               "does so again when this window closes.</p>"
               "<h3>3. Tune up</h3>"
-              "<p>Use <b>Tools &gt; Tuner</b> to tune your instrument, so the notes you play are the notes you "
+              "<p>Use <b>Tools &gt; Tuner</b> to tune your instrument, so the notes you play are "
+              "the notes you "
               "mean.</p>"
               "<h3>4. Choose what to practise</h3>"
-              "<p>Pick a mode at the top of the window (the <b>i</b> button beside it explains each one), and a key, "
-              "scale and box (the range of notes, or the part of the neck, you're practising) with the buttons at the "
+              "<p>Pick a mode at the top of the window (the <b>i</b> button beside it explains "
+              "each one), and a key, "
+              "scale and box (the range of notes, or the part of the neck, you're practising) with "
+              "the buttons at the "
               "bottom.</p>"
               "<h3>Don't read music?</h3>"
-              "<p>Guitar and bass are written an octave higher than they sound, with a small 8 under the clef; that "
-              "can be turned off in Settings. Or choose <b>Learn the fretboard</b> below: in fretboard view each "
-              "question names the note and the string (naming the string can be turned off on the Guitar tab of "
+              "<p>Guitar and bass are written an octave higher than they sound, with a small 8 "
+              "under the clef; that "
+              "can be turned off in Settings. Or choose <b>Learn the fretboard</b> below: in "
+              "fretboard view each "
+              "question names the note and the string (naming the string can be turned off on the "
+              "Guitar tab of "
               "Settings). <b>Tools &gt; Fretboard View</b> switches at any time.</p>"
               "<h3>Need help?</h3>"
-              "<p><b>Help &gt; Email Support</b> writes to us. If %1 doesn't hear your instrument well, turn on "
-              "<b>Help &gt; Extra Diagnostic Logging</b>, play for a while, turn it off, and send us the log.</p>")
+              "<p><b>Help &gt; Email Support</b> writes to us. If %1 doesn't hear your instrument "
+              "well, turn on "
+              "<b>Help &gt; Extra Diagnostic Logging</b>, play for a while, turn it off, and send "
+              "us the log.</p>")
         .arg(QStringLiteral("Pelicorda"));
 }

@@ -11,7 +11,8 @@ namespace infodialog {
 
 void setUpWindow(QDialog& dialog, const QString& name)
 {
-    dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
+                          Qt::WindowCloseButtonHint);
     dialog.setWindowTitle(QStringLiteral("%1 - %2").arg(QStringLiteral("Pelicorda"), name));
 }
 

@@ -15,9 +15,10 @@ SystemInfoDialog::SystemInfoDialog(QWidget* parent, const QString& text)
 {
     setWindowTitle(tr("%1 - System Information").arg(QStringLiteral("Pelicorda")));
     resize(640, 520);
-    auto* intro = new QLabel(tr("If you've reported a problem, please copy this information and paste it into your "
-                                "email. Check it first, and delete anything you'd rather not share."),
-                             this);
+    auto* intro = new QLabel(
+        tr("If you've reported a problem, please copy this information and paste it into your "
+           "email. Check it first, and delete anything you'd rather not share."),
+        this);
     intro->setWordWrap(true);
     report = new QPlainTextEdit(text, this);
     report->setObjectName(QStringLiteral("txtReport"));

@@ -8,8 +8,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-WhatsNewDialog::WhatsNewDialog(QWidget* parent)
-    : QDialog(parent)
+WhatsNewDialog::WhatsNewDialog(QWidget* parent) : QDialog(parent)
 {
     infodialog::setUpWindow(*this, tr("What's New"));
     resize(540, 460);
@@ -17,7 +16,8 @@ WhatsNewDialog::WhatsNewDialog(QWidget* parent)
     browser->setHtml(infodialog::readText(QLatin1String(kNotes)));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(infodialog::titleLabel(
-        this, tr("What's new in version %1").arg(QString::fromStdString(version::displayVersion(version::kCurrent)))));
+        this, tr("What's new in version %1")
+                  .arg(QString::fromStdString(version::displayVersion(version::kCurrent)))));
     layout->addWidget(browser, 1);
     layout->addWidget(infodialog::closeButton(*this));
 }

@@ -20,7 +20,9 @@ void MainWindow::onGettingStarted()
     dialog.setFretboardView(fretboardBefore);
     const auto showInput = [this, &dialog] {
         const bool midi = isMidiInUse();
-        dialog.setInput(midi ? QString::fromStdString(g_appSettings.midiDeviceName) : audioDeviceDescription(), midi);
+        dialog.setInput(midi ? QString::fromStdString(g_appSettings.midiDeviceName)
+                             : audioDeviceDescription(),
+                        midi);
         const FftAnalyzer& detector = pipeline->pitchDetector();
         if (!midi && detector.isCalibrated())
             dialog.vuMeter()->setFloor(detector.floorDb(), detector.floorDb() + 12.0f);

@@ -25,7 +25,8 @@ void MainWindow::checkDesktopEntry()
         {
             const DialogScope dialog(*this);
             answer = showMessageBox(this, app, tr("Add %1 to your applications menu?").arg(app),
-                                    tr("You can then start %1 from the menu, and its icon shows in the taskbar or dock. "
+                                    tr("You can then start %1 from the menu, and its icon shows in "
+                                       "the taskbar or dock. "
                                        "You can remove it again from the Tools menu.")
                                         .arg(app),
                                     kButtonsYesNo, QMessageBox::Yes);
@@ -50,7 +51,8 @@ void MainWindow::onDesktopEntryClicked()
     } else {
         const DialogScope dialog(*this);
         showMessageBox(this, app,
-                       adding ? tr("Couldn't add to the applications menu") : tr("Couldn't remove from the applications menu"),
+                       adding ? tr("Couldn't add to the applications menu")
+                              : tr("Couldn't remove from the applications menu"),
                        tr("The reason is in the log."), kButtonsOk, QMessageBox::Ok);
     }
     updateDesktopEntryAction();

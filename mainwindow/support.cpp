@@ -73,32 +73,40 @@ QString MainWindow::systemInfo() const
     report.line(QStringLiteral("Version"), QString::fromLatin1(version::kCurrent));
     if (!qEnvironmentVariableIsEmpty("APPIMAGE"))
         report.line(QStringLiteral("Build"), QStringLiteral("AppImage"));
-    report.line(QStringLiteral("Qt"), QStringLiteral("%1 (%2)").arg(QString::fromLatin1(qVersion()), QGuiApplication::platformName()));
+    report.line(QStringLiteral("Qt"),
+                QStringLiteral("%1 (%2)").arg(QString::fromLatin1(qVersion()),
+                                              QGuiApplication::platformName()));
     report.line(QStringLiteral("SDL"), fromStd(AudioCapture::sdlVersion()));
     report.line(QStringLiteral("Settings"), QDir::toNativeSeparators(QSettings().fileName()));
-    report.line(QStringLiteral("Log folder"), QDir::toNativeSeparators(QFileInfo(activeLogFilePath()).absolutePath()));
+    report.line(QStringLiteral("Log folder"),
+                QDir::toNativeSeparators(QFileInfo(activeLogFilePath()).absolutePath()));
 
     report.heading(QStringLiteral("System"));
     report.line(QStringLiteral("OS"), osName());
-    report.line(QStringLiteral("Kernel"), QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion());
-    report.line(QStringLiteral("CPU"), QStringLiteral("%1 (built for %2)")
-                                           .arg(QSysInfo::currentCpuArchitecture(), QSysInfo::buildCpuArchitecture()));
+    report.line(QStringLiteral("Kernel"),
+                QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion());
+    report.line(QStringLiteral("CPU"),
+                QStringLiteral("%1 (built for %2)")
+                    .arg(QSysInfo::currentCpuArchitecture(), QSysInfo::buildCpuArchitecture()));
     report.line(QStringLiteral("Locale"), QLocale::system().name());
-    report.line(QStringLiteral("Theme"), theme == ColourTheme::Dark ? QStringLiteral("Dark") : QStringLiteral("Light"));
+    report.line(QStringLiteral("Theme"),
+                theme == ColourTheme::Dark ? QStringLiteral("Dark") : QStringLiteral("Light"));
     const auto screens = QGuiApplication::screens();
     for (int i = 0; i < screens.size(); ++i) {
         const QScreen* screen = screens[i];
-        report.line(QStringLiteral("Screen %1").arg(i), QStringLiteral("%1x%2, scale %3 (%4)")
-                                                           .arg(screen->geometry().width())
-                                                           .arg(screen->geometry().height())
-                                                           .arg(QString::number(screen->devicePixelRatio()))
-                                                           .arg(screen->name()));
+        report.line(QStringLiteral("Screen %1").arg(i),
+                    QStringLiteral("%1x%2, scale %3 (%4)")
+                        .arg(screen->geometry().width())
+                        .arg(screen->geometry().height())
+                        .arg(QString::number(screen->devicePixelRatio()))
+                        .arg(screen->name()));
     }
 
     const bool midi = isMidiInUse();
     report.heading(QStringLiteral("Audio"));
     report.line(QStringLiteral("Driver"), fromStd(AudioCapture::driverName()));
-    report.line(QStringLiteral("In use"), midi ? QStringLiteral("(MIDI input)") : audioDeviceDescription());
+    report.line(QStringLiteral("In use"),
+                midi ? QStringLiteral("(MIDI input)") : audioDeviceDescription());
     const FftAnalyzer& detector = pipeline->pitchDetector();
     if (!midi && detector.isCalibrated())
         report.line(QStringLiteral("Noise floor"), QStringLiteral("%1 dBFS, threshold %2 dBFS")
@@ -115,8 +123,10 @@ QString MainWindow::systemInfo() const
         lister = std::make_unique<MidiInput>();
         ports = lister.get();
     }
-    report.line(QStringLiteral("API"), ports->isAvailable() ? ports->apiName() : QStringLiteral("unavailable"));
-    report.line(QStringLiteral("In use"), midi ? fromStd(g_appSettings.midiDeviceName) : QStringLiteral("(audio input)"));
+    report.line(QStringLiteral("API"),
+                ports->isAvailable() ? ports->apiName() : QStringLiteral("unavailable"));
+    report.line(QStringLiteral("In use"),
+                midi ? fromStd(g_appSettings.midiDeviceName) : QStringLiteral("(audio input)"));
     for (const QString& name : ports->portNames())
         report.line(QStringLiteral("Device"), name);
 
@@ -132,14 +142,19 @@ QString MainWindow::systemInfo() const
                                                   .arg(instrument.maxFret));
     report.line(QStringLiteral("Mode"), fromStd(gameModeName(g_appSettings.gameMode)));
     report.line(QStringLiteral("Key"), QString::number(g_appSettings.keyFifths));
-    report.line(QStringLiteral("Scale"), fromStd(music::scaleTypeToString(g_appSettings.scaleType)));
-    report.line(QStringLiteral("Box"), QStringLiteral("%1 to %2")
-                                           .arg(fromStd(music::noteName(g_appSettings.box.fromNote, g_appSettings.keyFifths)),
-                                                fromStd(music::noteName(g_appSettings.box.toNote, g_appSettings.keyFifths))));
-    report.line(QStringLiteral("Fretboard view"), g_appSettings.fretboardView ? QStringLiteral("On") : QStringLiteral("Off"));
-    report.line(QStringLiteral("Show scale"), !g_appSettings.showScale          ? QStringLiteral("Off")
-                                              : g_appSettings.showScaleIntervals ? QStringLiteral("On, intervals")
-                                                                                 : QStringLiteral("On, note names"));
+    report.line(QStringLiteral("Scale"),
+                fromStd(music::scaleTypeToString(g_appSettings.scaleType)));
+    report.line(
+        QStringLiteral("Box"),
+        QStringLiteral("%1 to %2")
+            .arg(fromStd(music::noteName(g_appSettings.box.fromNote, g_appSettings.keyFifths)),
+                 fromStd(music::noteName(g_appSettings.box.toNote, g_appSettings.keyFifths))));
+    report.line(QStringLiteral("Fretboard view"),
+                g_appSettings.fretboardView ? QStringLiteral("On") : QStringLiteral("Off"));
+    report.line(QStringLiteral("Show scale"), !g_appSettings.showScale ? QStringLiteral("Off")
+                                              : g_appSettings.showScaleIntervals
+                                                  ? QStringLiteral("On, intervals")
+                                                  : QStringLiteral("On, note names"));
     return report.text();
 }
 
@@ -174,7 +189,8 @@ void MainWindow::setVerboseDiagnostics(bool on)
     qInfo().noquote() << "===== Extra diagnostic logging ON =====";
     for (const QString& line : systemInfo().split(QLatin1Char('\n')))
         qInfo().noquote() << line;
-    qInfo().noquote() << "Columns: ms, reason, rms, floor, env, peak, conf, freq, stable, onset, rise, backlog";
+    qInfo().noquote()
+        << "Columns: ms, reason, rms, floor, env, peak, conf, freq, stable, onset, rise, backlog";
 }
 
 void MainWindow::offerToSaveLog()
@@ -182,11 +198,12 @@ void MainWindow::offerToSaveLog()
     int answer = 0;
     {
         const DialogScope scope(*this);
-        answer = showMessageBox(this, tr("Diagnostic Logging"), tr("Save a copy of the log?"),
-                                tr("For help with how %1 hears your instrument, save a copy of the log and e-mail it "
-                                   "to %2, with a note of what you played and what went wrong.")
-                                    .arg(QStringLiteral("Pelicorda"), QLatin1String(kSupportAddress)),
-                                kButtonsYesNo, QMessageBox::NoButton);
+        answer = showMessageBox(
+            this, tr("Diagnostic Logging"), tr("Save a copy of the log?"),
+            tr("For help with how %1 hears your instrument, save a copy of the log and e-mail it "
+               "to %2, with a note of what you played and what went wrong.")
+                .arg(QStringLiteral("Pelicorda"), QLatin1String(kSupportAddress)),
+            kButtonsYesNo, QMessageBox::NoButton);
     }
     if (answer == QMessageBox::Yes)
         saveLogCopy();
@@ -196,31 +213,35 @@ void MainWindow::saveLogCopy()
 {
     const DialogScope scope(*this);
     const QString name =
-        QStringLiteral("pelicorda-log-%1.txt").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmm")));
+        QStringLiteral("pelicorda-log-%1.txt")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmm")));
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save Log"), QDir(desktop).filePath(name),
-                                                      tr("Log files (*.txt *.log)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Save Log"), QDir(desktop).filePath(name), tr("Log files (*.txt *.log)"));
     if (path.isEmpty())
         return;
     const QString shown = QDir::toNativeSeparators(path);
     if (copyLogTo(path))
-        showMessageBox(this, tr("Diagnostic Logging"), tr("Log saved"),
-                       tr("Saved to %1").arg(shown) + QStringLiteral("\n\n") +
-                           tr("Please e-mail it to %1 with a note of what you played and what went wrong.")
-                               .arg(QLatin1String(kSupportAddress)),
-                       kButtonsOk, QMessageBox::Ok);
+        showMessageBox(
+            this, tr("Diagnostic Logging"), tr("Log saved"),
+            tr("Saved to %1").arg(shown) + QStringLiteral("\n\n") +
+                tr("Please e-mail it to %1 with a note of what you played and what went wrong.")
+                    .arg(QLatin1String(kSupportAddress)),
+            kButtonsOk, QMessageBox::Ok);
     else
         showMessageBox(this, tr("Diagnostic Logging"), tr("Couldn't save the log"),
-                       tr("The log couldn't be saved to %1. Please try somewhere else.").arg(shown), kButtonsOk,
-                       QMessageBox::Ok);
+                       tr("The log couldn't be saved to %1. Please try somewhere else.").arg(shown),
+                       kButtonsOk, QMessageBox::Ok);
 }
 
 QUrl MainWindow::supportMailUrl()
 {
-    const QString subject = QStringLiteral("%1 %2 on %3")
-                                .arg(QStringLiteral("Pelicorda"), QString::fromLatin1(version::kCurrent), osName());
+    const QString subject =
+        QStringLiteral("%1 %2 on %3")
+            .arg(QStringLiteral("Pelicorda"), QString::fromLatin1(version::kCurrent), osName());
     return QUrl(QStringLiteral("mailto:%1?subject=%2")
-                    .arg(QLatin1String(kSupportAddress), QString::fromLatin1(QUrl::toPercentEncoding(subject))));
+                    .arg(QLatin1String(kSupportAddress),
+                         QString::fromLatin1(QUrl::toPercentEncoding(subject))));
 }
 
 void MainWindow::onEmailSupport()
@@ -228,7 +249,8 @@ void MainWindow::onEmailSupport()
     if (QDesktopServices::openUrl(supportMailUrl()))
         return;
     const DialogScope scope(*this);
-    showMessageBox(this, tr("Email Support"), tr("Couldn't open your email app"),
-                   tr("Please e-mail %1 with a note of what went wrong.").arg(QLatin1String(kSupportAddress)),
-                   kButtonsOk, QMessageBox::Ok);
+    showMessageBox(
+        this, tr("Email Support"), tr("Couldn't open your email app"),
+        tr("Please e-mail %1 with a note of what went wrong.").arg(QLatin1String(kSupportAddress)),
+        kButtonsOk, QMessageBox::Ok);
 }

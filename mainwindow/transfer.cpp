@@ -31,37 +31,41 @@ void MainWindow::onExportSettings()
 {
     const DialogScope dialog(*this);
     const QString name = QStringLiteral("%1-settings-%2.ini")
-                             .arg(QStringLiteral("pelicorda"), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
-    const QString path = QFileDialog::getSaveFileName(this, tr("Export Settings"),
-                                                      QDir(documentsFolder()).filePath(name), settingsFilter());
+                             .arg(QStringLiteral("pelicorda"),
+                                  QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Export Settings"), QDir(documentsFolder()).filePath(name), settingsFilter());
     if (path.isEmpty())
         return;
     settingsSave();
     QSettings store;
     const QString shown = QDir::toNativeSeparators(path);
-    if (settingstransfer::exportTo(store, path, QString::fromLatin1(version::kCurrent)) == settingstransfer::kOk)
+    if (settingstransfer::exportTo(store, path, QString::fromLatin1(version::kCurrent)) ==
+        settingstransfer::kOk)
         showMessageBox(this, tr("Export Settings"), tr("Settings exported"),
-                       tr("Your settings were saved to %1.\n\nTo use them on another computer, choose Tools > Import "
+                       tr("Your settings were saved to %1.\n\nTo use them on another computer, "
+                          "choose Tools > Import "
                           "Settings there.")
                            .arg(shown),
                        kButtonsOk, QMessageBox::Ok);
     else
         showMessageBox(this, tr("Export Settings"), tr("Couldn't export your settings"),
-                       tr("They couldn't be saved to %1. Please try somewhere else.").arg(shown), kButtonsOk,
-                       QMessageBox::Ok);
+                       tr("They couldn't be saved to %1. Please try somewhere else.").arg(shown),
+                       kButtonsOk, QMessageBox::Ok);
 }
 
 void MainWindow::onImportSettings()
 {
     const DialogScope dialog(*this);
-    const QString path = QFileDialog::getOpenFileName(this, tr("Import Settings"), documentsFolder(), settingsFilter());
+    const QString path = QFileDialog::getOpenFileName(this, tr("Import Settings"),
+                                                      documentsFolder(), settingsFilter());
     if (path.isEmpty())
         return;
     const QString shown = QDir::toNativeSeparators(path);
     const QString app = QStringLiteral("Pelicorda");
     const auto report = [this](const QString& message) {
-        showMessageBox(this, tr("Import Settings"), tr("Couldn't import the settings"), message, kButtonsOk,
-                       QMessageBox::Ok);
+        showMessageBox(this, tr("Import Settings"), tr("Couldn't import the settings"), message,
+                       kButtonsOk, QMessageBox::Ok);
     };
     switch (settingstransfer::check(path)) {
     case settingstransfer::kOk:
@@ -70,20 +74,23 @@ void MainWindow::onImportSettings()
         report(tr("%1 isn't a settings file exported by %2.").arg(shown, app));
         return;
     case settingstransfer::kNewerFormat:
-        report(tr("%1 was exported by a newer version of %2. Please update this copy first.").arg(shown, app));
+        report(tr("%1 was exported by a newer version of %2. Please update this copy first.")
+                   .arg(shown, app));
         return;
     default:
         report(tr("%1 couldn't be read.").arg(shown));
         return;
     }
 
-    const QString detail =
-        tr("Your options, instruments, presets and boxes, melodies, high scores and Step by step progress will be "
-           "replaced by those in %1.")
-            .arg(shown) +
-        QLatin1Char(' ') + tr("The audio and MIDI devices chosen on this computer are kept.") + QStringLiteral("\n\n") +
-        tr("%1 will then restart.").arg(app);
-    if (showMessageBox(this, tr("Import Settings"), tr("Warning: all your existing settings will be overwritten. Proceed?"),
+    const QString detail = tr("Your options, instruments, presets and boxes, melodies, high scores "
+                              "and Step by step progress will be "
+                              "replaced by those in %1.")
+                               .arg(shown) +
+                           QLatin1Char(' ') +
+                           tr("The audio and MIDI devices chosen on this computer are kept.") +
+                           QStringLiteral("\n\n") + tr("%1 will then restart.").arg(app);
+    if (showMessageBox(this, tr("Import Settings"),
+                       tr("Warning: all your existing settings will be overwritten. Proceed?"),
                        detail, kButtonsYesNo, QMessageBox::No) != QMessageBox::Yes)
         return;
 
@@ -100,7 +107,8 @@ void MainWindow::onImportSettings()
     }
     if (imported.leftOut + imported.arraysCut > 0)
         showMessageBox(this, tr("Import Settings"), tr("Some entries were left out"),
-                       tr("%1 holds entries that %2 couldn't use, so they were left out. The rest was imported; the "
+                       tr("%1 holds entries that %2 couldn't use, so they were left out. The rest "
+                          "was imported; the "
                           "details are in the log.")
                            .arg(shown, app),
                        kButtonsOk, QMessageBox::Ok);

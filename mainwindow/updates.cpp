@@ -48,21 +48,24 @@ void MainWindow::onUpdateCheckFinished()
     const QString title = tr("Check for Updates");
     switch (updates->status()) {
     case UpdateChecker::Status::UpdateAvailable:
-        if (showMessageBox(this, title, tr("%1 %2 is available").arg(app, latest),
-                           tr("You have version %1. Would you like to open the download page?").arg(running),
-                           kButtonsYesNo, QMessageBox::Yes) == QMessageBox::Yes)
+        if (showMessageBox(
+                this, title, tr("%1 %2 is available").arg(app, latest),
+                tr("You have version %1. Would you like to open the download page?").arg(running),
+                kButtonsYesNo, QMessageBox::Yes) == QMessageBox::Yes)
             QDesktopServices::openUrl(updates->downloadPage());
         break;
     case UpdateChecker::Status::UpToDate:
-        showMessageBox(this, title, tr("%1 is up to date").arg(app),
-                       latest == QLatin1String(version::kCurrent)
-                           ? tr("Version %1 is the latest.").arg(running)
-                           : tr("You have version %1. The latest release is %2.").arg(running, latest),
-                       kButtonsOk, QMessageBox::Ok);
+        showMessageBox(
+            this, title, tr("%1 is up to date").arg(app),
+            latest == QLatin1String(version::kCurrent)
+                ? tr("Version %1 is the latest.").arg(running)
+                : tr("You have version %1. The latest release is %2.").arg(running, latest),
+            kButtonsOk, QMessageBox::Ok);
         break;
     default:
         showMessageBox(this, title, tr("Couldn't check for updates"),
-                       tr("%1 couldn't be reached. Please check your internet connection, and try again later.")
+                       tr("%1 couldn't be reached. Please check your internet connection, and try "
+                          "again later.")
                            .arg(updates->serverName()),
                        kButtonsOk, QMessageBox::Ok);
         break;

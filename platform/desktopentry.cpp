@@ -68,7 +68,8 @@ QString execArgument(const QString& path)
 {
     QString quoted;
     for (const QChar c : path) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('$') || c == QLatin1Char('\\') || c == QLatin1Char('`'))
+        if (c == QLatin1Char('"') || c == QLatin1Char('$') || c == QLatin1Char('\\') ||
+            c == QLatin1Char('`'))
             quoted += QLatin1Char('\\');
         if (c == QLatin1Char('%'))
             quoted += QLatin1Char('%');
@@ -81,7 +82,8 @@ bool isUsablePath(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    return std::none_of(path.begin(), path.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    return std::none_of(path.begin(), path.end(),
+                        [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 bool isOurs(const QString& text)
@@ -97,7 +99,8 @@ QString desktopFilePath(const QString& dataHome)
 
 QString iconFilePath(const QString& dataHome)
 {
-    return QStringLiteral("%1/icons/hicolor/256x256/apps/%2.png").arg(dataHome, QLatin1String(kName));
+    return QStringLiteral("%1/icons/hicolor/256x256/apps/%2.png")
+        .arg(dataHome, QLatin1String(kName));
 }
 
 QString contents(const QString& appImagePath, const QString& iconPath)
@@ -126,7 +129,8 @@ State state(const QString& dataHome, const QString& appImagePath)
         if (!isOurs(text))
             return kNotOurs;
         const QString icon = iconFilePath(dataHome);
-        return text == contents(appImagePath, icon) && QFileInfo::exists(icon) ? kCurrent : kOutdated;
+        return text == contents(appImagePath, icon) && QFileInfo::exists(icon) ? kCurrent
+                                                                               : kOutdated;
     }
     const QDir applications(dataHome + QStringLiteral("/applications"));
     for (const QString& name : applications.entryList({QStringLiteral("*.desktop")}, QDir::Files)) {
@@ -144,12 +148,14 @@ bool install(const QString& dataHome, const QString& appImagePath, const QString
     }
     const QString entry = desktopFilePath(dataHome);
     if (QFileInfo::exists(entry) && !isOurs(readText(entry))) {
-        qWarning().noquote() << "Not replacing" << entry + QStringLiteral(", which Pelicorda didn't write");
+        qWarning().noquote() << "Not replacing"
+                             << entry + QStringLiteral(", which Pelicorda didn't write");
         return false;
     }
     QFile source(iconSource);
     if (!source.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "Couldn't read the icon" << iconSource << ":" << source.errorString();
+        qWarning().noquote() << "Couldn't read the icon" << iconSource << ":"
+                             << source.errorString();
         return false;
     }
     const QByteArray icon = source.readAll();
@@ -158,7 +164,8 @@ bool install(const QString& dataHome, const QString& appImagePath, const QString
         qWarning().noquote() << "Couldn't create the folders for" << iconPath << "and" << entry;
         return false;
     }
-    if (!writeAtomically(iconPath, icon) || !writeAtomically(entry, contents(appImagePath, iconPath).toUtf8()))
+    if (!writeAtomically(iconPath, icon) ||
+        !writeAtomically(entry, contents(appImagePath, iconPath).toUtf8()))
         return false;
     qInfo().noquote() << "Added an applications menu entry for" << appImagePath << "in" << entry;
     return true;
@@ -168,7 +175,8 @@ bool remove(const QString& dataHome)
 {
     const QString entry = desktopFilePath(dataHome);
     if (QFileInfo::exists(entry) && !isOurs(readText(entry))) {
-        qWarning().noquote() << "Not removing" << entry + QStringLiteral(", which Pelicorda didn't write");
+        qWarning().noquote() << "Not removing"
+                             << entry + QStringLiteral(", which Pelicorda didn't write");
         return false;
     }
     if (!removeIfPresent(entry) || !removeIfPresent(iconFilePath(dataHome)))

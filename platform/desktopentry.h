@@ -10,7 +10,8 @@
 
 namespace desktopentry {
 
-enum State : int {
+enum State : int
+{
     kNone = 0,      // no entry of ours, and no other entry names this AppImage
     kCurrent = 1,   // ours, as we would write it now, with its icon
     kOutdated = 2,  // ours, but different from what we would write now, or its icon is missing

@@ -21,7 +21,8 @@ int createAssertion(const QString& type, std::uint32_t level, const QString& nam
     const CFStringRef cfType = toCFString(type);
     const CFStringRef cfName = toCFString(name);
     IOPMAssertionID assertion = 0;
-    const IOReturn result = IOPMAssertionCreateWithName(cfType, static_cast<IOPMAssertionLevel>(level), cfName, &assertion);
+    const IOReturn result = IOPMAssertionCreateWithName(
+        cfType, static_cast<IOPMAssertionLevel>(level), cfName, &assertion);
     CFRelease(cfType);
     CFRelease(cfName);
     if (result == kIOReturnSuccess)

@@ -30,7 +30,8 @@ int createAssertion(const QString& type, std::uint32_t level, const QString& nam
 int releaseAssertion(AssertionId id)
 {
     std::lock_guard lock(g_mutex);
-    const auto it = std::find_if(g_held.begin(), g_held.end(), [id](const HeldAssertion& a) { return a.id == id; });
+    const auto it = std::find_if(g_held.begin(), g_held.end(),
+                                 [id](const HeldAssertion& a) { return a.id == id; });
     if (it == g_held.end())
         return -1; // no such assertion
     g_held.erase(it);

@@ -45,14 +45,17 @@ void UpdateChecker::check()
                       (url.scheme() == QLatin1String("https") ||
                        (url.scheme() == QLatin1String("http") && isThisComputer(url)));
     if (!safe) {
-        fail(QStringLiteral("Update check failed: the server %1 isn't an https address").arg(server.toString()));
+        fail(QStringLiteral("Update check failed: the server %1 isn't an https address")
+                 .arg(server.toString()));
         return;
     }
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QStringLiteral("%1/%2").arg(QStringLiteral("Pelicorda"), QString::fromLatin1(version::kCurrent)));
+                      QStringLiteral("%1/%2").arg(QStringLiteral("Pelicorda"),
+                                                  QString::fromLatin1(version::kCurrent)));
     request.setTransferTimeout(timeoutMs);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
     QNetworkReply* reply = network->get(request);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onReply(reply); });
 }
@@ -72,7 +75,8 @@ void UpdateChecker::onReply(QNetworkReply* reply)
         return;
     }
     const QByteArray body = reply->read(kMaxReplyBytes + 1);
-    const auto reported = body.size() > kMaxReplyBytes ? std::nullopt : version::parse(body.toStdString());
+    const auto reported =
+        body.size() > kMaxReplyBytes ? std::nullopt : version::parse(body.toStdString());
     const auto running = version::parse(version::kCurrent);
     if (!reported || !running) {
         // Printable so a binary answer cannot garble the log.

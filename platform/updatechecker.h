@@ -18,7 +18,14 @@ class UpdateChecker : public QObject
     Q_OBJECT
 
 public:
-    enum class Status { NotYetRun = 0, Checking = 1, UpToDate = 2, UpdateAvailable = 3, Failed = 4 };
+    enum class Status
+    {
+        NotYetRun = 0,
+        Checking = 1,
+        UpToDate = 2,
+        UpdateAvailable = 3,
+        Failed = 4
+    };
 
     static constexpr int kTimeoutMs = 10000;
     static constexpr int kMaxReplyBytes = 64;

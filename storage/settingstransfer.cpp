@@ -23,8 +23,9 @@ constexpr auto kAppVersionKey = "PelicordaExport/AppVersion";
 constexpr auto kKeyCountKey = "PelicordaExport/KeyCount";
 
 constexpr std::array kLocalKeys = {"UseMidiInput", "UseXWayland", "DesktopEntryOffered"};
-constexpr std::array kLocalGroups = {"audio", "midi", "InstrumentInputs", "window", "ComputerKeyboard", "WhatsNew",
-                                     "PelicordaExport"};
+constexpr std::array kLocalGroups = {
+    "audio",    "midi",           "InstrumentInputs", "window", "ComputerKeyboard",
+    "WhatsNew", "PelicordaExport"};
 
 QStringList transferableKeys(const QSettings& store)
 {
@@ -59,12 +60,14 @@ int checkFile(const QString& path, OpenedFile& opened)
         bytes += piece;
     }
     if (bytes.size() > kMaxFileBytes) {
-        qWarning().noquote() << "Settings import:" << path << "is larger than a settings file can be";
+        qWarning().noquote() << "Settings import:" << path
+                             << "is larger than a settings file can be";
         return kUnreadable;
     }
     opened.copy.setFileTemplate(QDir::tempPath() + QStringLiteral("/pelicorda-import-XXXXXX.ini"));
     if (!opened.copy.open() || opened.copy.write(bytes) != bytes.size() || !opened.copy.flush()) {
-        qWarning().noquote() << "Settings import: couldn't make a working copy of" << path << "in" << QDir::tempPath();
+        qWarning().noquote() << "Settings import: couldn't make a working copy of" << path << "in"
+                             << QDir::tempPath();
         return kUnreadable;
     }
     opened.settings = std::make_unique<QSettings>(opened.copy.fileName(), QSettings::IniFormat);
@@ -80,20 +83,24 @@ int checkFile(const QString& path, OpenedFile& opened)
 
     const QStringList keys = file.allKeys();
     if (keys.size() > kMaxKeys) {
-        qWarning().noquote() << "Settings import:" << path << "holds" << keys.size() << "keys, more than a settings file holds";
+        qWarning().noquote() << "Settings import:" << path << "holds" << keys.size()
+                             << "keys, more than a settings file holds";
         return kUnreadable;
     }
-    const auto tooLong = std::find_if(keys.begin(), keys.end(), [](const QString& k) { return k.size() > kMaxKeyLength; });
+    const auto tooLong = std::find_if(keys.begin(), keys.end(),
+                                      [](const QString& k) { return k.size() > kMaxKeyLength; });
     if (tooLong != keys.end()) {
-        qWarning().noquote() << "Settings import:" << path << "has a key" << tooLong->size() << "characters long";
+        qWarning().noquote() << "Settings import:" << path << "has a key" << tooLong->size()
+                             << "characters long";
         return kUnreadable;
     }
     const QVariant expected = file.value(QLatin1String(kKeyCountKey));
     if (expected.isValid()) {
         const qsizetype present = transferableKeys(file).size();
         if (expected.toLongLong(&ok) != present || !ok) {
-            qWarning().noquote() << "Settings import:" << path << "should hold" << expected.toString() << "keys but holds"
-                                 << present << "(is it cut short?)";
+            qWarning().noquote() << "Settings import:" << path << "should hold"
+                                 << expected.toString() << "keys but holds" << present
+                                 << "(is it cut short?)";
             return kUnreadable;
         }
     }
@@ -150,7 +157,8 @@ int cutArraySizes(std::map<QString, QVariant>& values)
             ++present;
         }
         if (present < claimed) {
-            qWarning().noquote() << "Settings import:" << key << "claims" << claimed << "entries, the file holds" << present;
+            qWarning().noquote() << "Settings import:" << key << "claims" << claimed
+                                 << "entries, the file holds" << present;
             value = QString::number(present);
             ++cut;
         }
@@ -168,7 +176,8 @@ bool isLocal(const QString& key)
     }
     for (const char* group : kLocalGroups) {
         const QLatin1String name(group);
-        if (key.size() > name.size() && key.startsWith(name) && key[name.size()] == QLatin1Char('/'))
+        if (key.size() > name.size() && key.startsWith(name) &&
+            key[name.size()] == QLatin1Char('/'))
             return true;
     }
     return false;
@@ -213,7 +222,8 @@ int importFrom(const QString& path, QSettings& target, ImportReport* report)
     for (const QString& key : transferableKeys(*file)) {
         QVariant value = file->value(key);
         if (!isPlainValue(value)) {
-            qWarning().noquote() << "Settings import: left out" << key << "- its value isn't plain text";
+            qWarning().noquote() << "Settings import: left out" << key
+                                 << "- its value isn't plain text";
             ++found.leftOut;
             continue;
         }
@@ -230,7 +240,8 @@ int importFrom(const QString& path, QSettings& target, ImportReport* report)
         qWarning().noquote() << "Couldn't write the settings imported from" << path;
         return kWriteFailed;
     }
-    qInfo().noquote() << "Imported settings from" << path << "written by version" << found.appVersion;
+    qInfo().noquote() << "Imported settings from" << path << "written by version"
+                      << found.appVersion;
     if (report)
         *report = found;
     return kOk;

@@ -18,10 +18,10 @@ namespace settingstransfer {
 
 // Results of check, exportTo and importFrom.
 inline constexpr int kOk = 0;
-inline constexpr int kUnreadable = 1;   // not a file, not INI, too large, or not whole
-inline constexpr int kNotAnExport = 2;  // no positive integer format number
-inline constexpr int kNewerFormat = 3;  // written by a newer export format
-inline constexpr int kWriteFailed = 4;  // the file or the store could not be written
+inline constexpr int kUnreadable = 1;  // not a file, not INI, too large, or not whole
+inline constexpr int kNotAnExport = 2; // no positive integer format number
+inline constexpr int kNewerFormat = 3; // written by a newer export format
+inline constexpr int kWriteFailed = 4; // the file or the store could not be written
 
 inline constexpr int kFormat = 1;
 

@@ -7,6 +7,7 @@
 #include "storage/version.h"
 
 #include "answerdialogs.h"
+#include "programrun.h"
 #include "windowtest.h"
 #include "whenopen.h"
 
@@ -96,6 +97,28 @@ TEST_F(Support, TheSystemReportHasItsSectionsInColumnsAndFollowsTheInput)
         dialog.reject();
     });
     window.findChild<QAction*>("actionSystemInfo")->trigger();
+}
+
+// Each screen of the machine has its own line, numbered from 0 (a second screen can only be had
+// on the offscreen platform of a process of its own).
+TEST_F(Support, TwoScreensGiveTwoNumberedLines)
+{
+    QTemporaryDir home;
+    const QString screens = home.filePath("screens.json");
+    {
+        QFile file(screens);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({ "screens": [
+            { "name": "Left", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "dpr": 1 },
+            { "name": "Right", "x": 1920, "y": 0, "width": 2560, "height": 1440, "logicalDpi": 96, "dpr": 1.5 } ] })");
+    }
+    QProcess report;
+    testsupport::startProgram(report, home, "dummy", {}, QStringLiteral(SYSTEM_REPORT), {screens});
+    ASSERT_TRUE(report.waitForFinished(20000));
+    const QStringList lines = QString::fromUtf8(report.readAllStandardOutput()).split('\n');
+    EXPECT_EQ(lines.filter(QRegularExpression("^Screen \\d+:")),
+              QStringList({"Screen 0:          1920x1080, scale 1 (Left)", "Screen 1:          2560x1440, scale 1.5 (Right)"}))
+        << lines.join('\n').toStdString();
 }
 
 // On, then off from the menu: the log gets the banner, the whole report and the column line,

@@ -6,6 +6,7 @@
 #include "mainwindow/virtualkeyboardwindow.h"
 #include "storage/appsettings.h"
 
+#include "answerdialogs.h"
 #include "versionserver.h"
 #include "windowtest.h"
 
@@ -25,27 +26,7 @@ struct Commands : testsupport::SilentWindowTest
 {
 };
 
-// Closes every modal dialog as it opens, keeping its name (or, unnamed, its class).
-class DialogCloser
-{
-public:
-    DialogCloser()
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            seen << (dialog->objectName().isEmpty() ? QString::fromLatin1(dialog->metaObject()->className())
-                                                    : dialog->objectName());
-            dialog->reject();
-        });
-        timer.start(20);
-    }
-    QStringList seen;
-
-private:
-    QTimer timer;
-};
+using testsupport::DialogCloser;
 
 TEST_F(Commands, EveryMenuCommandAndSetupButtonOpensItsDialogOrDoesItsJob)
 {

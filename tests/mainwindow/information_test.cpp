@@ -11,6 +11,7 @@
 #include "platform/updatechecker.h"
 #include "storage/appsettings.h"
 
+#include "answerdialogs.h"
 #include "snapshot.h"
 #include "windowtest.h"
 #include "versionserver.h"
@@ -38,25 +39,7 @@ struct Information : testsupport::SilentWindowTest
 {
 };
 
-// Closes every modal dialog that opens while it lives, counting them by object name.
-class DialogCloser
-{
-public:
-    DialogCloser()
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                seen << dialog->objectName();
-                dialog->reject();
-            }
-        });
-        timer.start(20);
-    }
-    QStringList seen;
-
-private:
-    QTimer timer;
-};
+using testsupport::DialogCloser;
 
 TEST_F(Information, WhatsNewComesOnceAfterAnUpdateAndGettingStartedOnAFreshHome)
 {

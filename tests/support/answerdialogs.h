@@ -16,6 +16,13 @@
 
 namespace testsupport {
 
+// A message box's text, a line feed and its detail.
+inline QString messageOf(const QDialog& box)
+{
+    const auto* detail = box.findChild<QLabel*>("lblDetail");
+    return box.findChild<QLabel*>("lblText")->text() + "\n" + (detail ? detail->text() : QString());
+}
+
 // Reads and closes the next message box: its text, a line feed and its detail.
 inline QString answerMessage(int button = QMessageBox::Ok)
 {
@@ -25,8 +32,7 @@ inline QString answerMessage(int button = QMessageBox::Ok)
             auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!box || box->objectName() != "messageBox")
                 return false;
-            const auto* detail = box->findChild<QLabel*>("lblDetail");
-            said = box->findChild<QLabel*>("lblText")->text() + "\n" + (detail ? detail->text() : QString());
+            said = messageOf(*box);
             box->done(button);
             return true;
         },
@@ -43,13 +49,35 @@ inline void answerMessageWhenItComes(QString& said, int button = QMessageBox::Ok
         auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!box || box->objectName() != "messageBox")
             return;
-        const auto* detail = box->findChild<QLabel*>("lblDetail");
-        said = box->findChild<QLabel*>("lblText")->text() + "\n" + (detail ? detail->text() : QString());
+        said = messageOf(*box);
         box->done(button);
         watch->deleteLater();
     });
     watch->start(20);
 }
+
+// Closes every modal dialog as it opens, while it lives, keeping its object name (or, unnamed,
+// its class): for commands whose dialogs only need to be seen.
+class DialogCloser
+{
+public:
+    DialogCloser()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen << (dialog->objectName().isEmpty() ? QString::fromLatin1(dialog->metaObject()->className())
+                                                    : dialog->objectName());
+            dialog->reject();
+        });
+        timer.start(20);
+    }
+    QStringList seen;
+
+private:
+    QTimer timer;
+};
 
 struct FileDialogSeen
 {

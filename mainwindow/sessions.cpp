@@ -75,11 +75,11 @@ void MainWindow::finishSession(const Session& over)
     updateSessionControls();
     const auto [newBest, previous] = highscores::record(currentHighScoreKey(), over.score());
     const SessionSummary summary = SessionController::summary(over, newBest, previous);
-    const bool wasActive = dialogActive;
-    setDialogActive(true);
-    showMessageBox(this, summary.title, summary.text, summary.details.join(QLatin1Char('\n')), kButtonsOk,
-                   QMessageBox::Ok);
-    setDialogActive(wasActive);
+    {
+        const DialogScope scope(*this);
+        showMessageBox(this, summary.title, summary.text, summary.details.join(QLatin1Char('\n')), kButtonsOk,
+                       QMessageBox::Ok);
+    }
     updateSessionStatus();
 }
 
@@ -123,12 +123,13 @@ void MainWindow::installStepProgress()
 
 void MainWindow::onStepRestartClicked()
 {
-    const bool wasActive = dialogActive;
-    setDialogActive(true);
-    const int answer = showMessageBox(this, tr("Restart"), tr("Start again from the first level?"),
-                                      tr("Your progress in this key, scale and box will be lost."), kButtonsOkCancel,
-                                      QMessageBox::Ok);
-    setDialogActive(wasActive);
+    int answer = 0;
+    {
+        const DialogScope scope(*this);
+        answer = showMessageBox(this, tr("Restart"), tr("Start again from the first level?"),
+                                tr("Your progress in this key, scale and box will be lost."), kButtonsOkCancel,
+                                QMessageBox::Ok);
+    }
     if (answer != QMessageBox::Ok)
         return;
     levelprogress::setLevelsPassed(levelKeyFor(currentQuestionScope()), 0);

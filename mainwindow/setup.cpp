@@ -164,8 +164,7 @@ void MainWindow::applyInstrument()
 
 void MainWindow::onKeyClicked()
 {
-    const bool wasActive = dialogActive;
-    setDialogActive(true);
+    const DialogScope scope(*this);
     KeyDialog dialog(this);
     dialog.setObjectName(QStringLiteral("KeyDialog"));
     dialog.setFifths(g_appSettings.keyFifths);
@@ -178,13 +177,11 @@ void MainWindow::onKeyClicked()
         flow->skipQuestion();
         displayPresetInUse();
     }
-    setDialogActive(wasActive);
 }
 
 void MainWindow::onBoxClicked()
 {
-    const bool wasActive = dialogActive;
-    setDialogActive(true);
+    const DialogScope scope(*this);
     Boxes dialog(*this, *presets, this);
     dialog.setObjectName(QStringLiteral("BoxesDialog"));
     if (dialog.exec() == QDialog::Accepted) {
@@ -193,15 +190,13 @@ void MainWindow::onBoxClicked()
         applySetup();
         flow->skipQuestion();
     }
-    setDialogActive(wasActive);
 }
 
 void MainWindow::onInstrumentClicked()
 {
     const int before = g_appSettings.instrumentId;
     const InstrumentTuning layoutBefore = currentInstrument();
-    const bool wasActive = dialogActive;
-    setDialogActive(true);
+    const DialogScope scope(*this);
     InstrumentsDialog dialog(*this, before, *presets, this);
     dialog.setObjectName(QStringLiteral("InstrumentsDialog"));
     bool selectionChanged = false;
@@ -223,13 +218,11 @@ void MainWindow::onInstrumentClicked()
     }
     applyInstrument();
     displayPresetInUse();
-    setDialogActive(wasActive);
 }
 
 void MainWindow::onScaleClicked()
 {
-    const bool wasActive = dialogActive;
-    setDialogActive(true);
+    const DialogScope scope(*this);
     ScaleDialog dialog(g_appSettings.scaleType, g_appSettings.keyFifths, g_appSettings.keepTonic, this);
     dialog.setObjectName(QStringLiteral("ScaleDialog"));
     if (dialog.exec() == QDialog::Accepted) {
@@ -244,13 +237,11 @@ void MainWindow::onScaleClicked()
         flow->skipQuestion();
         displayPresetInUse();
     }
-    setDialogActive(wasActive);
 }
 
 void MainWindow::onPresetsClicked()
 {
-    const bool wasActive = dialogActive;
-    setDialogActive(true);
+    const DialogScope scope(*this);
     Presets dialog(this, *presets);
     dialog.setObjectName(QStringLiteral("PresetsDialog"));
     if (dialog.exec() == QDialog::Accepted) {
@@ -265,7 +256,6 @@ void MainWindow::onPresetsClicked()
             flow->skipQuestion();
         }
     }
-    setDialogActive(wasActive);
 }
 
 void MainWindow::populateMelodyCombo()

@@ -21,6 +21,7 @@ void MainWindow::openTuner()
     tuner->setObjectName(QStringLiteral("TunerDialog"));
     tuner->setAttribute(Qt::WA_DeleteOnClose);
     tuner->setWindowModality(Qt::ApplicationModal);
+    // Open beside the window until it closes, so the protocol ends with it, not with this call.
     const bool wasActive = dialogActive;
     setDialogActive(true);
     connect(tuner, &QDialog::finished, this, [this, wasActive] { setDialogActive(wasActive); });
@@ -29,8 +30,7 @@ void MainWindow::openTuner()
 
 void MainWindow::midiPlayer()
 {
-    const bool wasActive = dialogActive;
-    setDialogActive(true);
+    const DialogScope scope(*this);
     // The player opens the port itself: the window's must be free.
     if (midiInput)
         midiInput->closePort();
@@ -44,14 +44,12 @@ void MainWindow::midiPlayer()
     if (g_appSettings.useMidiInput)
         connectMidiOrAudio(g_appSettings.midiDeviceName);
     updateMenuActions();
-    setDialogActive(wasActive);
 }
 
 void MainWindow::openSettings()
 {
     const InstrumentInput before = currentInput();
-    const bool wasActive = dialogActive;
-    setDialogActive(true);
+    const DialogScope scope(*this);
     QPointer<OptionsDialog> dialog = new OptionsDialog(this);
     dialog->setObjectName(QStringLiteral("OptionsDialog"));
     dialog->setUpdateChecker(updates);
@@ -72,5 +70,4 @@ void MainWindow::openSettings()
         resetDetectionRange();
         updateMenuActions();
     }
-    setDialogActive(wasActive);
 }

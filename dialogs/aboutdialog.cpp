@@ -116,6 +116,12 @@ void HelpAboutDialog::showAboutText()
                      .arg(QString::fromStdString(version::displayVersion(version::kCurrent))));
     if (!status.isEmpty())
         text += QStringLiteral("<p>%1</p>").arg(status);
+    // A server named by hand on this computer is worth seeing: it decides what "latest" means.
+    if (g_appSettings.updateServer != AppSettings{}.updateServer)
+        text +=
+            QStringLiteral("<p>%1</p>")
+                .arg(tr("Updates are checked at %1, not at the usual server.")
+                         .arg(QString::fromStdString(g_appSettings.updateServer).toHtmlEscaped()));
     text += QStringLiteral("<p>%1</p>")
                 .arg(tr("Copyright \u00A9 %1 %2")
                          .arg(QDate::currentDate().year())

@@ -98,7 +98,7 @@ QString InstrumentsDialog::uniqueName(const QString& name)
     };
     QString candidate = name;
     for (int n = 2; taken(candidate); ++n)
-        candidate = QStringLiteral("%1 %2").arg(name).arg(n);
+        candidate = QStringLiteral("%1 %2").arg(name, QString::number(n));
     return candidate;
 }
 

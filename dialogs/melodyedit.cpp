@@ -98,6 +98,18 @@ MelodyEdit::MelodyEdit(NotePlayer* player, Purpose why, UserMelody melody, QWidg
     reparse();
 }
 
+void MelodyEdit::accept()
+{
+    // The text may have changed since the last reading (a paste, then OK at once).
+    if (reparseTimer.isActive()) {
+        reparseTimer.stop();
+        reparse();
+    }
+    if (parse.tunes.empty())
+        return; // nothing to keep: OK is off now and the status says so
+    QDialog::accept();
+}
+
 bool MelodyEdit::isAddingSeveral() const
 {
     return purpose == New && parse.tunes.size() > 1;
@@ -108,7 +120,8 @@ void MelodyEdit::reparse()
     parse = abc::parse(txtAbc->toPlainText().toStdString());
     lstWarnings->clear();
     for (const abc::ParseWarning& w : parse.warnings)
-        lstWarnings->addItem(tr("Line %1: %2").arg(w.line).arg(QString::fromStdString(w.message)));
+        lstWarnings->addItem(
+            tr("Line %1: %2").arg(QString::number(w.line), QString::fromStdString(w.message)));
     lstWarnings->setVisible(!parse.warnings.empty());
 
     const std::size_t count = parse.tunes.size();
@@ -119,8 +132,9 @@ void MelodyEdit::reparse()
     } else {
         const abc::Tune& first = parse.tunes.front();
         QString status = tr("\"%1\" in %2, %3 notes.")
-                             .arg(QString::fromStdString(first.title), QString::fromStdString(melodies::keyName(first)))
-                             .arg(first.notes.size());
+                             .arg(QString::fromStdString(first.title),
+                                  QString::fromStdString(melodies::keyName(first)),
+                                  QString::number(first.notes.size()));
         if (count >= 2)
             status += tr(" There are %1 tunes here, but only this first one is kept.").arg(count);
         lblStatus->setText(status);

@@ -36,6 +36,9 @@ public:
     bool isAddingSeveral() const;
     const abc::ParseResult& parsed() const { return parse; }
 
+    // Reads the text again first, so what is kept is what the box shows.
+    void accept() override;
+
 public slots:
     void reparse();
     void updatePreview();

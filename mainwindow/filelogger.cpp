@@ -1,5 +1,7 @@
 #include "mainwindow/filelogger.h"
 
+#include "storage/samefile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,6 +9,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -97,10 +100,18 @@ QString previousLogFilePath()
 QString formatLogLine(QtMsgType type, const QMessageLogContext& context, const QString& message,
                       const QDateTime& when)
 {
+    // One pass: the message may hold "%1" itself and must come out as it went in.
     return QStringLiteral("[%1] [%2] %3 (%4:%5)")
-        .arg(when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")), QLatin1String(levelName(type)),
-             message, QString::fromUtf8(context.file ? context.file : ""))
-        .arg(context.line);
+        .arg(when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")),
+             QLatin1String(levelName(type)), message,
+             QString::fromUtf8(context.file ? context.file : ""), QString::number(context.line));
+}
+
+void releaseLogLock()
+{
+    std::lock_guard lock(g_logMutex);
+    if (g_logLock)
+        g_logLock->unlock();
 }
 
 QString activeLogFilePath()
@@ -108,19 +119,27 @@ QString activeLogFilePath()
     return g_activePath;
 }
 
+bool isActiveLog(const QString& path)
+{
+    return isSameFile(path, activeLogFilePath());
+}
+
 bool copyLogTo(const QString& path)
 {
+    if (isActiveLog(path))
+        return false; // opening it to write would empty the log being copied
     std::lock_guard lock(g_logMutex);
     if (!g_logFile)
         return false;
     std::fflush(g_logFile);
     QFile log(g_activePath);
-    QFile copy(path);
-    if (!log.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QSaveFile copy(path);
+    if (!log.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly))
         return false;
     // Nothing may log while the mutex is held, so failures are only returned.
     const QByteArray text = log.readAll();
-    return copy.write(text) == text.size() && copy.flush();
+    return copy.write(text) == text.size() && copy.commit() &&
+           QFileInfo(path).size() == text.size();
 }
 
 void installFileLogger()

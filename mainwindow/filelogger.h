@@ -17,8 +17,15 @@ QString logFilePath();
 QString previousLogFilePath();
 QString activeLogFilePath();
 
-// Writes the whole log so far to `path` (replacing it). False when no log is open or either
-// file fails.
+// Lets the next copy of the program take the shared log, for a restart: this copy goes on
+// writing to the file it has open.
+void releaseLogLock();
+
+// Whether `path` is the log this copy writes, however it is written.
+bool isActiveLog(const QString& path);
+
+// Writes the whole log so far to `path` (replacing it whole or not at all). False when no log
+// is open, `path` is the log itself, or either file fails.
 bool copyLogTo(const QString& path);
 
 // "[time] [LEVEL] message (file:line)".

@@ -2,6 +2,8 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/quitsignals.h"
 #include "mainwindow/restart.h"
+#include "mainwindow/singleinstance.h"
+#include "dialogs/messagebox.h"
 #include "platform/macquithandler.h"
 #include "resources/resources.h"
 #include "storage/instruments.h"
@@ -27,6 +29,18 @@ bool quitEarly(const MainWindow& window)
     return true;
 }
 
+// A second copy would save over the first one's settings when it closes.
+bool askToBringForward()
+{
+    const QString app = QStringLiteral("Pelicorda");
+    return showMessageBox(nullptr, app,
+                          QCoreApplication::translate("main", "%1 is already running").arg(app),
+                          QCoreApplication::translate(
+                              "main", "Only one copy runs at a time, so that neither saves "
+                                      "over the other's settings. Show the running copy?"),
+                          kButtonsYesNo, QMessageBox::Yes) == QMessageBox::Yes;
+}
+
 // After a settings import: the AppImage when the program runs from one, else this executable.
 void restartProgram()
 {
@@ -38,12 +52,17 @@ void restartProgram()
 }
 
 // Closing saves, as Quit does; a window already closed has saved.
-int finish(std::unique_ptr<MainWindow> window, int code)
+int finish(std::unique_ptr<MainWindow> window, SingleInstance& instance, int code)
 {
     if (window->isVisible())
         window->close();
-    if (window->isRestartPending())
+    if (window->isRestartPending()) {
+        // The next copy must find the store and the log free, or it would take itself for a second
+        // one.
+        instance.release();
+        releaseLogLock();
         restartProgram();
+    }
     window.reset();
     return code;
 }
@@ -54,25 +73,39 @@ int run(int argc, char* argv[])
     quitOnTerminationSignals();
     macquithandler::install();
     QApplication::setWindowIcon(QIcon(resources::kLogo));
+    // First of all: the first handle on a damaged store is the one told it cannot be read.
     const auto unreadable = keepCopyOfUnreadableSettings();
+    SingleInstance instance(QSettings().fileName());
+    if (!instance.claim()) {
+        qInfo() << "Another copy of the program is running with the same settings";
+        if (!quitRequested() && askToBringForward())
+            instance.bringForwardRunningCopy();
+        return 0;
+    }
     appInstruments().loadUserInstruments();
     auto window = std::make_unique<MainWindow>();
+    QObject::connect(&instance, &SingleInstance::bringForwardRequested, window.get(),
+                     [w = window.get()] {
+                         w->showNormal();
+                         w->raise();
+                         w->activateWindow();
+                     });
     window->settingsRestore();
     window->show();
     if (quitEarly(*window))
-        return finish(std::move(window), 0);
+        return finish(std::move(window), instance, 0);
     if (unreadable)
         window->reportUnreadableSettings(*unreadable);
     window->checkDesktopEntry();
     window->offerWhatsNew();
     if (quitEarly(*window))
-        return finish(std::move(window), 0);
+        return finish(std::move(window), instance, 0);
     window->startListening();
     window->checkForUpdatesAtStartup();
     window->offerGettingStarted();
     if (quitEarly(*window))
-        return finish(std::move(window), 0);
-    return finish(std::move(window), app.exec());
+        return finish(std::move(window), instance, 0);
+    return finish(std::move(window), instance, app.exec());
 }
 
 } // namespace

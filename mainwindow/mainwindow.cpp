@@ -5,6 +5,7 @@
 #include "listening/heldkeys.h"
 #include "listening/listeningpipeline.h"
 #include "listening/midiinput.h"
+#include "mainwindow/quitsignals.h"
 #include "mainwindow/sessioncontroller.h"
 #include "mainwindow/virtualkeyboardwindow.h"
 #include "platform/desktopentry.h"
@@ -18,6 +19,7 @@
 #include "storage/instruments.h"
 #include "storage/preset.h"
 #include "storage/settingsfile.h"
+#include "storage/settingsstore.h"
 #include "storage/version.h"
 #include "widgets/scorewidget.h"
 
@@ -26,6 +28,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
@@ -65,14 +68,22 @@ MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent)
     wireQuestionFlow();
     wireSessions();
     startNotePlayer();
-    restoreGeometry(QSettings().value(QLatin1String(kGeometryKey)).toByteArray());
+    restoreGeometry(settingsstore::handle().value(QLatin1String(kGeometryKey)).toByteArray());
     onWayland = isWayland();
     buildComputerKeyboard();
     screenSaver = std::make_unique<ScreenSaverInhibitor>();
+    settingsstore::setFailureHandler(
+        [window = QPointer<MainWindow>(this)](settingsstore::SaveFailure) {
+            if (window)
+                QTimer::singleShot(0, window, &MainWindow::reportSaveFailure);
+        });
     updates = new UpdateChecker(QUrl(QString::fromStdString(g_appSettings.updateServer)), this);
     connect(updates, &UpdateChecker::finished, this, &MainWindow::onUpdateCheckFinished);
     if (onWayland) {
-        normalSize = QSettings().value(QLatin1String(kNormalSizeKey)).toSize().expandedTo(minimumSize());
+        normalSize = settingsstore::handle()
+                         .value(QLatin1String(kNormalSizeKey))
+                         .toSize()
+                         .expandedTo(minimumSize());
         resize(normalSize);
         sizeTimer = new QTimer(this);
         sizeTimer->setSingleShot(true);
@@ -152,7 +163,7 @@ void MainWindow::applySetup()
 void MainWindow::settingsRestore()
 {
     qDebug().noquote() << "platformname = " + QGuiApplication::platformName();
-    QSettings store;
+    QSettings& store = settingsstore::handle();
     readAppSettings(store, g_appSettings);
     updates->setServer(QUrl(QString::fromStdString(g_appSettings.updateServer)));
     // Key, scale, instrument and box come from the most recent preset.
@@ -213,25 +224,33 @@ void MainWindow::restoreWindowPosition(const QSettings& store)
 
 void MainWindow::settingsSave()
 {
-    QSettings store;
+    QSettings& store = settingsstore::handle();
     store.setValue(QLatin1String(kWindowXKey), frameGeometry().x());
     store.setValue(QLatin1String(kWindowYKey), frameGeometry().y());
     writeAppSettings(store, g_appSettings);
+    settingsstore::commit(store);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (verboseDiagnostics)
-        toggleExtraDiagnostics(); // so the offer to save the log comes at quit too
+    if (verboseDiagnostics) {
+        if (quitBySignal())
+            setVerboseDiagnostics(false); // nobody is there to answer the offer
+        else
+            toggleExtraDiagnostics(); // so the offer to save the log comes at quit too
+    }
     if (!restartPending)
         settingsSave();
+    QSettings& store = settingsstore::handle();
     if (onWayland) {
         const bool plain = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
         if (sizeTimer->isActive() && plain)
             normalSize = size();
-        QSettings().setValue(QLatin1String(kNormalSizeKey), normalSize);
+        store.setValue(QLatin1String(kNormalSizeKey), normalSize);
     }
-    QSettings().setValue(QLatin1String(kGeometryKey), saveGeometry());
+    store.setValue(QLatin1String(kGeometryKey), saveGeometry());
+    settingsstore::commit(store);
+    reportSaveFailure(); // a failure at closing still reaches the player
     QMainWindow::closeEvent(event);
 }
 
@@ -308,10 +327,11 @@ void MainWindow::onApplicationStateChanged(Qt::ApplicationState state)
 
 bool MainWindow::offerWhatsNew()
 {
-    QSettings store;
+    QSettings& store = settingsstore::handle();
     const QString stored = store.value(QLatin1String(kWhatsNewKey)).toString();
     const auto running = std::string(version::kCurrent);
     store.setValue(QLatin1String(kWhatsNewKey), QString::fromStdString(running));
+    settingsstore::commit(store);
     if (stored.isEmpty())
         return false;
     const auto before = version::parse(stored.toStdString());
@@ -339,6 +359,20 @@ void MainWindow::reportUnreadableSettings(const UnreadableSettings& found)
                        .arg(QDir::toNativeSeparators(found.file), kept),
                    kButtonsOk, QMessageBox::Ok);
     setDialogActive(false);
+}
+
+void MainWindow::reportSaveFailure()
+{
+    if (!settingsstore::hasFailed() || saveFailureReported || quitBySignal())
+        return;
+    saveFailureReported = true;
+    const DialogScope dialog(*this);
+    showMessageBox(this, tr("Settings"), settingsstore::failureText(settingsstore::lastFailure()),
+                   tr("The settings file \"%1\" is kept as it was before. What you change now is "
+                      "remembered until "
+                      "Pelicorda closes, and saved as soon as the file can be written again.")
+                       .arg(QDir::toNativeSeparators(settingsstore::handle().fileName())),
+                   kButtonsOk, QMessageBox::Ok);
 }
 
 void MainWindow::finishNoiseCheck()

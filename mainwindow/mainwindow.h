@@ -98,6 +98,8 @@ public:
     void onHelpAbout();
     // Tells the player that the settings file was damaged and where the old one was kept.
     void reportUnreadableSettings(const UnreadableSettings& found);
+    // Tells the player, once a run, that a change could not be written to the settings store.
+    void reportSaveFailure();
     void startCalibration();
     void finishNoiseCheck();
 
@@ -311,6 +313,7 @@ private:
     bool appInactive = false;
     bool verboseDiagnostics = false;
     bool restartPending = false;
+    bool saveFailureReported = false;
     bool manualUpdateCheck = false;
     ColourTheme theme = ColourTheme::Light;
     bool onWayland = false;

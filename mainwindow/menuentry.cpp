@@ -6,8 +6,11 @@
 #include "dialogs/messagebox.h"
 #include "platform/desktopentry.h"
 #include "resources/resources.h"
+#include "storage/appsettings.h"
+#include "storage/settingsstore.h"
 
 #include <QAction>
+#include <QSettings>
 #include <QStatusBar>
 
 void MainWindow::checkDesktopEntry()
@@ -20,6 +23,12 @@ void MainWindow::checkDesktopEntry()
         desktopentry::install(desktopDataHome, appImage, resources::kLogo); // the AppImage moved
     } else if (state == desktopentry::kNone && !g_appSettings.desktopEntryOffered) {
         g_appSettings.desktopEntryOffered = true;
+        {
+            // Kept at once: a crash or an import's restart must not bring the offer back.
+            QSettings& store = settingsstore::handle();
+            writeAppSettings(store, g_appSettings);
+            settingsstore::commit(store);
+        }
         const QString app = QStringLiteral("Pelicorda");
         int answer = 0;
         {

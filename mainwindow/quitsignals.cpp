@@ -14,6 +14,7 @@ namespace {
 // A signal handler may only write to a descriptor; the event loop reads the other end.
 int g_signalPipe[2] = {-1, -1};
 bool g_quitRequested = false;
+volatile std::sig_atomic_t g_signalled = 0;
 
 // Notes every quit event the application receives, whoever posted it.
 class QuitWatcher : public QObject
@@ -32,6 +33,7 @@ protected:
 
 void onSignal(int number)
 {
+    g_signalled = 1;
     const char byte = static_cast<char>(number);
     [[maybe_unused]] const auto written = ::write(g_signalPipe[0], &byte, 1);
 }
@@ -40,7 +42,12 @@ void onSignal(int number)
 
 bool quitRequested()
 {
-    return g_quitRequested;
+    return g_quitRequested || g_signalled;
+}
+
+bool quitBySignal()
+{
+    return g_signalled;
 }
 
 void quitOnTerminationSignals()

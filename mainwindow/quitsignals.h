@@ -10,3 +10,6 @@ void quitOnTerminationSignals();
 // True once a quit event has reached the application: from a signal, the macOS Quit request,
 // or anything else that posts one.
 bool quitRequested();
+// True once SIGTERM or SIGINT came, even before the event loop has read it: nobody waits for an
+// answer then, so closing asks nothing.
+bool quitBySignal();

@@ -12,6 +12,7 @@
 #include "mainwindow/filelogger.h"
 #include "music/note.h"
 #include "music/scale.h"
+#include "storage/settingsstore.h"
 #include "storage/instruments.h"
 #include "storage/version.h"
 
@@ -46,7 +47,9 @@ public:
     }
     void line(const QString& label, const QString& value)
     {
-        lines << QStringLiteral("%1 %2").arg(label + QLatin1Char(':'), -kLabelWidth).arg(value);
+        // One pass: a value may hold "%1" (a device or instrument name) and must stay as it is.
+        lines << QStringLiteral("%1 %2").arg(
+            QStringLiteral("%1").arg(label + QLatin1Char(':'), -kLabelWidth), value);
     }
     QString text() const { return lines.join(QLatin1Char('\n')); }
 
@@ -77,7 +80,8 @@ QString MainWindow::systemInfo() const
                 QStringLiteral("%1 (%2)").arg(QString::fromLatin1(qVersion()),
                                               QGuiApplication::platformName()));
     report.line(QStringLiteral("SDL"), fromStd(AudioCapture::sdlVersion()));
-    report.line(QStringLiteral("Settings"), QDir::toNativeSeparators(QSettings().fileName()));
+    report.line(QStringLiteral("Settings"),
+                QDir::toNativeSeparators(settingsstore::handle().fileName()));
     report.line(QStringLiteral("Log folder"),
                 QDir::toNativeSeparators(QFileInfo(activeLogFilePath()).absolutePath()));
 
@@ -96,10 +100,9 @@ QString MainWindow::systemInfo() const
         const QScreen* screen = screens[i];
         report.line(QStringLiteral("Screen %1").arg(i),
                     QStringLiteral("%1x%2, scale %3 (%4)")
-                        .arg(screen->geometry().width())
-                        .arg(screen->geometry().height())
-                        .arg(QString::number(screen->devicePixelRatio()))
-                        .arg(screen->name()));
+                        .arg(QString::number(screen->geometry().width()),
+                             QString::number(screen->geometry().height()),
+                             QString::number(screen->devicePixelRatio()), screen->name()));
     }
 
     const bool midi = isMidiInUse();
@@ -135,11 +138,10 @@ QString MainWindow::systemInfo() const
     QStringList strings;
     for (const int note : instrument.strings)
         strings << fromStd(music::noteName(note, 0));
-    report.line(QStringLiteral("Instrument"), QStringLiteral("%1 (id %2: %3, %4 frets)")
-                                                  .arg(fromStd(instrument.name))
-                                                  .arg(instrument.id)
-                                                  .arg(strings.join(QLatin1Char(' ')))
-                                                  .arg(instrument.maxFret));
+    report.line(QStringLiteral("Instrument"),
+                QStringLiteral("%1 (id %2: %3, %4 frets)")
+                    .arg(fromStd(instrument.name), QString::number(instrument.id),
+                         strings.join(QLatin1Char(' ')), QString::number(instrument.maxFret)));
     report.line(QStringLiteral("Mode"), fromStd(gameModeName(g_appSettings.gameMode)));
     report.line(QStringLiteral("Key"), QString::number(g_appSettings.keyFifths));
     report.line(QStringLiteral("Scale"),
@@ -221,7 +223,13 @@ void MainWindow::saveLogCopy()
     if (path.isEmpty())
         return;
     const QString shown = QDir::toNativeSeparators(path);
-    if (copyLogTo(path))
+    if (isActiveLog(path))
+        showMessageBox(
+            this, tr("Diagnostic Logging"), tr("Couldn't save the log"),
+            tr("%1 is the log Pelicorda is writing now. Please choose another name or folder.")
+                .arg(shown),
+            kButtonsOk, QMessageBox::Ok);
+    else if (copyLogTo(path))
         showMessageBox(
             this, tr("Diagnostic Logging"), tr("Log saved"),
             tr("Saved to %1").arg(shown) + QStringLiteral("\n\n") +

@@ -3,6 +3,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "dialogs/messagebox.h"
+#include "storage/settingsstore.h"
 #include "storage/settingstransfer.h"
 #include "storage/version.h"
 
@@ -25,6 +26,13 @@ QString documentsFolder()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
+QString isTheStoreText(const QString& shown)
+{
+    return MainWindow::tr(
+               "%1 is the settings file Pelicorda is using now. Please choose another file.")
+        .arg(shown);
+}
+
 } // namespace
 
 void MainWindow::onExportSettings()
@@ -38,10 +46,14 @@ void MainWindow::onExportSettings()
     if (path.isEmpty())
         return;
     settingsSave();
-    QSettings store;
+    QSettings& store = settingsstore::handle();
     const QString shown = QDir::toNativeSeparators(path);
-    if (settingstransfer::exportTo(store, path, QString::fromLatin1(version::kCurrent)) ==
-        settingstransfer::kOk)
+    const int result =
+        settingstransfer::exportTo(store, path, QString::fromLatin1(version::kCurrent));
+    if (result == settingstransfer::kIsTheStore)
+        showMessageBox(this, tr("Export Settings"), tr("Couldn't export your settings"),
+                       isTheStoreText(shown), kButtonsOk, QMessageBox::Ok);
+    else if (result == settingstransfer::kOk)
         showMessageBox(this, tr("Export Settings"), tr("Settings exported"),
                        tr("Your settings were saved to %1.\n\nTo use them on another computer, "
                           "choose Tools > Import "
@@ -70,6 +82,9 @@ void MainWindow::onImportSettings()
     switch (settingstransfer::check(path)) {
     case settingstransfer::kOk:
         break;
+    case settingstransfer::kIsTheStore:
+        report(isTheStoreText(shown));
+        return;
     case settingstransfer::kNotAnExport:
         report(tr("%1 isn't a settings file exported by %2.").arg(shown, app));
         return;
@@ -94,7 +109,7 @@ void MainWindow::onImportSettings()
                        detail, kButtonsYesNo, QMessageBox::No) != QMessageBox::Yes)
         return;
 
-    QSettings store;
+    QSettings& store = settingsstore::handle();
     settingstransfer::ImportReport imported;
     const int result = settingstransfer::importFrom(path, store, &imported);
     if (result == settingstransfer::kWriteFailed) {

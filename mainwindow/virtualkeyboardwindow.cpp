@@ -2,6 +2,7 @@
 
 #include "listening/virtualkeyboard.h"
 #include "music/note.h"
+#include "storage/settingsstore.h"
 #include "widgets/pianokeyswidget.h"
 
 #include <QAbstractSpinBox>
@@ -217,7 +218,8 @@ void VirtualKeyboardWindow::restorePosition()
         return;
     const QRect main = mainWindow->frameGeometry();
     const QPoint fallback(main.left(), main.bottom() + kBelowMainWindow);
-    const QPoint wanted = QSettings().value(QLatin1String(kPositionKey), fallback).toPoint();
+    const QPoint wanted =
+        settingsstore::handle().value(QLatin1String(kPositionKey), fallback).toPoint();
     const QRect there(wanted, sizeHint());
     for (const QScreen* screen : QGuiApplication::screens()) {
         const QRect overlap = screen->availableGeometry().intersected(there);
@@ -230,8 +232,11 @@ void VirtualKeyboardWindow::restorePosition()
 
 void VirtualKeyboardWindow::savePosition() const
 {
-    if (!wayland)
-        QSettings().setValue(QLatin1String(kPositionKey), pos());
+    if (wayland)
+        return;
+    QSettings& store = settingsstore::handle();
+    store.setValue(QLatin1String(kPositionKey), pos());
+    settingsstore::commit(store);
 }
 
 void VirtualKeyboardWindow::keepClearOfAllowed()

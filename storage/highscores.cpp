@@ -1,5 +1,7 @@
 #include "storage/highscores.h"
 
+#include "storage/settingsstore.h"
+
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -16,7 +18,7 @@ constexpr std::uint32_t kTuneOptions = 1000000;
 // The entries of a group that `keep` accepts; with `remove`, they are removed too.
 int sweep(const char* group, const std::function<bool(const QString&)>& keep, bool remove)
 {
-    QSettings store;
+    QSettings& store = settingsstore::handle();
     store.beginGroup(QLatin1String(group));
     int count = 0;
     for (const QString& name : store.childKeys()) {
@@ -27,6 +29,8 @@ int sweep(const char* group, const std::function<bool(const QString&)>& keep, bo
             store.remove(name);
     }
     store.endGroup();
+    if (remove && count > 0)
+        settingsstore::commit(store);
     return count;
 }
 
@@ -44,20 +48,22 @@ constexpr auto kLevelInstrument = "^instrument(-?\\d+)_";
 
 std::optional<int> readInt(const char* group, const QString& name)
 {
-    QSettings store;
-    store.beginGroup(QLatin1String(group));
-    if (!store.contains(name))
+    const QSettings& store = settingsstore::handle();
+    const QString key = QLatin1String(group) + QLatin1Char('/') + name;
+    if (!store.contains(key))
         return std::nullopt;
     bool ok = false;
-    const int value = store.value(name).toInt(&ok);
+    const int value = store.value(key).toInt(&ok);
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
 void writeInt(const char* group, const QString& name, int value)
 {
-    QSettings store;
+    QSettings& store = settingsstore::handle();
     store.beginGroup(QLatin1String(group));
     store.setValue(name, value);
+    store.endGroup();
+    settingsstore::commit(store);
 }
 
 } // namespace
@@ -187,9 +193,11 @@ int levelsPassed(const LevelProgressKey& key)
 void setLevelsPassed(const LevelProgressKey& key, int levels)
 {
     if (levels < 1) {
-        QSettings store;
+        QSettings& store = settingsstore::handle();
         store.beginGroup(QLatin1String(kStepByStep));
         store.remove(settingsName(key));
+        store.endGroup();
+        settingsstore::commit(store);
         return;
     }
     writeInt(kStepByStep, settingsName(key), levels);

@@ -1,5 +1,7 @@
 #include "storage/instrumentinputs.h"
 
+#include "storage/settingsstore.h"
+
 #include <QSettings>
 
 namespace {
@@ -8,7 +10,8 @@ constexpr auto kGroup = "InstrumentInputs";
 
 QString key(int id, const char* field)
 {
-    return QStringLiteral("%1/%2/%3").arg(QLatin1String(kGroup)).arg(id).arg(QLatin1String(field));
+    return QStringLiteral("%1/%2/%3")
+        .arg(QLatin1String(kGroup), QString::number(id), QLatin1String(field));
 }
 
 } // namespace
@@ -17,7 +20,7 @@ namespace instrumentinputs {
 
 std::optional<InstrumentInput> get(int id)
 {
-    const QSettings store;
+    const QSettings& store = settingsstore::handle();
     if (!store.contains(key(id, "midi")))
         return std::nullopt;
     InstrumentInput input{store.value(key(id, "midi")).toBool(), store.value(key(id, "device")).toString().toStdString()};
@@ -28,19 +31,22 @@ std::optional<InstrumentInput> get(int id)
 
 void set(int id, const InstrumentInput& input)
 {
-    QSettings store;
+    QSettings& store = settingsstore::handle();
     store.setValue(key(id, "midi"), input.midi);
     store.setValue(key(id, "device"), QString::fromStdString(input.device));
+    settingsstore::commit(store);
 }
 
 void remove(int id)
 {
-    QSettings().remove(QStringLiteral("%1/%2").arg(QLatin1String(kGroup)).arg(id));
+    QSettings& store = settingsstore::handle();
+    store.remove(QStringLiteral("%1/%2").arg(QLatin1String(kGroup), QString::number(id)));
+    settingsstore::commit(store);
 }
 
 void renameAudioDevice(const std::string& from, const std::string& to)
 {
-    QSettings store;
+    QSettings& store = settingsstore::handle();
     store.beginGroup(QLatin1String(kGroup));
     const QString old = QString::fromStdString(from);
     for (const QString& id : store.childGroups()) {
@@ -50,6 +56,7 @@ void renameAudioDevice(const std::string& from, const std::string& to)
         store.endGroup();
     }
     store.endGroup();
+    settingsstore::commit(store);
 }
 
 } // namespace instrumentinputs

@@ -1,6 +1,8 @@
 #include "storage/instruments.h"
 
 #include "storage/appsettings.h"
+#include "storage/settingsstore.h"
+#include "storage/storedarray.h"
 
 #include <QDebug>
 #include <QSettings>
@@ -92,10 +94,10 @@ void Instruments::loadUserInstruments()
 {
     list.erase(std::remove_if(list.begin(), list.end(), [](const auto& i) { return i.id >= kFirstUserId; }),
                list.end());
-    QSettings store;
+    QSettings& store = settingsstore::handle();
     int largestUserId = kFirstUserId - 1;
     const int count = store.beginReadArray(QLatin1String(kArray));
-    for (int i = 0; i < count; ++i) {
+    for (const int i : presentArrayIndexes(store, count, kArray)) {
         store.setArrayIndex(i);
         InstrumentTuning entry;
         entry.id = store.value(QStringLiteral("id"), -1).toInt();
@@ -131,7 +133,7 @@ void Instruments::loadUserInstruments()
 
 void Instruments::saveUserInstruments() const
 {
-    QSettings store;
+    QSettings& store = settingsstore::handle();
     store.remove(QLatin1String(kArray));
     store.beginWriteArray(QLatin1String(kArray));
     int index = 0;
@@ -149,9 +151,7 @@ void Instruments::saveUserInstruments() const
     }
     store.endArray();
     store.setValue(QLatin1String(kNextIdKey), next);
-    store.sync();
-    if (store.status() != QSettings::NoError)
-        qWarning() << "Instruments: failed to write user instruments, status" << store.status();
+    settingsstore::commit(store);
 }
 
 std::string Instruments::problemWith(const InstrumentTuning& instrument)

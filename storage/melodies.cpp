@@ -1,6 +1,8 @@
 #include "storage/melodies.h"
 
 #include "music/note.h"
+#include "storage/settingsstore.h"
+#include "storage/storedarray.h"
 
 #include <QDebug>
 #include <QSettings>
@@ -15,7 +17,7 @@ constexpr auto kUserPrefix = "user:";
 
 void save(const std::vector<UserMelody>& list, int nextId)
 {
-    QSettings store;
+    QSettings& store = settingsstore::handle();
     store.remove(QLatin1String(kUserMelodies));
     store.beginWriteArray(QLatin1String(kUserMelodies), static_cast<int>(list.size()));
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -28,15 +30,13 @@ void save(const std::vector<UserMelody>& list, int nextId)
     }
     store.endArray();
     store.setValue(QLatin1String(kNextId), nextId);
-    store.sync();
-    if (store.status() != QSettings::NoError)
-        qWarning() << "Melodies: failed to write user melodies, status" << store.status();
+    settingsstore::commit(store);
 }
 
 int storedNextId()
 {
     bool ok = false;
-    const int n = QSettings().value(QLatin1String(kNextId), 1).toInt(&ok);
+    const int n = settingsstore::handle().value(QLatin1String(kNextId), 1).toInt(&ok);
     return ok && n >= 2 ? n : 1;
 }
 
@@ -57,10 +57,10 @@ const std::vector<Melody>& builtIn()
 
 std::vector<UserMelody> loadUser()
 {
-    QSettings store;
+    QSettings& store = settingsstore::handle();
     std::vector<UserMelody> list;
     const int count = store.beginReadArray(QLatin1String(kUserMelodies));
-    for (int i = 0; i < count; ++i) {
+    for (const int i : presentArrayIndexes(store, count, kUserMelodies)) {
         store.setArrayIndex(i);
         UserMelody m;
         m.id = store.value("id").toString().toStdString();

@@ -3,6 +3,8 @@
 #include "music/note.h"
 #include "storage/appsettings.h"
 #include "storage/instruments.h"
+#include "storage/settingsstore.h"
+#include "storage/storedarray.h"
 
 #include <fmt/format.h>
 
@@ -34,9 +36,9 @@ music::Box entireRangeBox(int instrument, int keySignature)
 Preset::Preset()
     : clock(systemNow)
 {
-    QSettings store;
+    QSettings& store = settingsstore::handle();
     const int count = store.beginReadArray(QLatin1String(kArray));
-    for (int i = 0; i < count; ++i) {
+    for (const int i : presentArrayIndexes(store, count, kArray)) {
         store.setArrayIndex(i);
         const int scale = store.value(QStringLiteral("scale"), 0).toInt();
         PresetKey key{store.value(QStringLiteral("keySignature"), 0).toInt(), static_cast<music::ScaleType>(scale),
@@ -218,7 +220,7 @@ int Preset::removeSuggestedBoxes(int instrument)
 
 void Preset::write() const
 {
-    QSettings store;
+    QSettings& store = settingsstore::handle();
     store.remove(QLatin1String(kArray));
     store.beginWriteArray(QLatin1String(kArray));
     int index = 0;
@@ -236,9 +238,7 @@ void Preset::write() const
         }
     }
     store.endArray();
-    store.sync();
-    if (store.status() != QSettings::NoError)
-        qWarning() << "Preset: failed to write presets, status" << store.status();
+    settingsstore::commit(store);
 }
 
 PresetKey currentPresetKey()

@@ -1,7 +1,11 @@
 #include "storage/settingstransfer.h"
 
+#include "storage/samefile.h"
+#include "storage/settingsstore.h"
+
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
@@ -22,7 +26,8 @@ constexpr auto kAppVersionKey = "PelicordaExport/AppVersion";
 // they are.
 constexpr auto kKeyCountKey = "PelicordaExport/KeyCount";
 
-constexpr std::array kLocalKeys = {"UseMidiInput", "UseXWayland", "DesktopEntryOffered"};
+constexpr std::array kLocalKeys = {"UseMidiInput", "UseXWayland", "DesktopEntryOffered",
+                                   "Updates/Server"};
 constexpr std::array kLocalGroups = {
     "audio",    "midi",           "InstrumentInputs", "window", "ComputerKeyboard",
     "WhatsNew", "PelicordaExport"};
@@ -43,8 +48,12 @@ struct OpenedFile
 };
 
 // Everything but the values: a file that fails here leaves the store as it is.
-int checkFile(const QString& path, OpenedFile& opened)
+int checkFile(const QString& path, const QString& store, OpenedFile& opened)
 {
+    if (isSameFile(path, store)) {
+        qWarning().noquote() << "Settings import:" << path << "is the settings store itself";
+        return kIsTheStore;
+    }
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable())
         return kUnreadable;
@@ -185,7 +194,10 @@ bool isLocal(const QString& key)
 
 int exportTo(QSettings& source, const QString& path, const QString& appVersion)
 {
-    source.sync();
+    if (isSameFile(path, source.fileName())) {
+        qWarning().noquote() << "Settings export:" << path << "is the settings store itself";
+        return kIsTheStore;
+    }
     QSettings file(path, QSettings::IniFormat);
     file.clear();
     const QStringList keys = transferableKeys(source);
@@ -195,8 +207,14 @@ int exportTo(QSettings& source, const QString& path, const QString& appVersion)
     for (const QString& key : keys)
         file.setValue(key, source.value(key));
     file.sync();
-    if (file.status() != QSettings::NoError) {
+    // Qt renames a file cut short by a full disk into place and reports no error.
+    QFile written(path);
+    const bool whole = file.status() == QSettings::NoError && written.open(QIODevice::ReadOnly) &&
+                       settingsstore::keyLinesIn(written.readAll()) == keys.size() + 3;
+    if (!whole) {
         qWarning().noquote() << "Couldn't export settings to" << path;
+        written.close();
+        QFile::remove(path);
         return kWriteFailed;
     }
     qInfo().noquote() << "Exported settings to" << path;
@@ -206,13 +224,13 @@ int exportTo(QSettings& source, const QString& path, const QString& appVersion)
 int check(const QString& path)
 {
     OpenedFile opened;
-    return checkFile(path, opened);
+    return checkFile(path, settingsstore::handle().fileName(), opened);
 }
 
 int importFrom(const QString& path, QSettings& target, ImportReport* report)
 {
     OpenedFile opened;
-    if (const int result = checkFile(path, opened); result != kOk)
+    if (const int result = checkFile(path, target.fileName(), opened); result != kOk)
         return result;
     const QSettings* file = opened.settings.get();
 
@@ -235,8 +253,7 @@ int importFrom(const QString& path, QSettings& target, ImportReport* report)
         target.remove(key);
     for (const auto& [key, value] : values)
         target.setValue(key, value);
-    target.sync();
-    if (target.status() != QSettings::NoError) {
+    if (!settingsstore::commit(target)) {
         qWarning().noquote() << "Couldn't write the settings imported from" << path;
         return kWriteFailed;
     }

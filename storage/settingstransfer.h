@@ -22,6 +22,7 @@ inline constexpr int kUnreadable = 1;  // not a file, not INI, too large, or not
 inline constexpr int kNotAnExport = 2; // no positive integer format number
 inline constexpr int kNewerFormat = 3; // written by a newer export format
 inline constexpr int kWriteFailed = 4; // the file or the store could not be written
+inline constexpr int kIsTheStore = 5;  // the file is the settings store itself
 
 inline constexpr int kFormat = 1;
 
@@ -31,10 +32,12 @@ inline constexpr int kMaxKeys = 200'000;
 inline constexpr int kMaxKeyLength = 512;
 inline constexpr int kMaxValueLength = 1024 * 1024;
 
-// Keys of this computer: never exported, never imported, never removed by an import.
+// Keys of this computer: never exported, never imported, never removed by an import. The
+// update server is one: a file from elsewhere must not choose whom the program trusts.
 bool isLocal(const QString& key);
 
 int exportTo(QSettings& source, const QString& path, const QString& appVersion);
+// Checks a file against the default settings store.
 int check(const QString& path);
 
 struct ImportReport

@@ -28,6 +28,72 @@ TEST(FileLogger, FormatsOneLinePerMessage)
               "[2026-03-04 05:06:07.089] [INFO] no place (:0)");
 }
 
+// The line was built in two passes, so a message holding "%1".."%4" (a device or box name) took
+// the line number and left a literal "%5": "Mic 174 %2 (USB) ... audiocapture.cpp:%5".
+TEST(FileLogger, AMessageWithPlaceMarkersComesOutAsItWentIn)
+{
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7, 89));
+    const QMessageLogContext context("audiocapture.cpp", 174, "connect", "default");
+    for (const char* message : {"Audio device Mic %1 %2 (USB) not found", "%4%3%2%1",
+                                "%5 %9 %10 %99", "100% %L1 %", "box \"%1\""})
+        EXPECT_EQ(formatLogLine(QtWarningMsg, context, QString::fromUtf8(message), when),
+                  QStringLiteral("[2026-03-04 05:06:07.089] [WARN] ") + QString::fromUtf8(message) +
+                      QStringLiteral(" (audiocapture.cpp:174)"))
+            << message;
+}
+
+// Saving a copy of the log onto the log itself opened it for writing first, which emptied it:
+// "Log saved", and the next line landed after a run of NUL bytes. However the path is written,
+// it is refused and the log goes on whole.
+TEST(FileLogger, ACopyOfTheLogOntoItselfIsRefusedAndTheLogKept)
+{
+    installFileLogger();
+    qWarning() << "before the copy";
+    const QString log = activeLogFilePath();
+    const QFileInfo info(log);
+    const QString link = QDir::temp().filePath(
+        QStringLiteral("pelicorda-log-link-%1.log").arg(QCoreApplication::applicationPid()));
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(log, link));
+    const QString dotted =
+        info.absolutePath() + "/../" + info.dir().dirName() + "/" + info.fileName();
+    for (const QString& same : {log, link, dotted}) {
+        EXPECT_TRUE(isActiveLog(same)) << same.toStdString();
+        EXPECT_FALSE(copyLogTo(same)) << same.toStdString();
+    }
+    qWarning() << "after the copy";
+    const QString copy = QDir::temp().filePath(
+        QStringLiteral("pelicorda-log-copy-%1.txt").arg(QCoreApplication::applicationPid()));
+    EXPECT_FALSE(isActiveLog(copy));
+    EXPECT_TRUE(copyLogTo(copy));
+    qInstallMessageHandler(nullptr);
+
+    QFile current(log);
+    ASSERT_TRUE(current.open(QIODevice::ReadOnly));
+    const QByteArray text = current.readAll();
+    EXPECT_FALSE(text.contains('\0'));
+    EXPECT_TRUE(text.contains("before the copy"));
+    EXPECT_TRUE(text.contains("after the copy"));
+    QFile saved(copy);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("after the copy"));
+    QFile::remove(link);
+    QFile::remove(copy);
+}
+
+// After a settings import the program starts itself again while the old process still ends; the
+// new one took itself for a second copy and logged to pelicorda-<pid>.log.
+TEST(FileLogger, ReleasingTheLockLetsTheNextCopyTakeTheSharedLog)
+{
+    installFileLogger();
+    qInstallMessageHandler(nullptr);
+    ASSERT_EQ(activeLogFilePath(), logFilePath());
+    QLockFile next(logFilePath() + ".lock");
+    EXPECT_FALSE(next.tryLock(0)) << "this copy holds the shared log";
+    releaseLogLock();
+    EXPECT_TRUE(next.tryLock(0));
+}
+
 TEST(FileLogger, KeepsThePreviousRunsLogBesideTheNewOne)
 {
     QDir().mkpath(QFileInfo(logFilePath()).absolutePath());

@@ -181,6 +181,19 @@ TEST_F(Information, AboutShowsTheUpdateStatusAndStartsNoSecondCheck)
         EXPECT_TRUE(licences.contains(QStringLiteral("href=\"#%1\"").arg(component.stem))) << component.stem;
     }
     EXPECT_TRUE(after.findChild<QTextBrowser*>("txtLicence")->toPlainText().contains("Pelicorda"));
+    EXPECT_FALSE(after.findChild<QLabel*>("lblAbout")->text().contains("not at the usual server"));
+}
+
+// A server named on this computer decides what "the latest version" is: About says so.
+TEST_F(Information, AboutNamesAnUpdateServerThatIsNotTheUsualOne)
+{
+    g_appSettings.updateServer = "https://mirror.example/<b>";
+    HelpAboutDialog about(nullptr);
+    EXPECT_TRUE(about.findChild<QLabel*>("lblAbout")
+                    ->text()
+                    .contains("Updates are checked at https://mirror.example/&lt;b&gt;, not at the "
+                              "usual server."));
+    g_appSettings = AppSettings{};
 }
 
 TEST_F(Information, EveryDialogInBothThemes)

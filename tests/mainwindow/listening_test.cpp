@@ -166,6 +166,44 @@ TEST(Listening, ADamagedSettingsFileIsReportedAndKeptBeforeTheProgramGoesOn)
     EXPECT_EQ(copy.readAll(), damaged);
 }
 
+// A stored list size far past its entries (size=2147483647 in a small store) made start-up walk
+// two billion missing entries, writing a log line for each: it never started, and a signal went
+// unheard until the event loop ran. Each list is read for the entries it holds, with one warning.
+TEST(Listening, AListWhoseSizeIsFarPastItsEntriesIsReadForWhatItHolds)
+{
+    QTemporaryDir home;
+    const QString folder = home.filePath("config/com.pelicorda");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile file(folder + "/pelicorda.ini");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            "[General]\nShowGettingStarted=false\n\n[Instruments]\nsize=2147483647\n\n"
+            "[Presets]\nsize=2147483647\n\n[UserMelodies]\n1\\abc=\"X:1\\nT:Kept\\nK:C\\nCDE|]\"\n"
+            "1\\id=user:1\n1\\title=Kept\nsize=2147483647\n");
+    }
+    QProcess program;
+    startProgram(program, home, "dummy");
+    ASSERT_TRUE(program.waitForStarted());
+    const QString settings = folder + "/pelicorda.ini";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QSettings(settings, QSettings::IniFormat).contains("WhatsNew/LastVersion"); },
+        15000))
+        << "start-up did not finish";
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(15000));
+    EXPECT_EQ(program.exitCode(), 0);
+
+    QFile log(home.filePath("data/com.pelicorda/pelicorda/pelicorda.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    const QByteArray text = log.readAll();
+    EXPECT_EQ(text.count("claims 2147483647 entries"), 3) << "one warning a list, not one an entry";
+    EXPECT_LT(text.size(), 200000);
+    const QSettings stored(settings, QSettings::IniFormat);
+    EXPECT_EQ(stored.value("UserMelodies/1/title").toString(), "Kept")
+        << "the entry present is kept";
+}
+
 // On a fresh home the signal comes while Getting Started, shown at the first start, runs its own
 // loop before the main one; on a home that has turned it off, in the main loop.
 TEST(Listening, ATerminationSignalEndsTheProgramAsQuitDoesAndKeepsItsSettings)

@@ -130,6 +130,29 @@ TEST_F(MelodyDialogs, ACopyAThreeTuneNewAndATwoTuneEditAreStoredAsTheEditorSays)
     EXPECT_EQ(melodies::loadUser().size(), 4u);
 }
 
+// OK used a reading of the text up to 300 ms old: clearing the text, or pasting a second tune,
+// and pressing OK at once stored an empty tune or two tunes as one.
+TEST_F(MelodyDialogs, OkKeepsWhatTheTextSaysAtThatMoment)
+{
+    {
+        MelodyEdit editor(nullptr, MelodyEdit::New, {});
+        typeAbc(editor, "X:1\nT:One\nK:C\nC D E|]\n");
+        editor.findChild<QPlainTextEdit*>("txtAbc")->setPlainText(kThree); // pasted, not yet read
+        editor.accept();
+        EXPECT_EQ(editor.QDialog::result(), QDialog::Accepted);
+        EXPECT_EQ(editor.result().size(), 3u) << "three tunes pasted are three";
+    }
+    {
+        MelodyEdit editor(nullptr, MelodyEdit::New, {});
+        typeAbc(editor, "X:1\nT:One\nK:C\nC D E|]\n");
+        editor.findChild<QPlainTextEdit*>("txtAbc")->clear();
+        editor.accept();
+        EXPECT_NE(editor.QDialog::result(), QDialog::Accepted) << "an empty text is not kept";
+        EXPECT_TRUE(editor.result().empty());
+        EXPECT_EQ(statusOf(editor), "No notes yet.");
+    }
+}
+
 TEST_F(MelodyDialogs, DeletingATuneDeletesItsHighScores)
 {
     const std::string id = melodies::addUser({"", "Mine", "X:1\nK:C\nC D E|]\n", std::nullopt});

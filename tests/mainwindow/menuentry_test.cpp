@@ -82,6 +82,14 @@ TEST_F(MenuEntry, NoIsRememberedAndAMovedAppImageIsFollowedSilently)
         QString offer;
         start(window, &offer, QMessageBox::No);
         EXPECT_FALSE(offer.isEmpty());
+        // Written at once: a crash or an import's restart before closing must not bring it back.
+        QSettings stored(QSettings().fileName() + ".copy", QSettings::IniFormat);
+        QFile::remove(stored.fileName());
+        ASSERT_TRUE(QFile::copy(QSettings().fileName(), stored.fileName()));
+        EXPECT_TRUE(QSettings(stored.fileName(), QSettings::IniFormat)
+                        .value("DesktopEntryOffered")
+                        .toBool());
+        QFile::remove(stored.fileName());
         EXPECT_EQ(desktopentry::state(data, appImage), desktopentry::kNone);
         window.close();
     }

@@ -41,7 +41,7 @@ TEST(SettingsFile, AProgramKilledWhileSavingAHighScoreLeavesTheTableReadable)
 
         const QSettings store(file, QSettings::IniFormat);
         ASSERT_EQ(store.status(), QSettings::NoError) << "round " << round;
-        EXPECT_EQ(store.allKeys().size(), 301) << "round " << round;
+        EXPECT_EQ(store.allKeys().size(), 401) << "round " << round;
         bool ok = false;
         const int best = store.value("HighScores/" + name).toInt(&ok);
         ASSERT_TRUE(ok) << "round " << round;

@@ -11,11 +11,15 @@
 
 #include "testsettings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -222,3 +226,61 @@ TEST_F(SettingsTransfer, HostileValuesAreLeftOutOrCutAndTheReadersKeepToTheirRan
 }
 
 } // namespace
+
+// The update server decides whom the program trusts: a file from elsewhere that named one was
+// imported, and the restarted program then showed "Pelicorda 9.000 is available" from it.
+TEST_F(SettingsTransfer, TheUpdateServerNeverTravelsInEitherForm)
+{
+    QSettings store;
+    store.setValue(QStringLiteral("Updates/Server"), QStringLiteral("https://mine.example"));
+    store.setValue(QStringLiteral("GameMode"), 3);
+    store.sync();
+    ASSERT_EQ(st::exportTo(store, path("out.ini"), QStringLiteral("3.001")), st::kOk);
+    EXPECT_FALSE(QSettings(path("out.ini"), QSettings::IniFormat)
+                     .contains(QStringLiteral("Updates/Server")));
+
+    const QByteArray header = "[PelicordaExport]\nFormat=1\nAppVersion=3.001\n\n";
+    for (const QByteArray& form :
+         {QByteArray("[Updates]\nServer=http://evil.example\n"),
+          QByteArray("[General]\nUpdates/Server=http://evil.example\n"),
+          QByteArray("[General]\nUpdates\\Server=http://evil.example\n")}) {
+        const QString file = writeFile("hostile.ini", header + form);
+        ASSERT_EQ(st::importFrom(file, store), st::kOk) << form.constData();
+        EXPECT_EQ(store.value(QStringLiteral("Updates/Server")).toString(), "https://mine.example")
+            << form.constData();
+        QFile::remove(file);
+    }
+}
+
+// Exporting onto the store's own file left only the export's marker keys: every instrument,
+// tune and score was gone at the next start. However the path is written, it is refused.
+TEST_F(SettingsTransfer, TheStoresOwnFileIsNeverExportedOntoOrImportedFrom)
+{
+    QSettings store;
+    store.setValue(QStringLiteral("GameMode"), 3);
+    store.setValue(QStringLiteral("UserMelodies/1/abc"), QString::fromLatin1(kTune));
+    store.setValue(QStringLiteral("UserMelodies/size"), 1);
+    store.sync();
+    const QString own = store.fileName();
+    const QFileInfo info(own);
+    ASSERT_TRUE(QFile::link(own, path("link.ini")));
+    ASSERT_EQ(
+        ::link(QFile::encodeName(own).constData(), QFile::encodeName(path("hard.ini")).constData()),
+        0);
+    const QString dotted = info.absolutePath() + QStringLiteral("/../") + info.dir().dirName() +
+                           QLatin1Char('/') + info.fileName();
+    const QByteArray before = [&] {
+        QFile file(own);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    for (const QString& same : {own, path("link.ini"), path("hard.ini"), dotted}) {
+        EXPECT_EQ(st::exportTo(store, same, QStringLiteral("3.001")), st::kIsTheStore)
+            << same.toStdString();
+        EXPECT_EQ(st::check(same), st::kIsTheStore) << same.toStdString();
+        EXPECT_EQ(st::importFrom(same, store), st::kIsTheStore) << same.toStdString();
+    }
+    QFile file(own);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before) << "the store is untouched";
+    EXPECT_EQ(store.value(QStringLiteral("GameMode")).toInt(), 3);
+}

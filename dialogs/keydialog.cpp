@@ -30,15 +30,23 @@ KeyDialog::KeyDialog(QWidget* parent)
     buttons->setGeometry(450, 590, 181, 32);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(circle, &CircleOfFifthsWidget::keyActivated, this, &QDialog::accept);
+    connect(circle, &CircleOfFifthsWidget::keySelected, this,
+            [this](int picked) { chosen = picked; });
+    connect(circle, &CircleOfFifthsWidget::keyActivated, this, [this](int picked) {
+        chosen = picked;
+        accept();
+    });
 }
 
 void KeyDialog::setFifths(int fifths)
 {
+    // The circle shows seven sharps or flats as six; the key stays as it is until the player
+    // picks another.
     circle->setSelectedFifths(fifths);
+    chosen = fifths;
 }
 
 int KeyDialog::fifths() const
 {
-    return circle->selectedFifths();
+    return chosen;
 }

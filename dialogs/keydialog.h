@@ -18,4 +18,5 @@ public:
 
 private:
     CircleOfFifthsWidget* circle = nullptr;
+    int chosen = 0;
 };

@@ -220,10 +220,11 @@ MidiPlayer::MidiPlayer(QWidget* parent)
 MidiPlayer::~MidiPlayer()
 {
     g_appSettings.midiPlayerVolumeBoost = sldBoost->value();
+    // The input first: closing it releases the keys still held, which the player stops.
+    input.reset();
+    detector.reset();
     player->stopAll();
     player.reset();
-    detector.reset();
-    input.reset();
 }
 
 void MidiPlayer::fillDevices()

@@ -117,7 +117,7 @@ void MainWindow::buildMenus()
             &MainWindow::saveLogCopy);
     connect(command(help, tr("System &Information..."), "actionSystemInfo"), &QAction::triggered, this,
             &MainWindow::onSystemInfo);
-    connect(command(help, tr("&Email Support..."), "actionEmailSupport"), &QAction::triggered, this,
+    connect(command(help, tr("E&mail Support..."), "actionEmailSupport"), &QAction::triggered, this,
             &MainWindow::onEmailSupport);
     help->addSeparator();
     QAction* checkForUpdates = command(help, tr("Check for &Updates..."), "actionCheckForUpdates");

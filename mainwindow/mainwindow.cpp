@@ -110,10 +110,11 @@ MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent)
 MainWindow::~MainWindow()
 {
     screenSaver->release();
-    // The parts go before the player they schedule on.
+    // The input goes first: closing it releases the keys still held, and those note-offs must
+    // find the parts they go to. The parts go before the player they schedule on.
+    midiInput.reset();
     delete flow;
     delete sounds;
-    midiInput.reset();
     if (playerLoader.joinable())
         playerLoader.join();
 }
@@ -158,6 +159,7 @@ void MainWindow::applySetup()
     settings.scaleIntervals = g_appSettings.showScaleIntervals;
     flow->setSettings(settings);
     applyFretboardView();
+    updateSessionStatus(); // the best shown is this setup's
 }
 
 void MainWindow::settingsRestore()

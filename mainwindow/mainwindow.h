@@ -149,6 +149,8 @@ public:
     void applyColourTheme(ColourTheme theme);
     static QPalette lightPalette();
     static QPalette darkPalette();
+    // The played note's colour for a verdict, readable on either theme's background.
+    static QColor verdictColour(NoteVerdict verdict, ColourTheme theme);
 
     bool isCalibrating() const;
     bool isAskingQuestions() const;

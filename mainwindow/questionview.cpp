@@ -14,8 +14,7 @@
 
 namespace {
 
-const QColor kRightColour(0, 120, 0);
-const QColor kWrongColour(180, 0, 0);
+// Each at least 4.5:1 against its theme's window and base colours.
 const QColor kNeutralDark(200, 200, 200);
 const QColor kNeutralLight(60, 60, 60);
 const QColor kMessageDark(255, 107, 107);
@@ -24,6 +23,7 @@ constexpr auto kWaitingDark = "#A0A0A0";
 constexpr auto kWaitingLight = "#666666";
 constexpr auto kTuningGoodDark = "#66BB6A";
 constexpr auto kTuningGoodLight = "#2E7D32";
+const QColor kRightLight(0, 120, 0);
 constexpr double kMinPromptScale = 0.6;
 
 } // namespace
@@ -159,13 +159,23 @@ void MainWindow::showPlayedNote(const music::Note& display, NoteVerdict verdict,
         fretboard->clearAnswerNote();
         return;
     }
-    const QColor colour = verdict == NoteVerdict::Right   ? kRightColour
-                          : verdict == NoteVerdict::Wrong ? kWrongColour
-                          : theme == ColourTheme::Dark    ? kNeutralDark
-                                                          : kNeutralLight;
+    const QColor colour = verdictColour(verdict, theme);
     fretboard->setAnswerNote(positions, QString::fromStdString(display.name), colour);
     score->setAnswerNote(display);
     score->setAnswerNoteColour(colour);
+}
+
+QColor MainWindow::verdictColour(NoteVerdict verdict, ColourTheme theme)
+{
+    const bool dark = theme == ColourTheme::Dark;
+    switch (verdict) {
+    case NoteVerdict::Right:
+        return dark ? QColor(QLatin1String(kTuningGoodDark)) : kRightLight;
+    case NoteVerdict::Wrong:
+        return dark ? kMessageDark : kMessageLight;
+    default:
+        return dark ? kNeutralDark : kNeutralLight;
+    }
 }
 
 void MainWindow::clearPlayedNote()

@@ -75,6 +75,7 @@ void MainWindow::finishSession(const Session& over)
     updateSessionControls();
     const auto [newBest, previous] = highscores::record(currentHighScoreKey(), over.score());
     const SessionSummary summary = SessionController::summary(over, newBest, previous);
+    updateSessionStatus(); // the line behind the summary agrees with it
     {
         const DialogScope scope(*this);
         showMessageBox(this, summary.title, summary.text, summary.details.join(QLatin1Char('\n')), kButtonsOk,

@@ -14,6 +14,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -125,3 +127,28 @@ TEST_F(Commands, EveryMenuCommandAndSetupButtonOpensItsDialogOrDoesItsJob)
 }
 
 } // namespace
+
+// Help's "&Extra Diagnostic Logging" and "&Email Support" shared the letter E: Alt+E then only
+// moved between them. Within each menu every command's letter is its own.
+TEST_F(Commands, EachMenusCommandsHaveLettersOfTheirOwn)
+{
+    MainWindow window;
+    for (QAction* top : window.menuBar()->actions()) {
+        QMenu* menu = top->menu();
+        if (!menu)
+            continue;
+        QMap<QString, QString> taken;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || !action->isVisible())
+                continue;
+            const QKeySequence letter = QKeySequence::mnemonic(action->text());
+            if (letter.isEmpty())
+                continue;
+            const QString key = letter.toString().toLower();
+            EXPECT_FALSE(taken.contains(key))
+                << top->text().toStdString() << ": " << action->text().toStdString() << " and "
+                << taken.value(key).toStdString();
+            taken.insert(key, action->text());
+        }
+    }
+}

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 // The letter that plays a note from the keyboard's current octave.
@@ -159,4 +161,36 @@ TEST(ComputerKeyboard, AKeyboardGoneWhenThePlayerClosesLeavesTheWindowListeningT
     EXPECT_FALSE(window.listening().isMidiActive()) << "the microphone is heard again";
     EXPECT_FALSE(g_appSettings.useMidiInput);
     EXPECT_EQ(window.statusBar()->currentMessage(), "MIDI device \"Unplugged Keyboard\" not found, so listening to audio input");
+}
+
+// A letter still held when the window or the MIDI player closes: closing the input releases it,
+// and that note-off reached a question flow or a synthesizer already destroyed.
+TEST(ComputerKeyboard, ALetterHeldWhileTheWindowOrThePlayerClosesIsReleasedSafely)
+{
+    testsupport::resetStoredSettings();
+    QSettings().setValue("UseMidiInput", true);
+    QSettings().setValue("midi/deviceName", "Computer Keyboard");
+    SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
+    QSignalSpy released(&appVirtualKeyboard(), &VirtualKeyboard::noteOff);
+    {
+        auto window = std::make_unique<MainWindow>();
+        window->settingsRestore();
+        window->show();
+        window->startListening();
+        ASSERT_TRUE(window->isComputerKeyboardInUse());
+
+        testsupport::whenOpen<MidiPlayer>([&](MidiPlayer& player) {
+            QTest::keyPress(&player, Qt::Key_D); // held as the player closes
+            player.accept();
+        });
+        window->findChild<QPushButton*>("cmdMidiPlayer")->click();
+        EXPECT_EQ(released.count(), 1) << "the player's held key was let go";
+
+        QTest::keyPress(window.get(), Qt::Key_A); // held as the window closes
+        window->close();
+        window.reset();
+    }
+    EXPECT_EQ(released.count(), 2) << "the window's held key was let go";
+    EXPECT_FALSE(appVirtualKeyboard().isOpen());
+    g_appSettings.useMidiInput = false;
 }

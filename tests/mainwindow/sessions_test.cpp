@@ -40,6 +40,8 @@ struct SummaryWatcher
 {
     QTimer timer;
     QString title, text, details;
+    QLabel* status = nullptr; // the window's status line, read as the summary shows
+    QString statusBehind;
 
     explicit SummaryWatcher(const char* picture)
     {
@@ -51,6 +53,8 @@ struct SummaryWatcher
             title = box->windowTitle();
             text = box->findChild<QLabel*>("lblText")->text();
             details = box->findChild<QLabel*>("lblDetail")->text();
+            if (status)
+                statusBehind = status->text();
             snapshot(*box, picture);
             box->accept();
         });
@@ -96,6 +100,7 @@ TEST_F(SessionsByEar, ASetOfQuestionsIsScoredSummedUpAndItsBestKept)
         window.show();
         window.startListening();
         SummaryWatcher summary("session-summary");
+        summary.status = window.findChild<QLabel*>("lblGameStatus");
         startSession(window);
         for (int question = 0; question < 5; ++question) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return window.currentGame()->expectedNote().has_value(); }, 3000))
@@ -118,6 +123,9 @@ TEST_F(SessionsByEar, ASetOfQuestionsIsScoredSummedUpAndItsBestKept)
         ASSERT_TRUE(stored);
         best = *stored;
         EXPECT_EQ(summary.text.section('\n', 0, 0), QString("Score: %1").arg(QLocale().toString(best)));
+        // The status line behind the summary showed the score before the last answer.
+        EXPECT_TRUE(summary.statusBehind.endsWith(QLocale().toString(best)))
+            << summary.statusBehind.toStdString();
         window.close();
     }
     g_appSettings = AppSettings{};

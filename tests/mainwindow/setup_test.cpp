@@ -8,6 +8,7 @@
 #include "dialogs/scaledialog.h"
 #include "mainwindow/mainwindow.h"
 #include "storage/appsettings.h"
+#include "storage/highscores.h"
 #include "storage/instruments.h"
 #include "storage/preset.h"
 #include "widgets/circleoffifths.h"
@@ -125,6 +126,23 @@ TEST_F(Setup, ASetupIsRememberedWhenPlayedAndComesBackAfterARestart)
     EXPECT_EQ(g_appSettings.keyFifths, 0);
     EXPECT_EQ(g_appSettings.instrumentId, 0);
     EXPECT_EQ(g_appSettings.box.name, "C3 to C5");
+}
+
+// The circle has no sector for seven sharps or flats: opening Key... on C sharp major and
+// pressing OK untouched made the key six sharps and picked another box.
+TEST_F(Setup, OkOnTheKeyDialogUntouchedKeepsAKeyOfSevenSharpsOrFlats)
+{
+    for (const int seven : {7, -7}) {
+        MainWindow window;
+        window.settingsRestore();
+        window.show();
+        g_appSettings.keyFifths = seven; // as a stored preset of that key restores it
+        const std::string box = g_appSettings.box.name;
+        testsupport::whenOpen<KeyDialog>([](KeyDialog& dialog) { dialog.accept(); });
+        window.findChild<QPushButton*>("cmdKey")->click();
+        EXPECT_EQ(g_appSettings.keyFifths, seven);
+        EXPECT_EQ(g_appSettings.box.name, box);
+    }
 }
 
 TEST_F(Setup, TheKeyIsChosenOnTheCircleOfFifths)
@@ -307,4 +325,39 @@ TEST_F(Setup, AStoredSetupThatNoLongerExistsFallsBackAndTheWindowShowsIt)
         EXPECT_LE(asked.midi, 57);
         EXPECT_NE(asked.midi % 12, 11) << "B natural is not in F major";
     }
+}
+
+// "Best: N" stayed the previous setup's after the key, scale, box, instrument or preset changed
+// while idle.
+TEST_F(Setup, TheBestShownIsTheCurrentSetupsWhileIdle)
+{
+    QSettings().setValue("Session/Type", 1);
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    highscores::record(window.currentHighScoreKey(), 540);
+    auto* status = window.findChild<QLabel*>("lblGameStatus");
+    const auto chooseKey = [&](int fifths) {
+        testsupport::whenOpen<KeyDialog>([fifths](KeyDialog& dialog) {
+            auto* circle = dialog.findChild<CircleOfFifthsWidget*>("circleOfFifthsWidget");
+            for (int sector = 0; sector < 13; ++sector)
+                if (CircleOfFifthsWidget::sectorFifths(sector) == fifths)
+                    QTest::mouseClick(circle, Qt::LeftButton, {},
+                                      circle->sectorCentre(sector).toPoint());
+            dialog.accept();
+        });
+        window.findChild<QPushButton*>("cmdKey")->click();
+    };
+    const auto shown = [&] {
+        const auto best = highscores::best(window.currentHighScoreKey());
+        return best ? QString("Best: %1").arg(QLocale().toString(*best)) : QString();
+    };
+    chooseKey(-2);
+    ASSERT_EQ(g_appSettings.keyFifths, -2);
+    EXPECT_EQ(status->text(), shown());
+    highscores::record(window.currentHighScoreKey(), 77);
+    chooseKey(0);
+    EXPECT_EQ(status->text(), shown());
+    chooseKey(-2);
+    EXPECT_EQ(status->text(), "Best: 77");
 }

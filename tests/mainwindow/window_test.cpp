@@ -262,3 +262,31 @@ TEST_F(Window, ADeviceFoundUnderAChangedNameIsSavedUnderItForEveryInstrument)
     EXPECT_EQ(instrumentinputs::get(3)->device, names.front());
     EXPECT_EQ(instrumentinputs::get(4)->device, loose.toStdString()) << "a MIDI choice is another device";
 }
+
+// The wrong-note red on the dark theme (#B40000 on #2D2D2D) read at about 2:1. Every verdict's
+// colour is at least 4.5:1 against its theme's window and base colours.
+TEST_F(Window, EveryVerdictColourReadsOnItsThemesBackgrounds)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (const ColourTheme theme : {ColourTheme::Light, ColourTheme::Dark}) {
+        const QPalette palette =
+            theme == ColourTheme::Dark ? MainWindow::darkPalette() : MainWindow::lightPalette();
+        for (const NoteVerdict verdict :
+             {NoteVerdict::Right, NoteVerdict::Wrong, NoteVerdict::Neutral})
+            for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
+                EXPECT_GE(contrast(MainWindow::verdictColour(verdict, theme), palette.color(role)),
+                          4.5)
+                    << (theme == ColourTheme::Dark ? "dark" : "light") << " verdict "
+                    << static_cast<int>(verdict) << " role " << role;
+    }
+}

@@ -1,5 +1,6 @@
 #include "dialogs/melodyedit.h"
 
+#include "dialogs/abctextedit.h"
 #include "dialogs/melodypreview.h"
 #include "widgets/scorewidget.h"
 
@@ -42,7 +43,7 @@ MelodyEdit::MelodyEdit(NotePlayer* player, Purpose why, UserMelody melody, QWidg
     cboKey = new QComboBox(this);
     cboKey->setObjectName(QStringLiteral("cboKey"));
     cboKey->setToolTip(tr("Play the tune as written, or move it into another key (keeping its mode)"));
-    txtAbc = new QPlainTextEdit(this);
+    txtAbc = new AbcTextEdit(this);
     txtAbc->setObjectName(QStringLiteral("txtAbc"));
     txtAbc->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     txtAbc->setPlaceholderText(tr("Paste or type ABC notation here, e.g. X:1 / T:My tune / K:G / GABc dedB"));
@@ -92,6 +93,7 @@ MelodyEdit::MelodyEdit(NotePlayer* player, Purpose why, UserMelody melody, QWidg
     reparseTimer.setInterval(kReparseMs);
     connect(&reparseTimer, &QTimer::timeout, this, &MelodyEdit::reparse);
     connect(txtAbc, &QPlainTextEdit::textChanged, &reparseTimer, qOverload<>(&QTimer::start));
+    connect(txtAbc, &AbcTextEdit::refused, lblStatus, &QLabel::setText);
     connect(cboKey, &QComboBox::currentIndexChanged, this, &MelodyEdit::updatePreview);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -19,7 +19,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
+class AbcTextEdit;
 class QPushButton;
 
 class MelodyEdit : public QDialog
@@ -53,7 +53,7 @@ private:
 
     QLineEdit* txtTitle = nullptr;
     QComboBox* cboKey = nullptr;
-    QPlainTextEdit* txtAbc = nullptr;
+    AbcTextEdit* txtAbc = nullptr;
     QLabel* lblStatus = nullptr;
     QListWidget* lstWarnings = nullptr;
     QPushButton* cmdOk = nullptr;

@@ -5,6 +5,7 @@
 #include <SDL3/SDL.h>
 #include <SDL3/SDL_events.h>
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QString>
 #include <QStringList>
@@ -28,7 +29,8 @@ struct DeviceList
     std::vector<std::string> names;
 };
 
-// Devices with a name, in SDL's order; nothing when the list cannot be read.
+// Every device in SDL's order, those without a name under a stand-in; nothing when the list
+// cannot be read.
 std::optional<DeviceList> readRecordingDevices()
 {
     int count = 0;
@@ -39,16 +41,21 @@ std::optional<DeviceList> readRecordingDevices()
     }
     DeviceList list;
     for (int i = 0; i < count; ++i) {
-        if (const char* name = SDL_GetAudioDeviceName(ids[i])) {
-            list.ids.push_back(ids[i]);
-            list.names.emplace_back(name);
-        }
+        list.ids.push_back(ids[i]);
+        list.names.push_back(AudioCapture::deviceLabel(SDL_GetAudioDeviceName(ids[i]), ids[i]));
     }
     SDL_free(ids);
     return list;
 }
 
 } // namespace
+
+std::string AudioCapture::deviceLabel(const char* name, std::uint32_t id)
+{
+    if (name && *name)
+        return name;
+    return QCoreApplication::translate("AudioCapture", "Unknown device %1").arg(id).toStdString();
+}
 
 AudioCapture::AudioCapture(int expectedSampleRate)
     : AudioCapture()

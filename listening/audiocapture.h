@@ -9,6 +9,7 @@
 #include <SDL3/SDL_audio.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +45,8 @@ public:
 
     // The recording devices in SDL's order; empty, with a warning, when unreadable.
     static std::vector<std::string> recordingDeviceNames();
+    // A device's name in the lists: SDL's, or "Unknown device <id>" when SDL has none for it.
+    static std::string deviceLabel(const char* name, std::uint32_t id);
     // For the system report: SDL's audio driver in use ("none" before one is), and the
     // version of the SDL library the program runs with, as "3.2.10".
     static std::string driverName();

@@ -12,10 +12,12 @@
 #include "storage/instruments.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -181,9 +183,17 @@ void MainWindow::updateSessionControls()
     cmdStartSession->setVisible(g_appSettings.sessionType != SessionType::Endless);
     cmdStartSession->setText(idle ? tr("Start") : tr("Stop"));
     updateStartButtonStyle();
-    // While a session runs its settings stand still.
-    for (QWidget* control : std::initializer_list<QWidget*>{cboGameMode, cboSession, spnSetSize, spnTimePerNote,
-                                                            stackGameModeOptions})
+    // While a session runs its settings stand still; the mode's buttons (Replay, Melodies...)
+    // still work.
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{cboGameMode, cboSession, spnSetSize, spnTimePerNote})
         control->setEnabled(idle);
+    for (QWidget* control : stackGameModeOptions->findChildren<QWidget*>()) {
+        const bool option =
+            qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractSpinBox*>(control) ||
+            qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control);
+        if (option)
+            control->setEnabled(idle);
+    }
     updateMenuActions();
 }

@@ -2,6 +2,7 @@
 
 #include "listening/virtualkeyboard.h"
 #include "music/note.h"
+#include "mainwindow/windowplacement.h"
 #include "storage/settingsstore.h"
 #include "widgets/pianokeyswidget.h"
 
@@ -27,8 +28,6 @@ namespace {
 
 constexpr auto kPositionKey = "ComputerKeyboard/position";
 constexpr int kGap = 9;
-constexpr int kBelowMainWindow = 8;
-constexpr int kMinVisible = 50;
 
 QString noteText(int midi)
 {
@@ -216,18 +215,19 @@ void VirtualKeyboardWindow::restorePosition()
 {
     if (wayland)
         return;
-    const QRect main = mainWindow->frameGeometry();
-    const QPoint fallback(main.left(), main.bottom() + kBelowMainWindow);
-    const QPoint wanted =
-        settingsstore::handle().value(QLatin1String(kPositionKey), fallback).toPoint();
-    const QRect there(wanted, sizeHint());
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect overlap = screen->availableGeometry().intersected(there);
-        if (overlap.width() > kMinVisible && overlap.height() > kMinVisible) {
-            move(wanted);
-            return;
-        }
+    const QVariant stored = settingsstore::handle().value(QLatin1String(kPositionKey));
+    const std::optional<QPoint> saved = stored.canConvert<QPoint>() && stored.isValid()
+                                            ? std::optional<QPoint>(stored.toPoint())
+                                            : std::nullopt;
+    QList<QRect> available;
+    int primary = 0;
+    const auto screens = QGuiApplication::screens();
+    for (int i = 0; i < screens.size(); ++i) {
+        available << screens[i]->availableGeometry();
+        if (screens[i] == QGuiApplication::primaryScreen())
+            primary = i;
     }
+    move(placeBesideMainWindow(sizeHint(), mainWindow->frameGeometry(), saved, available, primary));
 }
 
 void VirtualKeyboardWindow::savePosition() const

@@ -11,6 +11,7 @@ constexpr int kMinimumOverlap = 50; // of a saved place with a screen, in each d
 // No desktop reaches this far; a stored place beyond it is damage, and adding the window's size
 // to it could overflow.
 constexpr int kFarthestCoordinate = 1 << 20;
+constexpr int kGapToMainWindow = 8;
 
 bool plausible(QPoint p)
 {
@@ -18,6 +19,24 @@ bool plausible(QPoint p)
 }
 
 } // namespace
+
+QPoint placeBesideMainWindow(QSize windowSize, QRect mainFrame, std::optional<QPoint> saved,
+                             const QList<QRect>& available, int primary)
+{
+    if (saved && plausible(*saved))
+        return placeWindow(windowSize, saved, available, primary);
+    const int height = windowSize.height() + kTitleBarAllowance;
+    QPoint wanted(mainFrame.left(), mainFrame.bottom() + kGapToMainWindow);
+    for (const QRect& screen : available) {
+        if (!screen.contains(mainFrame.center()))
+            continue;
+        if (wanted.y() + height - 1 > screen.bottom() &&
+            mainFrame.top() - kGapToMainWindow - height >= screen.top())
+            wanted.setY(mainFrame.top() - kGapToMainWindow - height);
+        break;
+    }
+    return placeWindow(windowSize, wanted, available, primary);
+}
 
 QPoint placeWindow(QSize windowSize, std::optional<QPoint> saved, const QList<QRect>& available, int primary)
 {

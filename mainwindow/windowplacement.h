@@ -13,3 +13,10 @@
 // `available` holds each screen's available geometry; `primary` indexes it. The result is the
 // window's top-left corner. The window is taken as 40 pixels taller, for its title bar.
 QPoint placeWindow(QSize windowSize, std::optional<QPoint> saved, const QList<QRect>& available, int primary);
+
+// A window that belongs beside the main one (the computer keyboard's): at its saved place when
+// that is on a screen, else just below the main window's frame, or just above it when there is
+// no room below, so it covers neither the main window's status line nor runs off the screen.
+// Always wholly on a screen.
+QPoint placeBesideMainWindow(QSize windowSize, QRect mainFrame, std::optional<QPoint> saved,
+                             const QList<QRect>& available, int primary);

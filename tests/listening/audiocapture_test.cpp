@@ -131,3 +131,12 @@ TEST(AudioCapture, NoRecordingDeviceIsAnError)
         EXPECT_EQ(std::string(e.what()).rfind("SDL_OpenAudioDeviceStream failed: ", 0), 0u) << e.what();
     }
 }
+
+// A recording device SDL reports without a name was left out of every list, so it could never be
+// chosen. It is listed under its id.
+TEST(AudioCapture, ADeviceWithoutANameIsListedUnderItsId)
+{
+    EXPECT_EQ(AudioCapture::deviceLabel("USB Microphone", 3), "USB Microphone");
+    EXPECT_EQ(AudioCapture::deviceLabel(nullptr, 7), "Unknown device 7");
+    EXPECT_EQ(AudioCapture::deviceLabel("", 9), "Unknown device 9");
+}

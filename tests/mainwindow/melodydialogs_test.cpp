@@ -16,7 +16,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QTextCursor>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -209,4 +212,27 @@ TEST_F(MelodyDialogs, ATuneChosenInTheDialogIsPractised)
     EXPECT_EQ(g_appSettings.gameMode, GameMode::Melodies);
     EXPECT_EQ(g_appSettings.gameOptions.melodyTune, "builtin:9");
     EXPECT_EQ(window.findChild<QComboBox*>("cboMelodyTune")->currentText(), "Amazing Grace (G major)");
+}
+
+// Pasting one megabyte-long line froze the window for minutes while the text box laid it out.
+// A paste larger than a tune can be is refused before it reaches the box, with a word why.
+TEST_F(MelodyDialogs, APasteLargerThanATuneCanBeIsRefusedWithAMessage)
+{
+    MelodyEdit editor(nullptr, MelodyEdit::New, {});
+    auto* text = editor.findChild<QPlainTextEdit*>("txtAbc");
+    typeAbc(editor, "X:1\nT:One\nK:C\nC D E|]\n");
+    const QString before = text->toPlainText();
+    for (const QString& huge : {QString("X:2\nK:C\n") + QString(1024 * 1024, QLatin1Char('C')),
+                                QString("X:2\nK:C\n") + QString(40000, QLatin1Char('C')),
+                                QString("X:2\nK:C\nCDEF|\n").repeated(80000)}) {
+        QGuiApplication::clipboard()->setText(huge);
+        text->paste();
+        EXPECT_EQ(text->toPlainText(), before) << huge.size() << " characters were pasted";
+        EXPECT_TRUE(statusOf(editor).startsWith("That text is too long for a tune"))
+            << statusOf(editor).toStdString();
+    }
+    QGuiApplication::clipboard()->setText("\nX:2\nT:Two\nK:G\nG A B|]\n");
+    text->moveCursor(QTextCursor::End);
+    text->paste();
+    EXPECT_TRUE(text->toPlainText().contains("T:Two")) << "a tune of a usual size is pasted";
 }

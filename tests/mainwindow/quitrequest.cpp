@@ -1,8 +1,10 @@
 // A run of the program, as main() makes it, that receives the macOS Quit request from the
 // stand-in of the system: "modal" sends it while the settings dialog is open, "plain" with
-// nothing open. Prints what it saw; exits with the event loop's code.
+// nothing open; "signal" sends SIGTERM with extra diagnostic logging on. Prints what it saw;
+// exits with the event loop's code.
 
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/quitsignals.h"
 #include "platform/appleevents.h"
 #include "platform/macquithandler.h"
 
@@ -10,6 +12,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -27,7 +30,11 @@ int main(int argc, char* argv[])
     window.show();
     g_appSettings.gameMode = GameMode::Scales; // a change only a save at close would keep
     QTimer::singleShot(0, [] { appleevents::finishLaunching(); });
-    if (modal) {
+    if (argc > 1 && std::strcmp(argv[1], "signal") == 0) {
+        quitOnTerminationSignals();
+        window.setVerboseDiagnostics(true); // closing would offer to save the log
+        QTimer::singleShot(400, [] { std::raise(SIGTERM); });
+    } else if (modal) {
         QTimer::singleShot(50, &window, &MainWindow::openSettings);
         QTimer::singleShot(400, [] {
             std::printf("modal before quit: %s\n", QApplication::activeModalWidget() ? "yes" : "no");

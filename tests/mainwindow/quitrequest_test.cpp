@@ -26,3 +26,18 @@ TEST(QuitRequest, QuittingWhileTheSettingsDialogIsOpenClosesItAndTheProgramSaves
         EXPECT_EQ(saved.value("GameMode").toInt(), 3) << mode << ": the settings were saved as on Quit";
     }
 }
+
+// With extra diagnostic logging on, closing offers to save the log; after SIGTERM nobody is there
+// to answer, and the program sat on the question until a second signal.
+TEST(QuitRequest, ASignalWithExtraDiagnosticsOnQuitsWithoutAsking)
+{
+    QTemporaryDir home;
+    QProcess run;
+    testsupport::startProgram(run, home, "dummy", {}, QStringLiteral(QUIT_REQUEST),
+                              {QStringLiteral("signal")});
+    ASSERT_TRUE(run.waitForFinished(20000)) << "the program waits for an answer";
+    EXPECT_EQ(run.exitCode(), 0);
+    const QSettings saved(home.filePath("config/com.pelicorda/pelicorda.ini"),
+                          QSettings::IniFormat);
+    EXPECT_EQ(saved.value("GameMode").toInt(), 3) << "the settings were saved as on Quit";
+}

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -216,4 +217,27 @@ TEST_F(Sessions, StepByStepReachesItsSecondLevelFromPlayedNotesAndResumesThere)
     ASSERT_TRUE(QTest::qWaitFor([&] { return again.currentGame()->expectedNote().has_value(); }, 3000));
     EXPECT_TRUE(again.findChild<QLabel*>("lblGameStatus")->text().startsWith("Level 2 of 13"))
         << "resumed after a restart: " << again.findChild<QLabel*>("lblGameStatus")->text().toStdString();
+}
+
+// During a scored session the whole option panel was disabled, Replay and Melodies... with it:
+// a player could not hear the question again. Only the options themselves stand still.
+TEST_F(Sessions, TheModesButtonsWorkDuringASessionAndOnlyItsOptionsStandStill)
+{
+    QSettings().setValue("Session/Type", 1);
+    QSettings().setValue("GameMode", static_cast<int>(GameMode::EarTraining));
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    window.startListening();
+    auto* reveal = window.findChild<QSpinBox*>("spnRevealAfter");
+    QPushButton* replay = nullptr;
+    for (auto* button : reveal->parentWidget()->findChildren<QPushButton*>())
+        if (button->text() == "Replay")
+            replay = button;
+    ASSERT_NE(replay, nullptr);
+    startSession(window);
+    EXPECT_TRUE(replay->isEnabled()) << "Replay is heard during a session";
+    EXPECT_FALSE(reveal->isEnabled()) << "the mode's options stand still";
+    window.findChild<QPushButton*>("cmdStartSession")->click(); // Stop
+    EXPECT_TRUE(reveal->isEnabled());
 }

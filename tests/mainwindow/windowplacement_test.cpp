@@ -28,3 +28,33 @@ TEST(WindowPlacement, SavedPlacesScreensAndClamping)
     for (const auto& c : cases)
         EXPECT_EQ(placeWindow(window, c.saved, c.screens, c.primary), c.expected) << c.label;
 }
+
+// The computer keyboard's window opened 102 pixels below a 1000-pixel screen and over the main
+// window's status line; a stored place of INT_MIN or INT_MAX overflowed the check and put it off
+// every screen.
+TEST(WindowPlacement, TheKeyboardGoesBelowTheMainWindowOrAboveItAndStaysOnTheScreen)
+{
+    const QSize keyboard(600, 200); // 240 tall with the title bar
+    const QList<QRect> screen = {QRect(0, 0, 1280, 1000)};
+    struct Case
+    {
+        const char* label;
+        QRect main;
+        std::optional<QPoint> saved;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"room below", QRect(100, 100, 900, 500), std::nullopt, QPoint(100, 607)},
+        {"no room below: above", QRect(100, 400, 900, 590), std::nullopt, QPoint(100, 152)},
+        {"no room at all: centred on the screen", QRect(0, 0, 1280, 1000), std::nullopt,
+         QPoint(340, 380)},
+        {"a saved place", QRect(100, 100, 900, 500), QPoint(20, 30), QPoint(20, 30)},
+        {"a saved place half off: pulled on", QRect(100, 100, 900, 500), QPoint(1000, 900),
+         QPoint(680, 760)},
+        {"a damaged store's extremes", QRect(100, 100, 900, 500),
+         QPoint(-2147483647 - 1, 2147483647), QPoint(100, 607)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(placeBesideMainWindow(keyboard, c.main, c.saved, screen, 0), c.expected)
+            << c.label;
+}

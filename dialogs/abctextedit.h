@@ -1,0 +1,29 @@
+#pragma once
+
+// The text box of the melody editor. A paste or a drop larger than a tune can be is refused
+// before it reaches the box: laying out one line of a megabyte froze the window for minutes.
+// Beyond these sizes no tune reads anyway (a tune holds at most ten thousand notes, and a stored
+// value at most a mebibyte).
+
+#include <QPlainTextEdit>
+
+class AbcTextEdit : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    static constexpr qsizetype kMaxTextChars = 1024 * 1024;
+    static constexpr qsizetype kMaxLineChars = 32 * 1024;
+
+    using QPlainTextEdit::QPlainTextEdit;
+
+    // Whether `text` may be put in place of the selection.
+    bool accepts(const QString& text) const;
+
+signals:
+    // A paste or drop was refused; `why` says so in a sentence for the player.
+    void refused(const QString& why);
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override;
+};

@@ -213,15 +213,8 @@ void MainWindow::restoreWindowPosition(const QSettings& store)
     const int y = store.value(QLatin1String(kWindowYKey)).toInt(&yOk);
     if (xOk && yOk)
         saved = QPoint(x, y);
-    QList<QRect> available;
-    int primary = 0;
-    const auto screens = QGuiApplication::screens();
-    for (int i = 0; i < screens.size(); ++i) {
-        available << screens[i]->availableGeometry();
-        if (screens[i] == QGuiApplication::primaryScreen())
-            primary = i;
-    }
-    move(placeWindow(size(), saved, available, primary));
+    const ScreenLayout screens = currentScreens();
+    move(placeWindow(size(), saved, screens.available, screens.primary));
 }
 
 void MainWindow::settingsSave()

@@ -219,15 +219,9 @@ void VirtualKeyboardWindow::restorePosition()
     const std::optional<QPoint> saved = stored.canConvert<QPoint>() && stored.isValid()
                                             ? std::optional<QPoint>(stored.toPoint())
                                             : std::nullopt;
-    QList<QRect> available;
-    int primary = 0;
-    const auto screens = QGuiApplication::screens();
-    for (int i = 0; i < screens.size(); ++i) {
-        available << screens[i]->availableGeometry();
-        if (screens[i] == QGuiApplication::primaryScreen())
-            primary = i;
-    }
-    move(placeBesideMainWindow(sizeHint(), mainWindow->frameGeometry(), saved, available, primary));
+    const ScreenLayout screens = currentScreens();
+    move(placeBesideMainWindow(sizeHint(), mainWindow->frameGeometry(), saved, screens.available,
+                               screens.primary));
 }
 
 void VirtualKeyboardWindow::savePosition() const

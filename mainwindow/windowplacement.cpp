@@ -1,6 +1,8 @@
 #include "mainwindow/windowplacement.h"
 
+#include <QGuiApplication>
 #include <QRegion>
+#include <QScreen>
 
 #include <cstdlib>
 
@@ -19,6 +21,18 @@ bool plausible(QPoint p)
 }
 
 } // namespace
+
+ScreenLayout currentScreens()
+{
+    ScreenLayout layout;
+    const auto screens = QGuiApplication::screens();
+    for (int i = 0; i < screens.size(); ++i) {
+        layout.available << screens[i]->availableGeometry();
+        if (screens[i] == QGuiApplication::primaryScreen())
+            layout.primary = i;
+    }
+    return layout;
+}
 
 QPoint placeBesideMainWindow(QSize windowSize, QRect mainFrame, std::optional<QPoint> saved,
                              const QList<QRect>& available, int primary)

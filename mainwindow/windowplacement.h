@@ -10,6 +10,14 @@
 
 #include <optional>
 
+// The desktop now: each screen's available geometry, and which one is the primary.
+struct ScreenLayout
+{
+    QList<QRect> available;
+    int primary = 0;
+};
+ScreenLayout currentScreens();
+
 // `available` holds each screen's available geometry; `primary` indexes it. The result is the
 // window's top-left corner. The window is taken as 40 pixels taller, for its title bar.
 QPoint placeWindow(QSize windowSize, std::optional<QPoint> saved, const QList<QRect>& available, int primary);

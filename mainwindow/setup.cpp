@@ -196,6 +196,7 @@ void MainWindow::onInstrumentClicked()
 {
     const int before = g_appSettings.instrumentId;
     const InstrumentTuning layoutBefore = currentInstrument();
+    const auto inputBefore = instrumentinputs::get(before);
     const DialogScope scope(*this);
     InstrumentsDialog dialog(*this, before, *presets, this);
     dialog.setObjectName(QStringLiteral("InstrumentsDialog"));
@@ -216,6 +217,9 @@ void MainWindow::onInstrumentClicked()
         updateBox();
         flow->skipQuestion();
     }
+    // The editor may have given the instrument in use another input: it takes effect now.
+    if (g_appSettings.instrumentId == before && instrumentinputs::get(before) != inputBefore)
+        applyInputForInstrument();
     applyInstrument();
     displayPresetInUse();
 }

@@ -9,6 +9,7 @@
 #include "listening/midiinput.h"
 #include "mainwindow/virtualkeyboardwindow.h"
 #include "dialogs/tunerdialog.h"
+#include "listening/listeningpipeline.h"
 #include "storage/appsettings.h"
 #include "storage/instrumentinputs.h"
 #include "storage/instruments.h"
@@ -57,13 +58,16 @@ void MainWindow::openSettings()
     const InstrumentInput chosen = dialog ? dialog->chosenInput() : before;
     delete dialog;
     if (accepted) {
-        if (chosen.midi)
-            connectMidiDevice(chosen.device, true);
-        else
+        // A keyboard that will not open leaves the one before closed: the microphone is heard.
+        if (chosen.midi) {
+            if (!connectMidiDevice(chosen.device, true) && pipeline->isMidiActive())
+                connectAudioDevice(g_appSettings.audioDeviceName);
+        } else {
             connectAudioDevice(chosen.device);
-        // The input chosen is the instrument's own from now on.
-        if (currentInput() != before)
-            instrumentinputs::set(currentInstrument().id, currentInput());
+        }
+        // The input chosen is the instrument's own from now on, even while its device is away.
+        if (chosen != before)
+            instrumentinputs::set(currentInstrument().id, chosen);
         applySetup();
         flow->setOptions(g_appSettings.gameOptions);
         displayPresetInUse();

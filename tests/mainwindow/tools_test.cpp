@@ -8,6 +8,7 @@
 #include "storage/instrumentinputs.h"
 #include "widgets/vumeter.h"
 
+#include "answerdialogs.h"
 #include "jackserver.h"
 #include "pipemicrophone.h"
 #include "scriptedsource.h"
@@ -126,6 +127,43 @@ TEST_F(Tools, TheSettingsDialogSwitchesToAMidiKeyboardAndTheChoiceIsRemembered)
     again.settingsRestore();
     again.startListening();
     EXPECT_EQ(again.currentInput(), (InstrumentInput{true, port.toStdString()})) << "and after a restart";
+}
+
+// Switching from one keyboard to another that will not open closed the first and left the
+// window deaf: the pipeline stayed on MIDI, the meter hidden, and the instrument's remembered
+// input became audio. Now the microphone is heard and the choice is kept for when it is back.
+TEST_F(Tools, ASwitchToAKeyboardThatWillNotOpenFallsBackToAudioAndKeepsTheChoice)
+{
+    testmidi::JackServer jack;
+    if (!jack.isRunning())
+        GTEST_SKIP() << jack.problem().toStdString();
+    testmidi::Keyboard first("Pelicorda First Keys");
+    auto second = std::make_unique<testmidi::Keyboard>("Pelicorda Second Keys");
+    const QString firstPort = QString::fromStdString(first.listedName());
+    const QString secondPort = QString::fromStdString(second->listedName());
+    SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
+    instrumentinputs::set(0, InstrumentInput{true, firstPort.toStdString()});
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    window.startListening();
+    window.applyInputForInstrument();
+    ASSERT_TRUE(window.listening().isMidiActive());
+
+    QString said;
+    testsupport::whenOpen<OptionsDialog>([&](OptionsDialog& dialog) {
+        auto* midi = dialog.findChild<QComboBox*>("cboMidiDevice");
+        midi->setCurrentIndex(midi->findData(secondPort));
+        second.reset(); // unplugged before OK
+        testsupport::answerMessageWhenItComes(said);
+        dialog.onOkClicked();
+    });
+    window.openSettings();
+    EXPECT_TRUE(said.contains("Could not find MIDI device")) << said.toStdString();
+    EXPECT_FALSE(window.listening().isMidiActive()) << "the microphone is heard again";
+    EXPECT_TRUE(window.levelMeter()->isVisibleTo(&window));
+    EXPECT_EQ(instrumentinputs::get(0), (InstrumentInput{true, secondPort.toStdString()}))
+        << "the instrument keeps the keyboard chosen";
 }
 
 TEST_F(Tools, ADeviceThatGoesIsReportedAndTheProgramListensOn)

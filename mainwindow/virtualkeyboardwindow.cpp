@@ -178,8 +178,14 @@ bool VirtualKeyboardWindow::takesKeysFrom(QWidget* widget) const
 bool VirtualKeyboardWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Show && watched != this &&
-        std::any_of(allowed.begin(), allowed.end(), [watched](const auto& w) { return w == watched; }))
+        std::any_of(allowed.begin(), allowed.end(), [watched](const auto& w) { return w == watched; })) {
+        // A dialog has its native window only once shown: the keys belong to it from then on,
+        // or its modality would block clicks on them.
+        const QWindow* shown = static_cast<QWidget*>(watched)->windowHandle();
+        if (windowHandle() && shown)
+            windowHandle()->setTransientParent(const_cast<QWindow*>(shown));
         QTimer::singleShot(0, this, &VirtualKeyboardWindow::keepClearOfAllowed);
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);

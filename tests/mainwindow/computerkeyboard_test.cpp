@@ -22,6 +22,7 @@
 #include <QStatusBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -192,5 +193,37 @@ TEST(ComputerKeyboard, ALetterHeldWhileTheWindowOrThePlayerClosesIsReleasedSafel
     }
     EXPECT_EQ(released.count(), 2) << "the window's held key was let go";
     EXPECT_FALSE(appVirtualKeyboard().isOpen());
+    g_appSettings.useMidiInput = false;
+}
+
+// The keys' window was tied to the MIDI player before the player had a native window, so the
+// player's modality blocked every click on the drawn keys while it was open.
+TEST(ComputerKeyboard, TheDrawnKeysPlayWhileTheMidiPlayerIsOpen)
+{
+    testsupport::resetStoredSettings();
+    QSettings().setValue("UseMidiInput", true);
+    QSettings().setValue("midi/deviceName", "Computer Keyboard");
+    SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    window.startListening();
+    VirtualKeyboardWindow* keys = window.computerKeyboardWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keys->isVisible(); }, 2000));
+    auto* drawn = keys->findChild<PianoKeysWidget*>("pianoKeys");
+    QSignalSpy keyOn(&appVirtualKeyboard(), &VirtualKeyboard::noteOn);
+    testsupport::whenOpen<MidiPlayer>([&](MidiPlayer& player) {
+        ASSERT_FALSE(drawn->keyRects().empty());
+        const QRectF key = drawn->keyRects().front().second;
+        const QPoint low = key.center().toPoint() + QPoint(0, static_cast<int>(key.height() / 4));
+        QTest::mouseClick(drawn, Qt::LeftButton, {}, low);
+        EXPECT_EQ(keyOn.count(), 1) << "the click on a drawn key was blocked";
+        // What decides blocking on a real desktop: a modal window lets through only the windows
+        // that belong to it.
+        ASSERT_NE(keys->windowHandle(), nullptr);
+        EXPECT_EQ(keys->windowHandle()->transientParent(), player.windowHandle());
+        player.accept();
+    });
+    window.findChild<QPushButton*>("cmdMidiPlayer")->click();
     g_appSettings.useMidiInput = false;
 }

@@ -105,7 +105,15 @@ TEST(Playing, TheFirstQuestionOfEarTrainingIsHeard)
         Game& game = *window.currentGame();
         ASSERT_TRUE(QTest::qWaitFor([&] { return game.expectedNote().has_value(); }, 5000)) << "no question was posed";
         asked = static_cast<int>(game.expectedNote()->midi);
-        QTest::qWait(4000); // loading, then the note's 1000 ms
+        // The bank loads first, which takes its time on a busy machine: wait until the note has
+        // been played whole, with a generous ceiling.
+        const auto heard = [&] {
+            const auto played = testaudio::readPlayback(speaker.toStdString());
+            return played.size() > 2 * 44100u &&
+                   testaudio::powerAt(played, testaudio::hzOf(asked), 44100) > 1.0;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(heard, 30000)) << "the question was not heard";
+        QTest::qWait(1200); // the rest of the note's 1000 ms
     }
     const auto played = testaudio::readPlayback(speaker.toStdString());
     ASSERT_GT(played.size(), 44100u) << "the playback stream wrote nothing";

@@ -26,4 +26,6 @@ endif()
 
 pkg_check_modules(FluidSynth REQUIRED IMPORTED_TARGET fluidsynth)
 pkg_check_modules(RtMidi REQUIRED IMPORTED_TARGET rtmidi)
+# RtMidi's JACK clients die with their server; the program watches the server itself.
+pkg_check_modules(Jack REQUIRED IMPORTED_TARGET jack)
 pkg_check_modules(KissFft REQUIRED IMPORTED_TARGET kissfft-float)

@@ -1,6 +1,6 @@
 #include "listening/midiinput.h"
 
-
+#include "listening/jackwatch.h"
 #include "listening/midiclient.h"
 #include "listening/midimessage.h"
 #include "listening/virtualkeyboard.h"
@@ -17,6 +17,13 @@ MidiInput::MidiInput(QObject* parent)
     : QObject(parent)
     , midiIn(openMidiInClient("MIDI"))
 {
+    if (midiIn && midiIn->getCurrentApi() == RtMidi::UNIX_JACK && jackwatch::watch())
+        jackEpoch = jackwatch::serverEpoch();
+}
+
+bool MidiInput::isDead() const
+{
+    return jackEpoch >= 0 && jackwatch::serverEpoch() != jackEpoch;
 }
 
 MidiInput::~MidiInput()
@@ -26,13 +33,13 @@ MidiInput::~MidiInput()
 
 unsigned MidiInput::devicePortCount() const
 {
-    return midiIn ? static_cast<unsigned>(midiPortNames(*midiIn).size()) : 0;
+    return isAvailable() ? static_cast<unsigned>(midiPortNames(*midiIn).size()) : 0;
 }
 
 QStringList MidiInput::portNames() const
 {
     QStringList names;
-    if (midiIn) {
+    if (isAvailable()) {
         for (const auto& name : midiPortNames(*midiIn))
             names << QString::fromStdString(name);
     }
@@ -56,7 +63,7 @@ bool MidiInput::openPort(unsigned index)
         keyboard.open();
         return true;
     }
-    if (!midiIn) {
+    if (!isAvailable()) {
         qWarning() << "MIDI unavailable";
         return false;
     }
@@ -80,6 +87,12 @@ void MidiInput::closePort()
         appVirtualKeyboard().close();
         disconnect(keyboardOn);
         disconnect(keyboardOff);
+    }
+    if (midiIn && isDead()) {
+        // Its server has gone: closing the port would call into it. The client is left as it is.
+        qInfo() << "MIDI client of a stopped JACK server let go";
+        (void)midiIn.release();
+        return;
     }
     if (midiIn && midiIn->isPortOpen()) {
         midiIn->cancelCallback();

@@ -29,7 +29,13 @@ public:
     unsigned devicePortCount() const;
     QStringList portNames() const;
     QString apiName() const;
-    bool isAvailable() const { return midiIn != nullptr; }
+    bool isAvailable() const { return midiIn != nullptr && !isDead(); }
+    // Whether the client's server (JACK) has stopped since it was made: the client is then let
+    // go without a call into it, and lists no ports.
+    bool isDead() const;
+    // True when its ports come and go without notice, so only a fresh listing shows a change
+    // (ALSA); false for JACK, whose changes jackwatch reports.
+    bool needsPolling() const { return jackEpoch < 0; }
 
     // The computer keyboard's index is devicePortCount(); opening it opens the program's
     // VirtualKeyboard (which shows its window) and forwards its notes as a device's.
@@ -44,6 +50,7 @@ signals:
 
 private:
     std::unique_ptr<RtMidiIn> midiIn;
+    int jackEpoch = -1; // the JACK server's epoch when the client was made; -1 for other APIs
     bool keyboardOpen = false;
     QMetaObject::Connection keyboardOn, keyboardOff;
 };

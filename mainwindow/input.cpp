@@ -7,6 +7,7 @@
 #include "listening/heldkeys.h"
 #include "listening/listeningpipeline.h"
 #include "listening/midiinput.h"
+#include "listening/jackwatch.h"
 #include "listening/virtualkeyboard.h"
 #include "mainwindow/sessioncontroller.h"
 #include "mainwindow/virtualkeyboardwindow.h"
@@ -60,6 +61,45 @@ void MainWindow::wireListening()
         statusBar()->showMessage(tr("Listening to \"%1\" again").arg(name), kStatusMessageMs);
         vuMeter->reset();
     });
+}
+
+void MainWindow::checkMidiDevice()
+{
+    const bool keyboardInUse = midiInput && pipeline->isMidiActive() && !isComputerKeyboardInUse();
+    if (!keyboardInUse && awaitedMidiDevice.empty())
+        return;
+    // JACK says when its ports change; other systems are asked.
+    const bool changed = jackwatch::takeChanges();
+    if (keyboardInUse) {
+        const QString name = QString::fromStdString(g_appSettings.midiDeviceName);
+        if (!midiInput->isDead() && !(changed || midiInput->needsPolling()))
+            return;
+        if (!midiInput->isDead() && midiInput->portNames().contains(name))
+            return;
+        qWarning().noquote() << "MIDI device" << name
+                             << "is gone; listening to audio until it is back";
+        const std::string device = g_appSettings.midiDeviceName;
+        midiInput.reset(); // a client of a stopped server is let go without a call into it
+        connectAudioDevice(g_appSettings.audioDeviceName);
+        awaitedMidiDevice = device;
+        statusBar()->showMessage(
+            tr("MIDI device \"%1\" is gone, so listening to audio input until it is back")
+                .arg(name),
+            kStatusMessageMs);
+        return;
+    }
+    jackwatch::watch(); // a stopped server may be back
+    MidiInput probe;
+    const QString name = QString::fromStdString(awaitedMidiDevice);
+    if (!probe.portNames().contains(name))
+        return;
+    const std::string device = awaitedMidiDevice;
+    awaitedMidiDevice.clear();
+    if (connectMidiDevice(device, false))
+        statusBar()->showMessage(tr("Listening to MIDI device \"%1\" again").arg(name),
+                                 kStatusMessageMs);
+    else
+        awaitedMidiDevice = device;
 }
 
 void MainWindow::startListening()
@@ -141,6 +181,7 @@ bool MainWindow::isAskingQuestions() const
 
 void MainWindow::connectAudioDevice(std::string_view name)
 {
+    awaitedMidiDevice.clear();
     if (midiInput)
         midiInput->closePort();
     heldKeys->clear();
@@ -156,6 +197,7 @@ void MainWindow::connectAudioDevice(std::string_view name)
 
 bool MainWindow::connectMidiDevice(std::string_view name, bool showErrors)
 {
+    awaitedMidiDevice.clear();
     midiInput.reset();
     heldKeys->clear();
     midiInput = std::make_unique<MidiInput>();

@@ -100,6 +100,11 @@ MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent)
     installStepProgress();
     applySetup();
 
+    midiWatchTimer = new QTimer(this);
+    midiWatchTimer->setInterval(kMidiWatchIntervalMs);
+    connect(midiWatchTimer, &QTimer::timeout, this, &MainWindow::checkMidiDevice);
+    midiWatchTimer->start();
+
     loopTimer = new QTimer(this);
     loopTimer->setInterval(kLoopIntervalMs);
     connect(loopTimer, &QTimer::timeout, this, &MainWindow::runLoop);
@@ -222,7 +227,10 @@ void MainWindow::settingsSave()
     QSettings& store = settingsstore::handle();
     store.setValue(QLatin1String(kWindowXKey), frameGeometry().x());
     store.setValue(QLatin1String(kWindowYKey), frameGeometry().y());
-    writeAppSettings(store, g_appSettings);
+    AppSettings saved = g_appSettings;
+    if (!awaitedMidiDevice.empty())
+        saved.useMidiInput = true; // the keyboard away for now is still the one chosen
+    writeAppSettings(store, saved);
     settingsstore::commit(store);
 }
 

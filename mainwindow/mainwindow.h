@@ -72,6 +72,7 @@ class MainWindow : public QMainWindow, public PitchListener
 public:
     static constexpr int kLoopIntervalMs = 100;
     static constexpr int kStatusMessageMs = 8000;
+    static constexpr int kMidiWatchIntervalMs = 1000;
 
     static const QKeySequence kDiagnosticsShortcut;
 
@@ -109,6 +110,9 @@ public:
     bool connectMidiDevice(std::string_view name, bool showErrors);
     // The MIDI port of that name; when it is gone, the audio device, saying so in the status bar.
     bool connectMidiOrAudio(const std::string& device);
+    // Once a second: a MIDI keyboard in use that has gone (its port, or its whole server) leaves
+    // the microphone heard, saying so; when it is back it is heard again.
+    void checkMidiDevice();
     void adoptLooseAudioMatch();
     QString audioDeviceDescription() const;
     InstrumentInput currentInput() const;
@@ -316,6 +320,8 @@ private:
     bool verboseDiagnostics = false;
     bool restartPending = false;
     bool saveFailureReported = false;
+    std::string awaitedMidiDevice; // a keyboard in use that went away, listened to again when back
+    QTimer* midiWatchTimer = nullptr;
     bool manualUpdateCheck = false;
     ColourTheme theme = ColourTheme::Light;
     bool onWayland = false;

@@ -147,3 +147,35 @@ TEST_F(Midi, TheDetectorReportsOnlyTheFirstKeyOfAnyPort)
     QTest::qWait(200);
     EXPECT_EQ(detected.count(), 1);
 }
+
+// The JACK server stopped (or stopped and came back) while a port was open, then the input was
+// closed: RtMidi unregistered its port on the dead server and the program crashed in libjack.
+// The input now knows its client is dead and lets it go; a new one works on the new server.
+TEST_F(Midi, AnInputWhoseJackServerStoppedIsClosedWithoutACrash)
+{
+    for (const bool comesBack : {false, true}) {
+        auto keys = std::make_unique<testmidi::Keyboard>("Pelicorda Vanishing Keys");
+        auto input = std::make_unique<MidiInput>();
+        const qsizetype index =
+            input->portNames().indexOf(QString::fromStdString(keys->listedName()));
+        ASSERT_GE(index, 0);
+        ASSERT_TRUE(input->openPort(static_cast<unsigned>(index)));
+        EXPECT_FALSE(input->isDead());
+
+        (void)keys.release(); // its client dies with the server
+        jack.stop();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return input->isDead(); }, 5000))
+            << "the stop went unnoticed";
+        if (comesBack)
+            ASSERT_TRUE(jack.start()) << jack.problem().toStdString();
+        EXPECT_EQ(input->devicePortCount(), 0u) << "a dead client lists nothing";
+        input.reset(); // crashed here
+        if (comesBack) {
+            testmidi::Keyboard again("Pelicorda Returning Keys");
+            MidiInput fresh;
+            EXPECT_TRUE(fresh.portNames().contains(QString::fromStdString(again.listedName())));
+        } else {
+            ASSERT_TRUE(jack.start()) << jack.problem().toStdString();
+        }
+    }
+}

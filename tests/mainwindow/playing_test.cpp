@@ -2,10 +2,13 @@
 // pipe that SDL's disk driver reads, keys pressed on a MIDI keyboard through a real JACK port,
 // and the question the window plays, found in the file SDL's disk driver writes.
 
+#include "listening/heldkeys.h"
+#include "listening/listeningpipeline.h"
 #include "mainwindow/mainwindow.h"
 #include "storage/instrumentinputs.h"
 #include "storage/appsettings.h"
 #include "widgets/scorewidget.h"
+#include "widgets/vumeter.h"
 
 #include "jackserver.h"
 #include "pipemicrophone.h"
@@ -17,6 +20,7 @@
 
 #include <QLabel>
 #include <QSettings>
+#include <QStatusBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -178,4 +182,52 @@ TEST(Playing, AMidiKeyboardAnswersThroughTheSamePathAsAudio)
     QString upper = QString::fromStdString(port).toUpper();
     EXPECT_FALSE(window.connectMidiDevice(upper.toStdString(), false));
     EXPECT_FALSE(g_appSettings.useMidiInput);
+}
+
+// The MIDI keyboard's JACK server stopped while the window listened to it: no word, no
+// fallback, the status still named the keyboard, the microphone was ignored, nothing came back
+// with the server, and closing crashed in libjack. Now the microphone is heard with a message,
+// and the keyboard again once it is back.
+TEST(Playing, AKeyboardWhoseServerStopsFallsBackToAudioAndIsHeardAgainWhenBack)
+{
+    testmidi::JackServer jack;
+    if (!jack.isRunning())
+        GTEST_SKIP() << jack.problem().toStdString();
+    auto keys = std::make_unique<testmidi::Keyboard>("Pelicorda Leaving Keys");
+    const std::string port = keys->listedName();
+    ASSERT_FALSE(port.empty());
+    testsupport::resetStoredSettings();
+    QSettings().setValue("UseMidiInput", true);
+    QSettings().setValue("midi/deviceName", QString::fromStdString(port));
+    instrumentinputs::set(0, InstrumentInput{true, port});
+    SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
+
+    auto window = std::make_unique<MainWindow>();
+    window->settingsRestore();
+    window->show();
+    window->startListening();
+    ASSERT_TRUE(window->listening().isMidiActive());
+
+    (void)keys.release(); // its client dies with the server
+    jack.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->listening().isMidiActive(); }, 10000))
+        << "the stop went unnoticed";
+    EXPECT_EQ(window->statusBar()->currentMessage(),
+              QString("MIDI device \"%1\" is gone, so listening to audio input until it is back")
+                  .arg(QString::fromStdString(port)));
+    window->statusBar()->clearMessage(); // the message stands over the meter while it shows
+    EXPECT_TRUE(window->levelMeter()->isVisibleTo(window.get()));
+    EXPECT_EQ(instrumentinputs::get(0), (InstrumentInput{true, port})) << "the choice is kept";
+
+    ASSERT_TRUE(jack.start()) << jack.problem().toStdString();
+    testmidi::Keyboard back("Pelicorda Leaving Keys");
+    ASSERT_EQ(back.listedName(), port);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->listening().isMidiActive(); }, 10000))
+        << "the keyboard was not heard again";
+    EXPECT_EQ(window->statusBar()->currentMessage(),
+              QString("Listening to MIDI device \"%1\" again").arg(QString::fromStdString(port)));
+    QSignalSpy played(&window->keys(), &NoteSource::notePlayed);
+    EXPECT_TRUE(back.tapUntilHeard(60, [&] { return !played.isEmpty(); }));
+    window->close();
+    window.reset();
 }

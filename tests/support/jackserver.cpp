@@ -25,11 +25,17 @@ bool serverAnswers(const QString& jackLsp)
 JackServer::JackServer()
     : name(QStringLiteral("pelicorda-test-%1").arg(QCoreApplication::applicationPid()))
 {
+    start();
+}
+
+bool JackServer::start()
+{
+    running = false;
     const QString jackd = QStandardPaths::findExecutable(QStringLiteral("jackd"));
     const QString jackLsp = QStandardPaths::findExecutable(QStringLiteral("jack_lsp"));
     if (jackd.isEmpty() || jackLsp.isEmpty()) {
         why = QStringLiteral("jackd is not installed");
-        return;
+        return false;
     }
     qputenv("JACK_DEFAULT_SERVER", name.toUtf8());
     qputenv("JACK_NO_AUDIO_RESERVATION", "1");
@@ -38,21 +44,22 @@ JackServer::JackServer()
                          QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000")});
     if (!server.waitForStarted(kStartTimeoutMs)) {
         why = QStringLiteral("jackd did not start");
-        return;
+        return false;
     }
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < kStartTimeoutMs && server.state() == QProcess::Running) {
         if (serverAnswers(jackLsp)) {
             running = true;
-            return;
+            return true;
         }
         QThread::msleep(100);
     }
     why = QStringLiteral("jackd did not answer: ") + QString::fromLocal8Bit(server.readAll());
+    return false;
 }
 
-JackServer::~JackServer()
+void JackServer::stop()
 {
     if (server.state() != QProcess::NotRunning) {
         server.terminate();
@@ -60,6 +67,12 @@ JackServer::~JackServer()
             server.kill();
         server.waitForFinished(2000);
     }
+    running = false;
+}
+
+JackServer::~JackServer()
+{
+    stop();
     qunsetenv("JACK_DEFAULT_SERVER");
 }
 

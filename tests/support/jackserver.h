@@ -25,6 +25,10 @@ public:
     JackServer& operator=(const JackServer&) = delete;
 
     bool isRunning() const { return running; }
+    // Stops the server, as a crash or a logout would, and starts it again; false, with the
+    // problem noted, when it does not come back.
+    void stop();
+    bool start();
     // Why it is not running, for a skipped test.
     const QString& problem() const { return why; }
 

@@ -521,7 +521,9 @@ bool QuestionFlow::showLevelEvent()
     for (const std::int64_t midi : notes) {
         shown.push_back(music::noteFromMidi(static_cast<long>(midi), questionScope.keySignature));
         if (guide())
-            marked.emplace_back(fretPositions(static_cast<long>(midi), true), noteName(static_cast<long>(midi)));
+            // Every place in the box: the news is where the notes are, not one string's question.
+            marked.emplace_back(fretPositions(static_cast<long>(midi), false),
+                                noteName(static_cast<long>(midi)));
     }
     emit questionChanged(StaffQuestion{std::nullopt, shown, shown.size(), shown.size()});
     if (guide())

@@ -80,8 +80,12 @@ private:
     QFont musicFont(double pixelSize) const;
     void drawGlyph(QPainter& painter, QPointF origin, char16_t codePoint, double pixelSize) const;
     void drawStaves(QPainter& painter) const;
-    void drawNote(QPainter& painter, const staff::Placement& p, double x, const QColor& colour) const;
-    void drawOttava(QPainter& painter, const staff::Placement& p, double x, double y, const QColor& colour) const;
+    // `withOttava` false leaves the note's ottava bracket to the caller (a run shares one).
+    void drawNote(QPainter& painter, const staff::Placement& p, double x, const QColor& colour,
+                  bool withOttava = true) const;
+    // One bracket from the note at `x` to the one at `lastX`, clear of a head at `y`.
+    void drawOttava(QPainter& painter, const staff::Placement& p, double x, double lastX, double y,
+                    const QColor& colour) const;
     void drawSequence(QPainter& painter, const staff::Frame& frame, const QColor& foreground) const;
     std::optional<staff::Placement> placeAnswer(const music::Note& note) const;
     void updateAccessibleText();

@@ -84,7 +84,8 @@ void ScoreWidget::drawStaves(QPainter& painter) const
     }
 }
 
-void ScoreWidget::drawNote(QPainter& painter, const staff::Placement& p, double x, const QColor& colour) const
+void ScoreWidget::drawNote(QPainter& painter, const staff::Placement& p, double x,
+                           const QColor& colour, bool withOttava) const
 {
     const int q = p.written();
     const double y = noteY(p);
@@ -107,12 +108,12 @@ void ScoreWidget::drawNote(QPainter& painter, const staff::Placement& p, double 
     painter.drawText(QPointF(x, y), glyph);
     if (p.accidental)
         painter.drawText(QPointF(x - 25.0 / 14.0 * spaceSize, y), smufl::text(smufl::accidental(*p.accidental)));
-    if (p.ottava != 0)
-        drawOttava(painter, p, x, y, colour);
+    if (p.ottava != 0 && withOttava)
+        drawOttava(painter, p, x, x, y, colour);
 }
 
-void ScoreWidget::drawOttava(QPainter& painter, const staff::Placement& p, double x, double y,
-                             const QColor& colour) const
+void ScoreWidget::drawOttava(QPainter& painter, const staff::Placement& p, double x, double lastX,
+                             double y, const QColor& colour) const
 {
     const QFont font = musicFont(4.0 * spaceSize);
     const QString glyph = smufl::text(smufl::ottava(p.ottava));
@@ -129,7 +130,8 @@ void ScoreWidget::drawOttava(QPainter& painter, const staff::Placement& p, doubl
 
     const double right = box.left() + box.width();
     const double lineY = baseline + t + h / 2.0;
-    const double lineEnd = x + std::max(right / spaceSize + 0.9, 2.5) * spaceSize;
+    const double lineEnd =
+        std::max(x + std::max(right / spaceSize + 0.9, 2.5) * spaceSize, lastX + 1.6 * spaceSize);
     QPen dashed(colour, std::max(spaceSize / 14.0, 1.0), Qt::DashLine);
     painter.setPen(dashed);
     painter.drawLine(QPointF(glyphX + right + 0.4 * spaceSize, lineY), QPointF(lineEnd, lineY));
@@ -166,7 +168,20 @@ void ScoreWidget::drawSequence(QPainter& painter, const staff::Frame& frame, con
         if (alpha <= 0.0)
             continue;
         colour.setAlphaF(static_cast<float>(alpha));
-        drawNote(painter, p, slotX(i), colour);
+        drawNote(painter, p, slotX(i), colour, false);
+    }
+    // One bracket for each run of notes under the same ottava, clear of its farthest head.
+    for (const staff::OttavaRun& run : staff::ottavaRuns(sequence)) {
+        const staff::Placement& first = sequence[run.first];
+        double extreme = noteY(first);
+        for (std::size_t i = run.first; i <= run.last; ++i)
+            extreme = first.ottava > 0 ? std::min(extreme, noteY(sequence[i]))
+                                       : std::max(extreme, noteY(sequence[i]));
+        QColor colour = run.first < sequencePosition ? kPlayedColour : foreground;
+        if (run.first > sequencePosition)
+            colour.setAlphaF(static_cast<float>(kUpcomingAlpha));
+        drawOttava(painter, first, slotX(double(run.first)), slotX(double(run.last)), extreme,
+                   colour);
     }
     painter.restore();
 

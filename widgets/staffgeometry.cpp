@@ -6,6 +6,24 @@
 
 namespace staff {
 
+std::vector<OttavaRun> ottavaRuns(const std::vector<Placement>& sequence)
+{
+    std::vector<OttavaRun> runs;
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        const Placement& p = sequence[i];
+        if (p.hidden || p.ottava == 0)
+            continue;
+        const bool continues = !runs.empty() && runs.back().last + 1 == i &&
+                               sequence[runs.back().first].ottava == p.ottava &&
+                               sequence[runs.back().first].clef == p.clef;
+        if (continues)
+            runs.back().last = i;
+        else
+            runs.push_back({i, i});
+    }
+    return runs;
+}
+
 int chooseOttava(int position, int o)
 {
     int w = position - 7 * o;

@@ -50,6 +50,17 @@ int chooseOttava(int position, int current);
 Placement placeNote(const music::Note& note, const std::vector<music::Clef>& staves, int keySignature,
                     bool octaveTransposed, int startOttava);
 
+// The runs of a sequence's notes under one ottava, as [first, last] indexes: consecutive shown
+// notes on the same staff with the same shift share one "8va" (or "8vb") bracket. Hidden notes
+// end a run.
+struct OttavaRun
+{
+    std::size_t first = 0;
+    std::size_t last = 0;
+    bool operator==(const OttavaRun&) const = default;
+};
+std::vector<OttavaRun> ottavaRuns(const std::vector<Placement>& sequence);
+
 // Staff positions of the key signature's signs, in the order they are written.
 std::array<int, 7> keySignaturePositions(music::Clef clef, bool sharps);
 

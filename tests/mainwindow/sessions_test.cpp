@@ -4,6 +4,8 @@
 
 #include "listening/heldkeys.h"
 #include "listening/listeningpipeline.h"
+#include "games/stepbystepgame.h"
+#include "music/fretboard.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/sessioncontroller.h"
 #include "storage/appsettings.h"
@@ -29,6 +31,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "snapshot.h"
 
@@ -203,6 +207,18 @@ TEST_F(Sessions, StepByStepReachesItsSecondLevelFromPlayedNotesAndResumesThere)
         ASSERT_EQ(marked.size(), 4u) << "the level's notes are marked on the fretboard";
         EXPECT_EQ(marked.back().label, "F");
         EXPECT_FALSE(marked.back().positions.empty());
+        // With the strings named, each note was marked at the one place a question names; the
+        // news marks every place the box has for it.
+        const auto* guide =
+            dynamic_cast<const fretboard::Guide*>(window.currentGame()->fretboardGuide());
+        ASSERT_NE(guide, nullptr);
+        const auto levelNotes =
+            dynamic_cast<const StepByStepGame*>(window.currentGame())->levelNotes();
+        ASSERT_EQ(levelNotes.size(), marked.size());
+        for (std::size_t i = 0; i < marked.size(); ++i)
+            EXPECT_EQ(marked[i].positions.size(),
+                      guide->positionsInBox(static_cast<long>(levelNotes[i])).size())
+                << marked[i].label.toStdString();
         snapshot(window, "step-by-step-level-2");
         EXPECT_TRUE(status->text().startsWith("Level 2 of 13")) << status->text().toStdString();
         g_appSettings.useMidiInput = false; // no keyboard was really connected: none is stored

@@ -77,3 +77,36 @@ TEST(StaffGeometry, ScrollAndEdgeFading)
     EXPECT_DOUBLE_EQ(edgeAlpha(1.0, 8.0, 9, false, true), 1.0);    // the last note stays
     EXPECT_DOUBLE_EQ(edgeAlpha(1.0, 9.5, 9, false, false), 0.0);
 }
+
+// Notes above the staff each drew an "8va" of their own, and the labels ran into each other.
+// A run of notes under the same shift shares one bracket.
+TEST(StaffGeometry, ConsecutiveNotesUnderOneOttavaShareOneBracket)
+{
+    using staff::OttavaRun;
+    using staff::Placement;
+    const auto note = [](int ottava, bool hidden = false, music::Clef clef = music::Clef::Treble) {
+        Placement p;
+        p.ottava = ottava;
+        p.hidden = hidden;
+        p.clef = clef;
+        return p;
+    };
+    struct Row
+    {
+        const char* name;
+        std::vector<Placement> sequence;
+        std::vector<OttavaRun> runs;
+    };
+    const Row rows[] = {
+        {"none", {note(0), note(0)}, {}},
+        {"one run", {note(0), note(1), note(1), note(1), note(0)}, {{1, 3}}},
+        {"up then down", {note(1), note(1), note(-1)}, {{0, 1}, {2, 2}}},
+        {"a hidden note ends a run", {note(1), note(1, true), note(1)}, {{0, 0}, {2, 2}}},
+        {"another staff ends a run",
+         {note(1), note(1, false, music::Clef::Bass)},
+         {{0, 0}, {1, 1}}},
+        {"two runs apart", {note(1), note(0), note(1)}, {{0, 0}, {2, 2}}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(staff::ottavaRuns(row.sequence), row.runs) << row.name;
+}

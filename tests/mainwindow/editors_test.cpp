@@ -299,3 +299,40 @@ TEST_F(Editors, ABoxTooSmallBackwardsOrNamedLikeAnotherIsRefused)
     EXPECT_FALSE(again.isNameTaken("an OCTAVE"));
     EXPECT_TRUE(again.isNameTaken("mine"));
 }
+
+// An input chosen in the editor for the instrument in use was stored but heard only after the
+// instrument changed. It takes effect when the editor closes.
+TEST_F(Editors, AnInputGivenToTheInstrumentInUseTakesEffectAtOnce)
+{
+    InstrumentTuning mine = appInstruments().byId(0);
+    mine.name = "Mine";
+    const int id = appInstruments().addUserInstrument(mine);
+    {
+        Preset store; // the most recent setup is this instrument's
+        store.addBox({0, music::ScaleType::Major, id}, music::Box{"All", 40, 76, false});
+        store.updateTimestamp({0, music::ScaleType::Major, id}, music::Box{"All", 40, 76, false});
+        store.write();
+    }
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    window.startListening();
+    ASSERT_EQ(g_appSettings.instrumentId, id);
+    ASSERT_FALSE(window.isComputerKeyboardInUse());
+
+    whenOpen<InstrumentsDialog>([&](InstrumentsDialog& chooser) {
+        whenOpen<InstrumentEdit>([&](InstrumentEdit& editor) {
+            auto* input = editor.findChild<QComboBox*>("cboInput");
+            input->setCurrentIndex(input->findText("MIDI: Computer Keyboard"));
+            ASSERT_GE(input->currentIndex(), 0);
+            editor.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        chooser.findChild<QPushButton*>("cmdEdit")->click();
+        chooser.onOkClicked();
+    });
+    window.findChild<QPushButton*>("cmdInstrument")->click();
+    EXPECT_EQ(instrumentinputs::get(id), (InstrumentInput{true, "Computer Keyboard"}));
+    EXPECT_TRUE(window.isComputerKeyboardInUse())
+        << "the keyboard is heard now, not after a change of instrument";
+    g_appSettings.useMidiInput = false;
+}

@@ -45,11 +45,15 @@ public:
     static bool available() { return !testaudio::installedSoundFont().empty(); }
 
     // Plays a note, waits until the window has judged it, and lets it die away.
+    // A generous ceiling: a busy machine renders and feeds the note late, and waiting costs
+    // nothing when it does not.
+    static constexpr int kJudgedWithinMs = 10000;
+
     AnswerResult play(MainWindow& window, int midi, double heldSeconds = 1.0)
     {
         QSignalSpy judged(&window, &MainWindow::noteJudged);
         sound(midi, testaudio::kProgramNylonGuitar, heldSeconds);
-        const AnswerResult result = judgement(judged, 4000);
+        const AnswerResult result = judgement(judged, kJudgedWithinMs);
         letRingOut();
         return result;
     }

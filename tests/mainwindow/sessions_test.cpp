@@ -143,7 +143,8 @@ TEST_F(SessionsByEar, ASetOfQuestionsIsScoredSummedUpAndItsBestKept)
 TEST_F(SessionsByEar, SuddenDeathEndsAtTheFirstWrongNoteAndAtTheFirstLateOne)
 {
     QSettings().setValue("Session/Type", 2);
-    QSettings().setValue("Session/TimeLimitMs", 5000);
+    // Long enough for a note rendered and played on a busy machine to be judged in time.
+    QSettings().setValue("Session/TimeLimitMs", 8000);
     MainWindow window;
     window.settingsRestore();
     window.show();
@@ -165,7 +166,8 @@ TEST_F(SessionsByEar, SuddenDeathEndsAtTheFirstWrongNoteAndAtTheFirstLateOne)
     {
         SummaryWatcher summary("session-timed-out");
         startSession(window);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !summary.title.isEmpty(); }, 9000)) << "no summary";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !summary.title.isEmpty(); }, 20000))
+            << "no summary";
         EXPECT_TRUE(summary.details.startsWith("Ended by running out of time")) << summary.details.toStdString();
         EXPECT_TRUE(summary.text.contains("High score: 1")) << summary.text.toStdString();
     }

@@ -5,6 +5,7 @@
 #include "storage/melodies.h"
 
 #include "answerdialogs.h"
+#include "filesizelimit.h"
 #include "windowtest.h"
 
 #include <SDL3/SDL_hints.h>
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -117,3 +119,42 @@ TEST_F(Transfer, TheSettingsAreExportedAndAnImportReplacesThemAndRestarts)
 }
 
 } // namespace
+
+// A store that could not be written was dropped without a word (a read-only folder lost the
+// session's changes silently). The player is told once, and the file stays as it was.
+TEST_F(Transfer, ASaveThatCannotBeWrittenWholeIsReportedOnceAndTheStoreKept)
+{
+    {
+        QSettings store;
+        for (int i = 0; i < 450; ++i)
+            store.setValue(QStringLiteral("Other/entry%1").arg(i), QString(40, QLatin1Char('x')));
+    }
+    const QString path = QSettings().fileName();
+    const auto contents = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    const QByteArray before = contents();
+    QString said;
+    {
+        const testsupport::FileSizeLimit nearlyFull(16384);
+        g_appSettings.gameMode = GameMode::Scales;
+        testsupport::answerMessageWhenItComes(said);
+        window.settingsSave();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty(); }, 5000))
+            << "the player was not told";
+        EXPECT_TRUE(said.startsWith("Your settings could not be saved")) << said.toStdString();
+        EXPECT_EQ(contents(), before) << "the store is the one before the save";
+        said.clear();
+        window.settingsSave();
+        QTest::qWait(200);
+        EXPECT_TRUE(said.isEmpty()) << "told twice: " << said.toStdString();
+    }
+    EXPECT_TRUE(said.isEmpty());
+    window.settingsSave();
+    EXPECT_EQ(QSettings().value("GameMode").toInt(), static_cast<int>(GameMode::Scales))
+        << "saved once there is room";
+}

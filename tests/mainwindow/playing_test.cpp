@@ -220,14 +220,22 @@ TEST(Playing, AKeyboardWhoseServerStopsFallsBackToAudioAndIsHeardAgainWhenBack)
     EXPECT_EQ(instrumentinputs::get(0), (InstrumentInput{true, port})) << "the choice is kept";
 
     ASSERT_TRUE(jack.start()) << jack.problem().toStdString();
-    testmidi::Keyboard back("Pelicorda Leaving Keys");
-    ASSERT_EQ(back.listedName(), port);
+    auto back = std::make_unique<testmidi::Keyboard>("Pelicorda Leaving Keys");
+    ASSERT_EQ(back->listedName(), port);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->listening().isMidiActive(); }, 10000))
         << "the keyboard was not heard again";
     EXPECT_EQ(window->statusBar()->currentMessage(),
               QString("Listening to MIDI device \"%1\" again").arg(QString::fromStdString(port)));
     QSignalSpy played(&window->keys(), &NoteSource::notePlayed);
-    EXPECT_TRUE(back.tapUntilHeard(60, [&] { return !played.isEmpty(); }));
+    EXPECT_TRUE(back->tapUntilHeard(60, [&] { return !played.isEmpty(); }));
+
+    // The keyboard alone unplugged, the server running on: the same, and back again.
+    back.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->listening().isMidiActive(); }, 10000))
+        << "the unplugged keyboard went unnoticed";
+    back = std::make_unique<testmidi::Keyboard>("Pelicorda Leaving Keys");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->listening().isMidiActive(); }, 10000))
+        << "the keyboard plugged in again was not heard";
     window->close();
     window.reset();
 }

@@ -1,6 +1,7 @@
 #include "dialogs/boxedit.h"
 
 #include "dialogs/messagebox.h"
+#include "dialogs/pitchsignals.h"
 #include "music/note.h"
 #include "storage/appsettings.h"
 
@@ -88,8 +89,8 @@ BoxEdit::BoxEdit(PitchListener& listener, const std::optional<music::Box>& editi
     connect(cmdFrom, &QPushButton::clicked, this, [this] { listenFor(End::From); });
     connect(cmdTo, &QPushButton::clicked, this, [this] { listenFor(End::To); });
     connect(txtName, &QLineEdit::textChanged, this, &BoxEdit::updateOk);
-    connect(listener.pitchSource(), SIGNAL(pitchDetected(double, QString, int)), this,
-            SLOT(onPitchDetected(double, QString, int)), Qt::UniqueConnection);
+    connect(listener.pitchSource(), &PitchSignals::pitchDetected, this, &BoxEdit::onPitchDetected,
+            Qt::UniqueConnection);
     updateOk();
 }
 

@@ -1,6 +1,7 @@
 #include "dialogs/instrumentedit.h"
 
 #include "dialogs/messagebox.h"
+#include "dialogs/pitchsignals.h"
 #include "listening/audiocapture.h"
 #include "listening/midiinput.h"
 #include "music/note.h"
@@ -183,8 +184,8 @@ InstrumentEdit::InstrumentEdit(PitchListener& pitches, const InstrumentTuning& s
             refreshStrings(lstStrings->currentRow());
         });
     connect(txtName, &QLineEdit::textEdited, this, [this] { stopListening(); });
-    connect(listener.pitchSource(), SIGNAL(pitchDetected(double, QString, int)), this,
-            SLOT(onPitchDetected(double, QString, int)), Qt::UniqueConnection);
+    connect(listener.pitchSource(), &PitchSignals::pitchDetected, this, &InstrumentEdit::onPitchDetected,
+            Qt::UniqueConnection);
 
     fillInputs(start.id);
     onTypeChanged(cboType->currentIndex());

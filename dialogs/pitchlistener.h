@@ -3,13 +3,13 @@
 // What the editors need of the window's listening, to set a note by playing it: the detected
 // pitches, whether a MIDI keyboard is in use, and the lowest note the detector looks for.
 
-class QObject;
+class PitchSignals;
 
 class PitchListener
 {
 public:
-    // Emits pitchDetected(double frequency, QString noteName, int cents) for every note heard.
-    virtual QObject* pitchSource() = 0;
+    // Every note heard, and the end of each sound.
+    virtual PitchSignals* pitchSource() = 0;
     virtual bool isMidiInUse() const = 0;
     virtual void setLowestDetectableNote(int midi) = 0;
     // Back to the current instrument's range.

@@ -1,5 +1,7 @@
 #include "dialogs/tunerdialog.h"
 
+#include "dialogs/pitchsignals.h"
+
 #include <fmt/format.h>
 
 #include <QEvent>
@@ -33,7 +35,7 @@ QLabel* valueLabel(QWidget* parent, const char* name, int pointSize)
 
 } // namespace
 
-TunerDialog::TunerDialog(QObject* source, QWidget* parent)
+TunerDialog::TunerDialog(PitchSignals* source, QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(tr("Tuner"));
@@ -65,9 +67,8 @@ TunerDialog::TunerDialog(QObject* source, QWidget* parent)
     layout->addSpacing(fontMetrics().height() + 16); // room for "In Tune" under the band
     layout->addWidget(cmdClose, 0, Qt::AlignRight);
 
-    connect(source, SIGNAL(pitchDetected(double, QString, int)), this, SLOT(onPitchDetected(double, QString, int)),
-            Qt::UniqueConnection);
-    connect(source, SIGNAL(noSoundDetected()), this, SLOT(noSoundDetected()), Qt::UniqueConnection);
+    connect(source, &PitchSignals::pitchDetected, this, &TunerDialog::onPitchDetected, Qt::UniqueConnection);
+    connect(source, &PitchSignals::noSoundDetected, this, &TunerDialog::noSoundDetected, Qt::UniqueConnection);
     hslTuner->installEventFilter(this);
     setHandleVisible(true);
     lblNoteName->clear();

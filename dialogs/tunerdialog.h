@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPushButton;
+class PitchSignals;
 class QSlider;
 
 class TunerDialog : public QDialog
@@ -17,8 +18,7 @@ class TunerDialog : public QDialog
 public:
     static constexpr int kInTuneCents = 5;
 
-    // `source` emits pitchDetected(double, const QString&, int) and noSoundDetected().
-    explicit TunerDialog(QObject* source, QWidget* parent = nullptr);
+    explicit TunerDialog(PitchSignals* source, QWidget* parent = nullptr);
 
     int sliderValue() const;
     bool isHandleVisible() const { return handleVisible; }

@@ -1,6 +1,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "dialogs/messagebox.h"
+#include "dialogs/pitchsignals.h"
 #include "listening/audiocapture.h"
 #include "listening/heldkeys.h"
 #include "listening/listeningpipeline.h"
@@ -129,6 +130,7 @@ void MainWindow::buildParts(std::unique_ptr<AudioSource> source)
     presets = std::make_unique<Preset>();
     player = std::make_unique<NotePlayer>();
     sounds = new ScheduledPlayer(*player, this);
+    pitches = new PitchSignals(this);
     pipeline = new ListeningPipeline(std::move(source), this);
     heldKeys = new HeldKeys(this);
     flow = new QuestionFlow(*sounds, this);
@@ -355,13 +357,12 @@ void MainWindow::reportUnreadableSettings(const UnreadableSettings& found)
     const QString kept = found.keptCopy.isEmpty()
                              ? tr("A copy of it could not be kept.")
                              : tr("The file as it was is kept as \"%1\".").arg(QDir::toNativeSeparators(found.keptCopy));
-    setDialogActive(true);
+    const DialogScope dialog(*this);
     showMessageBox(this, tr("Settings"), tr("Some settings could not be read"),
                    tr("The settings file \"%1\" is damaged. Pelicorda goes on with what it could read and its defaults "
                       "for the rest, and saves a clean file.\n\n%2")
                        .arg(QDir::toNativeSeparators(found.file), kept),
                    kButtonsOk, QMessageBox::Ok);
-    setDialogActive(false);
 }
 
 void MainWindow::reportSaveFailure()
@@ -383,16 +384,16 @@ void MainWindow::finishNoiseCheck()
     const float floor = pipeline->pitchDetector().floorDb();
     if (floor > -30.0f) {
         qInfo().noquote() << "Noise check before a session: floor" << floor << "dBFS is too noisy";
-        setDialogActive(true);
-        const int answer = showMessageBox(
-            this, tr("Noisy Input"), tr("The input is very noisy"),
-            tr("The background noise is %1 dBFS, so notes may not be heard. Try turning the input gain down, or "
-               "muting the strings, then press Start again.\n\nStart anyway?")
-                .arg(qRound(floor)),
-            kButtonsYesNo, QMessageBox::No);
-        pipeline->setFloorFrozen(appInactive);
-        dialogActive = false;
-        flow->setPaused(appInactive);
+        int answer = 0;
+        {
+            const DialogScope dialog(*this);
+            answer = showMessageBox(
+                this, tr("Noisy Input"), tr("The input is very noisy"),
+                tr("The background noise is %1 dBFS, so notes may not be heard. Try turning the input gain down, or "
+                   "muting the strings, then press Start again.\n\nStart anyway?")
+                    .arg(qRound(floor)),
+                kButtonsYesNo, QMessageBox::No);
+        }
         if (answer != QMessageBox::Yes)
             return;
     }

@@ -121,7 +121,7 @@ public:
     void resetDetectionRange() override;
     void setLowestDetectableNote(int midi) override;
     // The editors set notes by playing them: this window's pitchDetected signal.
-    QObject* pitchSource() override { return this; }
+    PitchSignals* pitchSource() override { return pitches; }
     bool isMidiInUse() const override;
     // The computer keyboard's window, shown while the computer keyboard is the input.
     VirtualKeyboardWindow* computerKeyboardWindow() const { return keyboardWindow; }
@@ -308,6 +308,7 @@ private:
     std::unique_ptr<NotePlayer> player;
     std::thread playerLoader; // the bank loads off the GUI thread; joined on destruction
     ScheduledPlayer* sounds = nullptr;
+    PitchSignals* pitches = nullptr; // what the tuner and the editors hear
     ListeningPipeline* pipeline = nullptr;
     HeldKeys* heldKeys = nullptr;
     std::unique_ptr<MidiInput> midiInput;

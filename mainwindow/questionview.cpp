@@ -3,6 +3,7 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "dialogs/pitchsignals.h"
 #include "widgets/fretboardwidget.h"
 #include "widgets/scalekeyswidget.h"
 #include "widgets/scorewidget.h"
@@ -40,6 +41,8 @@ void MainWindow::wireQuestionFlow()
     connect(flow, &QuestionFlow::noteJudged, this, &MainWindow::noteJudged);
     connect(flow, &QuestionFlow::pitchDetected, this, &MainWindow::pitchDetected);
     connect(flow, &QuestionFlow::noSoundDetected, this, &MainWindow::noSoundDetected);
+    connect(flow, &QuestionFlow::pitchDetected, pitches, &PitchSignals::pitchDetected);
+    connect(flow, &QuestionFlow::noSoundDetected, pitches, &PitchSignals::noSoundDetected);
     connect(flow, &QuestionFlow::setupInUse, this, &MainWindow::ensurePresetIsSaved);
     connect(flow, &QuestionFlow::fretboardQuestion, this,
             [this](const fretboard::Neck& neck, int key, std::optional<fretboard::FretRange> box) {

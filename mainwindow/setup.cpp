@@ -282,14 +282,16 @@ void MainWindow::onMelodiesClicked()
     MelodiesDialog dialog(player.get(), g_appSettings.gameOptions.melodyTune, this);
     dialog.setObjectName(QStringLiteral("MelodiesDialog"));
     dialog.setWindowModality(Qt::ApplicationModal);
-    setDialogActive(true);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    if (accepted)
-        g_appSettings.gameOptions.melodyTune = dialog.selectedId();
-    populateMelodyCombo();
-    flow->setGame(g_appSettings.gameMode, g_appSettings.gameOptions);
-    flow->clearQuestionDisplay();
-    setDialogActive(false);
+    bool accepted = false;
+    {
+        const DialogScope scope(*this);
+        accepted = dialog.exec() == QDialog::Accepted;
+        if (accepted)
+            g_appSettings.gameOptions.melodyTune = dialog.selectedId();
+        populateMelodyCombo();
+        flow->setGame(g_appSettings.gameMode, g_appSettings.gameOptions);
+        flow->clearQuestionDisplay();
+    }
     if (accepted && g_appSettings.gameMode != GameMode::Melodies)
         cboGameMode->setCurrentIndex(cboGameMode->findData(static_cast<int>(GameMode::Melodies)));
 }

@@ -18,7 +18,7 @@
 
 void MainWindow::openTuner()
 {
-    auto* tuner = new TunerDialog(this, this);
+    auto* tuner = new TunerDialog(pitches, this);
     tuner->setObjectName(QStringLiteral("TunerDialog"));
     tuner->setAttribute(Qt::WA_DeleteOnClose);
     tuner->setWindowModality(Qt::ApplicationModal);

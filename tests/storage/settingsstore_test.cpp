@@ -145,9 +145,11 @@ TEST(SettingsStore, AProgramKilledWhileSavingOnANearlyFullDiskNeverLeavesAWorseS
         writer.start(QStringLiteral(HIGHSCORE_WRITER),
                      {QStringLiteral("nearlyfull"), QStringLiteral("--nearly-full")});
         ASSERT_TRUE(writer.waitForStarted());
+        // Generous ceilings: a busy machine starts the writer and syncs its files slowly.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return QSettings(file, QSettings::IniFormat).contains("HighScores/" + name); },
-            5000));
+            30000))
+            << "round " << round << ": the writer never saved";
         // Every other round waits until the disk has filled, so both sides of that moment are hit
         // however slowly this machine writes.
         QByteArray said;
@@ -157,7 +159,8 @@ TEST(SettingsStore, AProgramKilledWhileSavingOnANearlyFullDiskNeverLeavesAWorseS
                     said += writer.readAllStandardOutput();
                     return said.contains("failed\n");
                 },
-                10000));
+                30000))
+                << "round " << round << ": the disk never filled";
         }
         QTest::qWait(std::uniform_int_distribution(5, 120)(random));
         ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);

@@ -93,7 +93,8 @@ int main(int argc, char* argv[])
     std::vector<float> frame(kFrame);
     for (std::size_t at = 0; at < std::size_t(kRate); at += kFrame) {
         std::fill(frame.begin(), frame.end(), 0.0f);
-        const std::size_t have = at < noise.size() ? std::min<std::size_t>(kFrame, noise.size() - at) : 0;
+        const std::size_t have =
+            at < noise.size() ? std::min<std::size_t>(kFrame, noise.size() - at) : 0;
         std::copy_n(noise.begin() + static_cast<std::ptrdiff_t>(at), have, frame.begin());
         analyzer.detectFundamental(frame);
     }

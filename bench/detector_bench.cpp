@@ -9,7 +9,6 @@ namespace {
 
 constexpr int kFrame = 8192;
 
-
 // A note goes the whole way: spectrum, harmonic search, octave check and profile test.
 void detectNote(benchmark::State& state)
 {
@@ -17,7 +16,8 @@ void detectNote(benchmark::State& state)
     analyzer.beginCalibration();
     analyzer.detectFundamental(testaudio::noise(0.0005f, kFrame));
     analyzer.endCalibration();
-    const auto note = testaudio::add(testaudio::tone(110.0, 0.3f, kFrame), testaudio::noise(0.0005f, kFrame));
+    const auto note =
+        testaudio::add(testaudio::tone(110.0, 0.3f, kFrame), testaudio::noise(0.0005f, kFrame));
     for (auto _ : state)
         benchmark::DoNotOptimize(analyzer.detectFundamental(note));
     state.SetLabel("A2 with harmonics");

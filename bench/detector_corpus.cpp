@@ -45,27 +45,28 @@ constexpr int kCalibrationFrames = 6;
 struct Tally
 {
     long frames = 0, right = 0, octave = 0, semitone = 0, other = 0, none = 0;
-    std::vector<double> cents;      // |cents| of right frames
-    std::vector<int> firstRight;    // per note
+    std::vector<double> cents;   // |cents| of right frames
+    std::vector<int> firstRight; // per note
     long notesNeverRight = 0;
-    long falseFrames = 0;           // background cases: frames that named a note
+    long falseFrames = 0; // background cases: frames that named a note
 
     void add(const Tally& t)
     {
         frames += t.frames, right += t.right, octave += t.octave, semitone += t.semitone;
-        other += t.other, none += t.none, notesNeverRight += t.notesNeverRight, falseFrames += t.falseFrames;
+        other += t.other, none += t.none, notesNeverRight += t.notesNeverRight,
+            falseFrames += t.falseFrames;
         cents.insert(cents.end(), t.cents.begin(), t.cents.end());
         firstRight.insert(firstRight.end(), t.firstRight.begin(), t.firstRight.end());
     }
     long wrong() const { return octave + semitone + other; }
 };
 
-template <typename T>
-double median(std::vector<T> values)
+template <typename T> double median(std::vector<T> values)
 {
     if (values.empty())
         return 0.0;
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    std::nth_element(values.begin(),
+                     values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
     return static_cast<double>(values[values.size() / 2]);
 }
 
@@ -129,18 +130,20 @@ struct Background
 };
 
 // Calibrates on the background's first frames, then runs the note mixed into the rest of it.
-Tally judge(const std::vector<float>& note, int expectedMidi, const Background& background, int lowestMidi,
-            double cents = 0.0)
+Tally judge(const std::vector<float>& note, int expectedMidi, const Background& background,
+            int lowestMidi, double cents = 0.0)
 {
     FftAnalyzer analyzer(kFrame);
     analyzer.setLowestNote(lowestMidi - 1); // a semitone below the instrument, as the program does
     analyzer.beginCalibration();
     for (int i = 0; i < kCalibrationFrames; ++i)
-        analyzer.detectFundamental({background.audio.data() + std::size_t(i) * kFrame, std::size_t(kFrame)});
+        analyzer.detectFundamental(
+            {background.audio.data() + std::size_t(i) * kFrame, std::size_t(kFrame)});
     analyzer.endCalibration();
 
     const std::size_t start = std::size_t(kCalibrationFrames) * kFrame;
-    std::vector<float> input(background.audio.begin() + static_cast<std::ptrdiff_t>(start), background.audio.end());
+    std::vector<float> input(background.audio.begin() + static_cast<std::ptrdiff_t>(start),
+                             background.audio.end());
     const std::size_t held = note.empty() ? input.size() : std::size_t(kHeldSeconds * kRate);
     for (std::size_t i = 0; i < note.size() && kOnsetOffset + i < input.size(); ++i)
         input[kOnsetOffset + i] += note[i];
@@ -148,7 +151,8 @@ Tally judge(const std::vector<float>& note, int expectedMidi, const Background& 
     Tally t;
     std::optional<int> first;
     for (std::size_t index = 0; (index + 1) * kFrame <= input.size(); ++index) {
-        const auto hz = analyzer.detectFundamental({input.data() + index * kFrame, std::size_t(kFrame)});
+        const auto hz =
+            analyzer.detectFundamental({input.data() + index * kFrame, std::size_t(kFrame)});
         if (expectedMidi < 0) {
             t.falseFrames += hz ? 1 : 0;
             continue;
@@ -199,7 +203,8 @@ Tally judge(const std::vector<float>& note, int expectedMidi, const Background& 
 // how well a note is named through a sudden noise. Mains hum never starts with a note: the
 // floor is always calibrated on it. Without `withNote`, the floor is calibrated on the noise
 // too: whether it is ever taken for a note.
-std::vector<Background> backgroundsFor(float noteRms, std::size_t samples, std::uint32_t seed, bool withNote)
+std::vector<Background> backgroundsFor(float noteRms, std::size_t samples, std::uint32_t seed,
+                                       bool withNote)
 {
     const std::size_t total = std::size_t(kCalibrationFrames) * kFrame + samples;
     auto room = [&] { return testaudio::noise(kRoomNoise, total, seed); };
@@ -228,15 +233,15 @@ std::vector<Background> backgroundsFor(float noteRms, std::size_t samples, std::
 
 void printHeader()
 {
-    std::printf("%-34s %6s %7s %6s %6s %6s %6s %7s %7s %6s\n", "case", "frames", "right%", "oct", "semi",
-                "other", "none", "wrong%", "|cents|", "first");
+    std::printf("%-34s %6s %7s %6s %6s %6s %6s %7s %7s %6s\n", "case", "frames", "right%", "oct",
+                "semi", "other", "none", "wrong%", "|cents|", "first");
 }
 
 void printRow(const std::string& label, const Tally& t)
 {
     std::printf("%-34s %6ld %7.2f %6ld %6ld %6ld %6ld %7.2f %7.1f %6.1f", label.c_str(), t.frames,
-                percent(t.right, t.frames), t.octave, t.semitone, t.other, t.none, percent(t.wrong(), t.frames),
-                median(t.cents), median(t.firstRight));
+                percent(t.right, t.frames), t.octave, t.semitone, t.other, t.none,
+                percent(t.wrong(), t.frames), median(t.cents), median(t.firstRight));
     if (t.notesNeverRight > 0)
         std::printf("  (%ld notes never right)", t.notesNeverRight);
     std::printf("\n");
@@ -286,17 +291,25 @@ int main(int argc, char* argv[])
         {"pure sine A3", testaudio::tone(220.0, 0.2f, twoSeconds, {1.0f}), 57},
         {"pure sine E2", testaudio::tone(82.41, 0.2f, twoSeconds, {1.0f}), 40},
         {"pure sine C6", testaudio::tone(1046.5, 0.2f, twoSeconds, {1.0f}), 84},
-        {"weak fundamental G2 (15%)", testaudio::tone(98.0, 0.2f, twoSeconds, {0.15f, 1.0f, 0.7f, 0.5f, 0.3f}), 43},
-        {"missing fundamental G2", testaudio::tone(98.0, 0.2f, twoSeconds, {0.0f, 1.0f, 0.7f, 0.5f, 0.3f}), 43},
-        {"strong 2nd and 3rd harmonics E2", testaudio::tone(82.41, 0.2f, twoSeconds, {0.3f, 1.0f, 0.8f, 0.3f, 0.2f}), 40},
-        {"E5 +20 cents", testaudio::tone(music::midiToFrequency(76) * std::pow(2.0, 0.2 / 12), 0.2f, twoSeconds), 76, 20},
-        {"E5 -20 cents", testaudio::tone(music::midiToFrequency(76) * std::pow(2.0, -0.2 / 12), 0.2f, twoSeconds), 76, -20},
+        {"weak fundamental G2 (15%)",
+         testaudio::tone(98.0, 0.2f, twoSeconds, {0.15f, 1.0f, 0.7f, 0.5f, 0.3f}), 43},
+        {"missing fundamental G2",
+         testaudio::tone(98.0, 0.2f, twoSeconds, {0.0f, 1.0f, 0.7f, 0.5f, 0.3f}), 43},
+        {"strong 2nd and 3rd harmonics E2",
+         testaudio::tone(82.41, 0.2f, twoSeconds, {0.3f, 1.0f, 0.8f, 0.3f, 0.2f}), 40},
+        {"E5 +20 cents",
+         testaudio::tone(music::midiToFrequency(76) * std::pow(2.0, 0.2 / 12), 0.2f, twoSeconds),
+         76, 20},
+        {"E5 -20 cents",
+         testaudio::tone(music::midiToFrequency(76) * std::pow(2.0, -0.2 / 12), 0.2f, twoSeconds),
+         76, -20},
     };
     Tally syntheticTotal;
     std::uint32_t seed = 11;
     for (const auto& s : synthetic) {
         const float level = loudestFrameRms(s.audio);
-        for (const auto& background : backgroundsFor(level, caseSamples + twoSeconds, seed++, true)) {
+        for (const auto& background :
+             backgroundsFor(level, caseSamples + twoSeconds, seed++, true)) {
             const Tally t = judge(s.audio, s.midi, background, 28, s.cents);
             syntheticTotal.add(t);
             printRow(s.name + ", " + background.name, t);
@@ -310,7 +323,8 @@ int main(int argc, char* argv[])
         for (const auto& background : backgroundsFor(level, 3 * kRate, seed++, false)) {
             const Tally t = judge({}, -1, background, 28);
             backgroundTotal.add(t);
-            printBackgroundRow(background.name + " (at " + std::to_string(int(std::lround(20 * std::log10(level)))) +
+            printBackgroundRow(background.name + " (at " +
+                                   std::to_string(int(std::lround(20 * std::log10(level)))) +
                                    " dBFS)",
                                t);
         }
@@ -337,18 +351,22 @@ int main(int argc, char* argv[])
             std::map<std::string, Tally> perCondition;
             for (int midi = instrument.lowest; midi <= instrument.highest; midi += step) {
                 for (const double cents : {0.0, 20.0, -20.0}) {
-                    const auto note = renderer.render(instrument.program, midi, kHeldSeconds, 0.3, 100, cents);
+                    const auto note =
+                        renderer.render(instrument.program, midi, kHeldSeconds, 0.3, 100, cents);
                     if (!writeDir.empty() && cents == 0.0)
-                        testaudio::writeWav(writeDir / (std::string(bank.name) + " " + instrument.name + " " +
-                                                        music::noteName(midi, 0) + ".wav"),
+                        testaudio::writeWav(writeDir /
+                                                (std::string(bank.name) + " " + instrument.name +
+                                                 " " + music::noteName(midi, 0) + ".wav"),
                                             note);
                     const float level = loudestFrameRms(note);
-                    for (const auto& background : backgroundsFor(level, caseSamples, seed++, true)) {
+                    for (const auto& background :
+                         backgroundsFor(level, caseSamples, seed++, true)) {
                         // Detuned notes are judged clean; noise and hum on the note as it is.
                         if (cents != 0.0 && background.name != "clean")
                             continue;
-                        const std::string condition =
-                            cents == 0.0 ? background.name : (cents > 0 ? "+20 cents" : "-20 cents");
+                        const std::string condition = cents == 0.0
+                                                          ? background.name
+                                                          : (cents > 0 ? "+20 cents" : "-20 cents");
                         const Tally t = judge(note, midi, background, instrument.lowest, cents);
                         perCondition[condition].add(t);
                     }

@@ -29,7 +29,8 @@ int main(int argc, char* argv[])
     std::vector<float> buffer(2 * 512);
     player.renderFrames(buffer.data(), 512);
     const double firstNoteMs = clock.nsecsElapsed() / 1e6;
-    std::printf("bank loaded in %.1f ms; first note ready after %.1f ms more\n", loadMs, firstNoteMs);
+    std::printf("bank loaded in %.1f ms; first note ready after %.1f ms more\n", loadMs,
+                firstNoteMs);
 
     // A busy moment: a three-note chord and a melody note, rendered in device-sized chunks.
     constexpr int kSeconds = 10;

@@ -35,12 +35,8 @@ QString nameOf(int midi)
 
 BoxEdit::BoxEdit(PitchListener& listener, const std::optional<music::Box>& editing, Preset& store,
                  const QStringList& suggestedNames, QWidget* parent)
-    : QDialog(parent)
-    , presets(store)
-    , edited(editing.value_or(music::Box{}))
-    , opened(edited)
-    , isNew(!editing)
-    , suggested(suggestedNames)
+    : QDialog(parent), presets(store), edited(editing.value_or(music::Box{})), opened(edited),
+      isNew(!editing), suggested(suggestedNames)
 {
     setWindowTitle(isNew ? tr("New Box") : tr("Edit Box"));
     setFixedSize(482, 172);
@@ -108,14 +104,17 @@ void BoxEdit::onPitchDetected(double frequency, const QString&, int)
     const music::Note note = music::frequencyToNote(frequency, g_appSettings.keyFifths);
     const int midi = static_cast<int>(note.midi);
     (listening == End::From ? edited.fromNote : edited.toNote) = midi;
-    (listening == End::From ? txtFrom : txtTo)->setText(QString::fromStdString(note.name) + QString::number(note.octave));
+    (listening == End::From ? txtFrom : txtTo)
+        ->setText(QString::fromStdString(note.name) + QString::number(note.octave));
     updateOk();
 }
 
 void BoxEdit::updateOk()
 {
-    const bool filled = !txtName->text().trimmed().isEmpty() && !txtFrom->text().isEmpty() && !txtTo->text().isEmpty();
-    cmdOk->setEnabled(filled && txtFrom->text() != listeningText() && txtTo->text() != listeningText());
+    const bool filled = !txtName->text().trimmed().isEmpty() && !txtFrom->text().isEmpty() &&
+                        !txtTo->text().isEmpty();
+    cmdOk->setEnabled(filled && txtFrom->text() != listeningText() &&
+                      txtTo->text() != listeningText());
 }
 
 bool BoxEdit::isNameTaken(const QString& name) const
@@ -136,18 +135,21 @@ void BoxEdit::onOkClicked()
     const QString name = txtName->text().trimmed();
     if (edited.toNote < edited.fromNote) {
         showMessageBox(this, tr("Error"), tr("Incorrect From/To Notes"),
-                       tr("Your 'from' note should be lower than the 'to' note."), kButtonsOk, QMessageBox::Ok);
+                       tr("Your 'from' note should be lower than the 'to' note."), kButtonsOk,
+                       QMessageBox::Ok);
         return;
     }
     if (edited.toNote - edited.fromNote < kSmallestRange) {
         showMessageBox(this, tr("Error"), tr("Insufficient Range"),
-                       tr("Please make the range of 'from' to 'to' notes at least one octave."), kButtonsOk, QMessageBox::Ok);
+                       tr("Please make the range of 'from' to 'to' notes at least one octave."),
+                       kButtonsOk, QMessageBox::Ok);
         return;
     }
     if (isNameTaken(name)) {
-        showMessageBox(this, tr("Error"), tr("Name Already Used"),
-                       tr("There's already a box called \"%1\". Please choose another name.").arg(name), kButtonsOk,
-                       QMessageBox::Ok);
+        showMessageBox(
+            this, tr("Error"), tr("Name Already Used"),
+            tr("There's already a box called \"%1\". Please choose another name.").arg(name),
+            kButtonsOk, QMessageBox::Ok);
         return;
     }
     listening = End::None;
@@ -166,9 +168,10 @@ void BoxEdit::deleteBox()
 
 void BoxEdit::onDeleteClicked()
 {
-    if (showMessageBox(this, tr("Delete Box"), tr("Are you sure?"),
-                       tr("Do you want to delete box \"%1\"?").arg(QString::fromStdString(opened.name)), kButtonsOkCancel,
-                       QMessageBox::Ok) != QMessageBox::Ok)
+    if (showMessageBox(
+            this, tr("Delete Box"), tr("Are you sure?"),
+            tr("Do you want to delete box \"%1\"?").arg(QString::fromStdString(opened.name)),
+            kButtonsOkCancel, QMessageBox::Ok) != QMessageBox::Ok)
         return;
     listening = End::None;
     deleteBox();

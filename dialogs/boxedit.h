@@ -34,7 +34,12 @@ public slots:
     void onPitchDetected(double frequency, const QString& noteName, int cents);
 
 private:
-    enum class End { None, From, To };
+    enum class End
+    {
+        None,
+        From,
+        To
+    };
     void listenFor(End end);
     void updateOk();
 

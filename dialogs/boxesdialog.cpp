@@ -39,22 +39,23 @@ QListWidgetItem* boxItem(QListWidget* list, const QString& name, int from, int t
 } // namespace
 
 Boxes::Boxes(PitchListener& pitches, Preset& store, QWidget* parent)
-    : QDialog(parent)
-    , listener(pitches)
-    , presets(store)
+    : QDialog(parent), listener(pitches), presets(store)
 {
     setWindowTitle(tr("Boxes"));
-    auto* about = new QLabel(tr("A \"box\" is a defined set of notes that you want to practise. You can choose from "
-                                "suggestions or create your own.<br><br>Note that the boxes listed below are specific "
-                                "to your current key, scale, and instrument selection."),
-                             this);
+    auto* about = new QLabel(
+        tr("A \"box\" is a defined set of notes that you want to practise. You can choose from "
+           "suggestions or create your own.<br><br>Note that the boxes listed below are specific "
+           "to your current key, scale, and instrument selection."),
+        this);
     about->setWordWrap(true);
     about->setTextFormat(Qt::RichText);
-    auto* heading = new QLabel(tr("Boxes for <b>%1 %2</b> on <b>%3</b>")
-                                   .arg(QString::fromStdString(music::keyFromScale(g_appSettings.scaleType, g_appSettings.keyFifths)),
-                                        QString::fromStdString(music::scaleTypeToString(g_appSettings.scaleType)),
-                                        QString::fromStdString(currentInstrument().name).toHtmlEscaped()),
-                               this);
+    auto* heading = new QLabel(
+        tr("Boxes for <b>%1 %2</b> on <b>%3</b>")
+            .arg(QString::fromStdString(
+                     music::keyFromScale(g_appSettings.scaleType, g_appSettings.keyFifths)),
+                 QString::fromStdString(music::scaleTypeToString(g_appSettings.scaleType)),
+                 QString::fromStdString(currentInstrument().name).toHtmlEscaped()),
+        this);
     lstSuggested = new QListWidget(this);
     lstSuggested->setObjectName(QStringLiteral("lstSuggested"));
     lstCustom = new QListWidget(this);
@@ -101,19 +102,23 @@ void Boxes::fill()
     lstSuggested->clear();
     lstCustom->clear();
     const InstrumentTuning& instrument = currentInstrument();
-    const auto generated =
-        FretboardBoxGenerator::generateBoxes(g_appSettings.keyFifths, g_appSettings.scaleType, instrument);
+    const auto generated = FretboardBoxGenerator::generateBoxes(
+        g_appSettings.keyFifths, g_appSettings.scaleType, instrument);
     for (std::size_t i = 0; i < generated.size(); ++i) {
         const GeneratedBox& b = generated[i];
         const QString name = i == 0 ? QString::fromStdString(b.name)
-                                    : tr("%1: %2 to %3").arg(unitWord(instrument.type)).arg(b.firstFret).arg(b.lastFret);
+                                    : tr("%1: %2 to %3")
+                                          .arg(unitWord(instrument.type))
+                                          .arg(b.firstFret)
+                                          .arg(b.lastFret);
         boxItem(lstSuggested, name, b.lowNote, b.highNote);
     }
     for (const music::Box& box : presets.getBoxes(currentPresetKey()))
         boxItem(lstCustom, QString::fromStdString(box.name), box.fromNote, box.toNote);
 
     QListWidget* list = g_appSettings.box.suggested ? lstSuggested : lstCustom;
-    const auto found = list->findItems(QString::fromStdString(g_appSettings.box.name), Qt::MatchFixedString);
+    const auto found =
+        list->findItems(QString::fromStdString(g_appSettings.box.name), Qt::MatchFixedString);
     if (!found.isEmpty()) {
         list->setCurrentItem(found.front());
         list->scrollToItem(found.front());
@@ -127,7 +132,8 @@ void Boxes::onNewClicked()
     if (editor.exec() != QDialog::Accepted)
         return;
     fill();
-    const auto found = lstCustom->findItems(QString::fromStdString(editor.box().name), Qt::MatchFixedString);
+    const auto found =
+        lstCustom->findItems(QString::fromStdString(editor.box().name), Qt::MatchFixedString);
     if (!found.isEmpty())
         lstCustom->setCurrentItem(found.front());
 }
@@ -138,8 +144,8 @@ void Boxes::onEditClicked()
         return;
     const QListWidgetItem* item = lstCustom->selectedItems().front();
     const QPoint range = item->data(Qt::UserRole).toPoint();
-    BoxEdit editor(listener, music::Box{item->text().toStdString(), range.x(), range.y(), false}, presets,
-                   suggestedBoxNames(), this);
+    BoxEdit editor(listener, music::Box{item->text().toStdString(), range.x(), range.y(), false},
+                   presets, suggestedBoxNames(), this);
     editor.setObjectName(QStringLiteral("BoxEdit"));
     editor.exec();
     fill();
@@ -163,8 +169,8 @@ void Boxes::onOkClicked()
     const bool custom = !lstCustom->selectedItems().isEmpty();
     QListWidget* list = custom ? lstCustom : lstSuggested;
     if (list->selectedItems().isEmpty()) {
-        showMessageBox(this, tr("Error"), tr("No box selected"), tr("Please select the box you want to use."),
-                       kButtonsOk, QMessageBox::Ok);
+        showMessageBox(this, tr("Error"), tr("No box selected"),
+                       tr("Please select the box you want to use."), kButtonsOk, QMessageBox::Ok);
         return;
     }
     const QListWidgetItem* item = list->selectedItems().front();

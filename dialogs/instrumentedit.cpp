@@ -42,15 +42,10 @@ bool sameInput(const InstrumentInput& a, const InstrumentInput& b)
 
 } // namespace
 
-InstrumentEdit::InstrumentEdit(PitchListener& pitches, const InstrumentTuning& start, Purpose why, Preset& store,
-                               QWidget* parent)
-    : QDialog(parent)
-    , listener(pitches)
-    , presets(store)
-    , purpose(why)
-    , id(start.id)
-    , strings(start.strings)
-    , opened(start)
+InstrumentEdit::InstrumentEdit(PitchListener& pitches, const InstrumentTuning& start, Purpose why,
+                               Preset& store, QWidget* parent)
+    : QDialog(parent), listener(pitches), presets(store), purpose(why), id(start.id),
+      strings(start.strings), opened(start)
 {
     std::sort(strings.begin(), strings.end());
     setWindowTitle(purpose == New ? tr("New Instrument") : tr("Edit Instrument"));
@@ -63,7 +58,8 @@ InstrumentEdit::InstrumentEdit(PitchListener& pitches, const InstrumentTuning& s
     cboType->setObjectName(QStringLiteral("cboType"));
     cboType->addItems({tr("Guitar"), tr("Bass guitar"), tr("Violin"), tr("Keyboard"), tr("Voice")});
     cboType->setCurrentIndex(static_cast<int>(start.type));
-    cboType->setToolTip(tr("Decides which staves are shown, and how suggested boxes are described"));
+    cboType->setToolTip(
+        tr("Decides which staves are shown, and how suggested boxes are described"));
 
     stringArea = new QWidget(this);
     lstStrings = new QListWidget(stringArea);
@@ -80,7 +76,8 @@ InstrumentEdit::InstrumentEdit(PitchListener& pitches, const InstrumentTuning& s
     stringButtons->addStretch(1);
     auto* stringRow = new QHBoxLayout(stringArea);
     stringRow->setContentsMargins(0, 0, 0, 0);
-    stringRow->addWidget(new QLabel(tr("Open strings\n(lowest first)"), stringArea), 0, Qt::AlignTop);
+    stringRow->addWidget(new QLabel(tr("Open strings\n(lowest first)"), stringArea), 0,
+                         Qt::AlignTop);
     stringRow->addWidget(lstStrings, 1);
     stringRow->addLayout(stringButtons);
 
@@ -103,8 +100,8 @@ InstrumentEdit::InstrumentEdit(PitchListener& pitches, const InstrumentTuning& s
     spnFrets->setValue(start.maxFret > 0 ? start.maxFret : 15);
     cboInput = new QComboBox(this);
     cboInput->setObjectName(QStringLiteral("cboInput"));
-    cboInput->setToolTip(
-        tr("Switch to this input whenever this instrument is chosen. \"Whatever's in use\" leaves the input alone."));
+    cboInput->setToolTip(tr("Switch to this input whenever this instrument is chosen. \"Whatever's "
+                            "in use\" leaves the input alone."));
 
     spnBoxWidth = new QSpinBox(this);
     spnBoxWidth->setObjectName(QStringLiteral("spnBoxWidth"));
@@ -117,10 +114,12 @@ InstrumentEdit::InstrumentEdit(PitchListener& pitches, const InstrumentTuning& s
     auto* advanced = new QGroupBox(tr("Advanced: suggested boxes"), this);
     auto* advancedForm = new QFormLayout(advanced);
     auto* lblBoxWidth = new QLabel(tr("Box width"), advanced);
-    lblBoxWidth->setToolTip(tr("How many frets one suggested box spans. Around 4 suits 5-note scales, 5 suits 7-note scales."));
+    lblBoxWidth->setToolTip(tr("How many frets one suggested box spans. Around 4 suits 5-note "
+                               "scales, 5 suits 7-note scales."));
     spnBoxWidth->setToolTip(lblBoxWidth->toolTip());
     auto* lblMinGap = new QLabel(tr("Minimum gap"), advanced);
-    lblMinGap->setToolTip(tr("The fewest frets between two suggested boxes, so they don't overlap too much"));
+    lblMinGap->setToolTip(
+        tr("The fewest frets between two suggested boxes, so they don't overlap too much"));
     spnMinGap->setToolTip(lblMinGap->toolTip());
     advancedForm->addRow(lblBoxWidth, spnBoxWidth);
     advancedForm->addRow(lblMinGap, spnMinGap);
@@ -154,7 +153,8 @@ InstrumentEdit::InstrumentEdit(PitchListener& pitches, const InstrumentTuning& s
     connect(cboType, &QComboBox::currentIndexChanged, this, &InstrumentEdit::onTypeChanged);
     connect(cmdAddString, &QPushButton::clicked, this, [this] {
         stopListening();
-        const int added = strings.empty() ? kDefaultFirstString : std::min(strings.back() + kStringStep, kHighestNote);
+        const int added = strings.empty() ? kDefaultFirstString
+                                          : std::min(strings.back() + kStringStep, kHighestNote);
         strings.push_back(added);
         refreshStrings(static_cast<int>(strings.size()) - 1);
     });
@@ -177,15 +177,16 @@ InstrumentEdit::InstrumentEdit(PitchListener& pitches, const InstrumentTuning& s
         stopListening();
         setNoteOfSelected(cboNote->itemData(index).toInt());
     });
-    connect(cmdListen, &QPushButton::toggled, this, [this](bool on) { on ? startListening() : stopListening(); });
+    connect(cmdListen, &QPushButton::toggled, this,
+            [this](bool on) { on ? startListening() : stopListening(); });
     for (QSpinBox* box : {spnFrets, spnBoxWidth, spnMinGap})
         connect(box, &QSpinBox::valueChanged, this, [this] {
             stopListening();
             refreshStrings(lstStrings->currentRow());
         });
     connect(txtName, &QLineEdit::textEdited, this, [this] { stopListening(); });
-    connect(listener.pitchSource(), &PitchSignals::pitchDetected, this, &InstrumentEdit::onPitchDetected,
-            Qt::UniqueConnection);
+    connect(listener.pitchSource(), &PitchSignals::pitchDetected, this,
+            &InstrumentEdit::onPitchDetected, Qt::UniqueConnection);
 
     fillInputs(start.id);
     onTypeChanged(cboType->currentIndex());
@@ -220,8 +221,9 @@ void InstrumentEdit::fillInputs(int instrumentId)
     const auto stored = instrumentinputs::get(instrumentId);
     int selected = 0;
     if (stored) {
-        const auto at = std::find_if(inputs.begin(), inputs.end(),
-                                     [&](const auto& choice) { return choice && sameInput(*choice, *stored); });
+        const auto at = std::find_if(inputs.begin(), inputs.end(), [&](const auto& choice) {
+            return choice && sameInput(*choice, *stored);
+        });
         if (at == inputs.end()) {
             inputs.push_back(*stored);
             texts << tr("%1: %2 (not connected)")
@@ -240,7 +242,7 @@ void InstrumentEdit::onTypeChanged(int)
 {
     stopListening();
     const InstrumentType t = type();
-    lblFrets->setText(isFretted(t)                ? tr("Frets")
+    lblFrets->setText(isFretted(t)                    ? tr("Frets")
                       : t == InstrumentType::Keyboard ? tr("Keys")
                                                       : tr("Semitones"));
     const bool voice = t == InstrumentType::Voice;
@@ -250,7 +252,8 @@ void InstrumentEdit::onTypeChanged(int)
     stringArea->setVisible(!voice);
     setFixedSize(522, voice ? 575 - stringArea->sizeHint().height() : 575);
     lblNote->setText(voice ? tr("Lowest note") : tr("String's note"));
-    lblNote->setToolTip(voice ? tr("The lowest note of the voice's range") : tr("The note of the selected open string"));
+    lblNote->setToolTip(voice ? tr("The lowest note of the voice's range")
+                              : tr("The note of the selected open string"));
     cmdListen->setToolTip(voice ? tr("Click, then sing the lowest note of your range to set it")
                                 : tr("Click, then play the selected open string to set its note"));
     refreshStrings(0);
@@ -258,7 +261,8 @@ void InstrumentEdit::onTypeChanged(int)
 
 void InstrumentEdit::refreshStrings(std::optional<int> select)
 {
-    const int row = std::clamp(select.value_or(0), 0, std::max(static_cast<int>(strings.size()) - 1, 0));
+    const int row =
+        std::clamp(select.value_or(0), 0, std::max(static_cast<int>(strings.size()) - 1, 0));
     {
         const QSignalBlocker quiet(lstStrings);
         lstStrings->clear();
@@ -278,10 +282,11 @@ void InstrumentEdit::refreshStrings(std::optional<int> select)
     }
     const QString lowest = nameOf(strings.front());
     const QString highest = nameOf(strings.back() + spnFrets->value());
-    lblSummary->setText(isVoice() ? tr("Range %1 to %2").arg(lowest, highest)
-                                  : tr("%1 %2, range %3 to %4")
-                                        .arg(strings.size())
-                                        .arg(strings.size() == 1 ? tr("string") : tr("strings"), lowest, highest));
+    lblSummary->setText(
+        isVoice() ? tr("Range %1 to %2").arg(lowest, highest)
+                  : tr("%1 %2, range %3 to %4")
+                        .arg(strings.size())
+                        .arg(strings.size() == 1 ? tr("string") : tr("strings"), lowest, highest));
 }
 
 void InstrumentEdit::setNoteOfSelected(int midi)
@@ -291,7 +296,8 @@ void InstrumentEdit::setNoteOfSelected(int midi)
         return;
     strings[static_cast<std::size_t>(row)] = midi;
     std::sort(strings.begin(), strings.end());
-    refreshStrings(static_cast<int>(std::find(strings.begin(), strings.end(), midi) - strings.begin()));
+    refreshStrings(
+        static_cast<int>(std::find(strings.begin(), strings.end(), midi) - strings.begin()));
 }
 
 void InstrumentEdit::startListening()
@@ -310,9 +316,11 @@ void InstrumentEdit::startListening()
     lstStrings->item(row)->setText(tr("%1:  Listening...").arg(row + 1));
     const bool midi = listener.isMidiInUse();
     if (isVoice())
-        lblSummary->setText(midi ? tr("Press the lowest note on your MIDI keyboard...") : tr("Sing the lowest note of your range now..."));
+        lblSummary->setText(midi ? tr("Press the lowest note on your MIDI keyboard...")
+                                 : tr("Sing the lowest note of your range now..."));
     else
-        lblSummary->setText(midi ? tr("Press the string's note on your MIDI keyboard...") : tr("Play the open string now..."));
+        lblSummary->setText(midi ? tr("Press the string's note on your MIDI keyboard...")
+                                 : tr("Play the open string now..."));
 }
 
 void InstrumentEdit::stopListening()
@@ -367,15 +375,17 @@ void InstrumentEdit::onOkClicked()
                 reason = "another instrument already has that name";
     }
     if (!reason.empty()) {
-        showMessageBox(this, tr("Error"), tr("Can't Save Instrument"),
-                       tr("This instrument can't be saved because %1.").arg(QString::fromStdString(reason)), kButtonsOk,
-                       QMessageBox::Ok);
+        showMessageBox(
+            this, tr("Error"), tr("Can't Save Instrument"),
+            tr("This instrument can't be saved because %1.").arg(QString::fromStdString(reason)),
+            kButtonsOk, QMessageBox::Ok);
         return;
     }
     if (purpose == Edit) {
         if (!instruments.updateUserInstrument(tuning)) {
-            showMessageBox(this, tr("Error"), tr("Can't Save Instrument"), tr("Sorry, this instrument couldn't be saved."),
-                           kButtonsOk, QMessageBox::Ok);
+            showMessageBox(this, tr("Error"), tr("Can't Save Instrument"),
+                           tr("Sorry, this instrument couldn't be saved."), kButtonsOk,
+                           QMessageBox::Ok);
             return;
         }
         // Suggested boxes were cut for the old layout.
@@ -395,7 +405,8 @@ void InstrumentEdit::onOkClicked()
 void InstrumentEdit::onDeleteClicked()
 {
     stopListening();
-    QString question = tr("Do you want to delete instrument \"%1\"?").arg(QString::fromStdString(opened.name));
+    QString question =
+        tr("Do you want to delete instrument \"%1\"?").arg(QString::fromStdString(opened.name));
     QStringList parts;
     if (const int boxes = presets.countForInstrument(id); boxes > 0)
         parts << tr("%1 saved %2").arg(boxes).arg(boxes == 1 ? tr("box") : tr("boxes"));
@@ -403,8 +414,8 @@ void InstrumentEdit::onDeleteClicked()
         parts << tr("%1 high %2").arg(scores).arg(scores == 1 ? tr("score") : tr("scores"));
     if (!parts.isEmpty())
         question += tr("\n\nIts %1 will also be deleted.").arg(parts.join(tr(" and ")));
-    if (showMessageBox(this, tr("Delete Instrument"), tr("Are you sure?"), question, kButtonsOkCancel, QMessageBox::Ok) !=
-        QMessageBox::Ok)
+    if (showMessageBox(this, tr("Delete Instrument"), tr("Are you sure?"), question,
+                       kButtonsOkCancel, QMessageBox::Ok) != QMessageBox::Ok)
         return;
     appInstruments().removeUserInstrument(id);
     presets.removeInstrument(id);

@@ -27,10 +27,14 @@ class InstrumentEdit : public QDialog
     Q_OBJECT
 
 public:
-    enum Purpose : int { New = 0, Edit = 1 };
+    enum Purpose : int
+    {
+        New = 0,
+        Edit = 1
+    };
 
-    InstrumentEdit(PitchListener& listener, const InstrumentTuning& start, Purpose purpose, Preset& store,
-                   QWidget* parent = nullptr);
+    InstrumentEdit(PitchListener& listener, const InstrumentTuning& start, Purpose purpose,
+                   Preset& store, QWidget* parent = nullptr);
     ~InstrumentEdit() override;
 
     int instrumentId() const { return id; }

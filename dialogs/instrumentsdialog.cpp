@@ -12,18 +12,17 @@
 
 #include <algorithm>
 
-InstrumentsDialog::InstrumentsDialog(PitchListener& pitches, int currentInstrumentId, Preset& store, QWidget* parent)
-    : QDialog(parent)
-    , listener(pitches)
-    , presets(store)
-    , current(currentInstrumentId)
+InstrumentsDialog::InstrumentsDialog(PitchListener& pitches, int currentInstrumentId, Preset& store,
+                                     QWidget* parent)
+    : QDialog(parent), listener(pitches), presets(store), current(currentInstrumentId)
 {
     setWindowTitle(tr("Select Instrument"));
     setFixedSize(702, 431);
-    auto* about = new QLabel(tr("Choose the instrument you want to practise with. This determines the staves displayed "
-                                "and the suggested boxes.<br><br>You can also create your own, e.g. for a seven-string "
-                                "guitar or drop D tuning."),
-                             this);
+    auto* about = new QLabel(
+        tr("Choose the instrument you want to practise with. This determines the staves displayed "
+           "and the suggested boxes.<br><br>You can also create your own, e.g. for a seven-string "
+           "guitar or drop D tuning."),
+        this);
     about->setWordWrap(true);
     about->setTextFormat(Qt::RichText);
     lstBuiltIn = new QListWidget(this);
@@ -128,7 +127,8 @@ void InstrumentsDialog::onEditClicked()
 
 void InstrumentsDialog::edit(const InstrumentTuning& start, bool isNew)
 {
-    InstrumentEdit editor(listener, start, isNew ? InstrumentEdit::New : InstrumentEdit::Edit, presets, this);
+    InstrumentEdit editor(listener, start, isNew ? InstrumentEdit::New : InstrumentEdit::Edit,
+                          presets, this);
     editor.setObjectName(QStringLiteral("InstrumentEdit"));
     const bool saved = editor.exec() == QDialog::Accepted;
     if (editor.wasDeleted())
@@ -143,12 +143,14 @@ void InstrumentsDialog::fill(int selectedId)
     lstUser->clear();
     std::vector<InstrumentTuning> sorted = appInstruments().all();
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-        return QString::fromStdString(a.name).compare(QString::fromStdString(b.name), Qt::CaseInsensitive) < 0;
+        return QString::fromStdString(a.name).compare(QString::fromStdString(b.name),
+                                                      Qt::CaseInsensitive) < 0;
     });
     const QSignalBlocker quietBuiltIn(lstBuiltIn);
     const QSignalBlocker quietUser(lstUser);
     for (const InstrumentTuning& i : sorted) {
-        auto* item = new QListWidgetItem(QString::fromStdString(i.name), i.id >= kFirstUserId ? lstUser : lstBuiltIn);
+        auto* item = new QListWidgetItem(QString::fromStdString(i.name),
+                                         i.id >= kFirstUserId ? lstUser : lstBuiltIn);
         item->setData(Qt::UserRole, i.id);
         if (i.id == selectedId) {
             item->listWidget()->setCurrentItem(item);
@@ -172,8 +174,9 @@ void InstrumentsDialog::onOkClicked()
 {
     const auto id = selectedId();
     if (!id) {
-        showMessageBox(this, tr("Error"), tr("No instrument selected"), tr("Please select the instrument you want to use."),
-                       kButtonsOk, QMessageBox::Ok);
+        showMessageBox(this, tr("Error"), tr("No instrument selected"),
+                       tr("Please select the instrument you want to use."), kButtonsOk,
+                       QMessageBox::Ok);
         return;
     }
     chosen = *id;

@@ -20,7 +20,8 @@ class InstrumentsDialog : public QDialog
     Q_OBJECT
 
 public:
-    InstrumentsDialog(PitchListener& listener, int currentInstrumentId, Preset& store, QWidget* parent = nullptr);
+    InstrumentsDialog(PitchListener& listener, int currentInstrumentId, Preset& store,
+                      QWidget* parent = nullptr);
 
     int selectedInstrumentId() const { return chosen; }
 

@@ -5,8 +5,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 
-KeyDialog::KeyDialog(QWidget* parent)
-    : QDialog(parent)
+KeyDialog::KeyDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(tr("Choose Key"));
     setFixedSize(656, 644);
@@ -20,12 +19,17 @@ KeyDialog::KeyDialog(QWidget* parent)
     note->setTextFormat(Qt::RichText);
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     note->setWordWrap(true);
-    note->setText(tr("<html><head/><body><p><span style=\" font-weight:700;\">Note! </span>The key letters on the circle "
-                     "of fifths represent major (uppercase) and minor (lowercase) keys. If you are using a <span "
-                     "style=\" font-weight:700;\">mode</span> (e.g. Dorian) then selecting &quot;C&quot; will <span "
-                     "style=\" font-weight:700;\">not</span> select &quot;C Dorian&quot; - C Dorian has two flats, "
+    note->setText(tr("<html><head/><body><p><span style=\" font-weight:700;\">Note! </span>The key "
+                     "letters on the circle "
+                     "of fifths represent major (uppercase) and minor (lowercase) keys. If you are "
+                     "using a <span "
+                     "style=\" font-weight:700;\">mode</span> (e.g. Dorian) then selecting "
+                     "&quot;C&quot; will <span "
+                     "style=\" font-weight:700;\">not</span> select &quot;C Dorian&quot; - C "
+                     "Dorian has two flats, "
                      "so you'd want to choose B\u266D/g.</p></body></html>"));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     buttons->setGeometry(450, 590, 181, 32);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

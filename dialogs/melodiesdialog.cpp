@@ -43,20 +43,21 @@ QPushButton* sideButton(const QString& text, const char* name, const QString& ti
 } // namespace
 
 MelodiesDialog::MelodiesDialog(NotePlayer* notePlayer, const std::string& selectId, QWidget* parent)
-    : QDialog(parent)
-    , player(notePlayer)
-    , chosen(selectId)
+    : QDialog(parent), player(notePlayer), chosen(selectId)
 {
     setWindowTitle(tr("Melodies"));
     resize(760, 620);
-    auto* about = new QLabel(tr("Choose a tune to practise, and press Play to hear it. You can add your own by pasting "
-                                "ABC notation, or copy any tune into another key."),
-                             this);
+    auto* about = new QLabel(
+        tr("Choose a tune to practise, and press Play to hear it. You can add your own by pasting "
+           "ABC notation, or copy any tune into another key."),
+        this);
     about->setWordWrap(true);
     lstTunes = new QListWidget(this);
     lstTunes->setObjectName(QStringLiteral("lstTunes"));
-    auto* cmdNew = sideButton(tr("New..."), "cmdNew", tr("Add tunes by pasting or typing ABC notation"), this);
-    cmdCopy = sideButton(tr("Copy..."), "cmdCopy", tr("Make your own copy of this tune, e.g. in another key"), this);
+    auto* cmdNew =
+        sideButton(tr("New..."), "cmdNew", tr("Add tunes by pasting or typing ABC notation"), this);
+    cmdCopy = sideButton(tr("Copy..."), "cmdCopy",
+                         tr("Make your own copy of this tune, e.g. in another key"), this);
     cmdEdit = sideButton(tr("Edit..."), "cmdEdit", QString(), this);
     cmdDelete = sideButton(tr("Delete"), "cmdDelete", QString(), this);
     auto* staff = new ScoreWidget(this);
@@ -129,7 +130,8 @@ void MelodiesDialog::populate(const std::string& selectId)
             addHeading(lstTunes, tr("Your tunes"));
             yours = true;
         }
-        auto* item = new QListWidgetItem(QString::fromStdString(melodies::displayName(m)), lstTunes);
+        auto* item =
+            new QListWidgetItem(QString::fromStdString(melodies::displayName(m)), lstTunes);
         item->setData(Qt::UserRole, QString::fromStdString(m.id));
         if (m.id == selectId)
             remembered = item;
@@ -200,14 +202,15 @@ void MelodiesDialog::onDeleteClicked()
     if (!s || isBuiltIn(s->id))
         return;
     preview->stop();
-    QString text = tr("Do you want to delete \"%1\"?").arg(QString::fromStdString(melodies::displayName(*s)));
+    QString text =
+        tr("Do you want to delete \"%1\"?").arg(QString::fromStdString(melodies::displayName(*s)));
     const int scores = highscores::countForMelody(s->id);
     if (scores == 1)
         text += QStringLiteral("\n\n") + tr("Its high score will also be deleted.");
     else if (scores > 1)
         text += QStringLiteral("\n\n") + tr("Its %1 high scores will also be deleted.").arg(scores);
-    if (showMessageBox(this, tr("Delete Melody"), tr("Are you sure?"), text, kButtonsOkCancel, QMessageBox::Ok) !=
-        QMessageBox::Ok)
+    if (showMessageBox(this, tr("Delete Melody"), tr("Are you sure?"), text, kButtonsOkCancel,
+                       QMessageBox::Ok) != QMessageBox::Ok)
         return;
     melodies::removeUser(s->id);
     highscores::removeMelody(s->id);

@@ -23,18 +23,20 @@ constexpr int kReparseMs = 300;
 } // namespace
 
 MelodyEdit::MelodyEdit(NotePlayer* player, Purpose why, UserMelody melody, QWidget* parent)
-    : QDialog(parent)
-    , purpose(why)
-    , given(std::move(melody))
+    : QDialog(parent), purpose(why), given(std::move(melody))
 {
-    setWindowTitle(purpose == New ? tr("New Melody") : purpose == Copy ? tr("Copy Melody") : tr("Edit Melody"));
+    setWindowTitle(purpose == New    ? tr("New Melody")
+                   : purpose == Copy ? tr("Copy Melody")
+                                     : tr("Edit Melody"));
     resize(760, 720);
-    auto* about = new QLabel(
-        tr("Paste or type a tune in <b>ABC notation</b>. Only its notes are used, in order: rhythm, chord symbols and "
-           "ornaments are skipped, and repeats are played out. Thousands of tunes in ABC can be found at "
-           "<a href=\"https://abcnotation.com\">abcnotation.com</a> and <a href=\"https://thesession.org\">The "
-           "Session</a>."),
-        this);
+    auto* about = new QLabel(tr("Paste or type a tune in <b>ABC notation</b>. Only its notes are "
+                                "used, in order: rhythm, chord symbols and "
+                                "ornaments are skipped, and repeats are played out. Thousands of "
+                                "tunes in ABC can be found at "
+                                "<a href=\"https://abcnotation.com\">abcnotation.com</a> and <a "
+                                "href=\"https://thesession.org\">The "
+                                "Session</a>."),
+                             this);
     about->setWordWrap(true);
     about->setTextFormat(Qt::RichText);
     about->setOpenExternalLinks(true);
@@ -42,11 +44,13 @@ MelodyEdit::MelodyEdit(NotePlayer* player, Purpose why, UserMelody melody, QWidg
     txtTitle->setObjectName(QStringLiteral("txtTitle"));
     cboKey = new QComboBox(this);
     cboKey->setObjectName(QStringLiteral("cboKey"));
-    cboKey->setToolTip(tr("Play the tune as written, or move it into another key (keeping its mode)"));
+    cboKey->setToolTip(
+        tr("Play the tune as written, or move it into another key (keeping its mode)"));
     txtAbc = new AbcTextEdit(this);
     txtAbc->setObjectName(QStringLiteral("txtAbc"));
     txtAbc->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    txtAbc->setPlaceholderText(tr("Paste or type ABC notation here, e.g. X:1 / T:My tune / K:G / GABc dedB"));
+    txtAbc->setPlaceholderText(
+        tr("Paste or type ABC notation here, e.g. X:1 / T:My tune / K:G / GABc dedB"));
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setWordWrap(true);
@@ -130,7 +134,9 @@ void MelodyEdit::reparse()
     if (count == 0) {
         lblStatus->setText(tr("No notes yet."));
     } else if (isAddingSeveral()) {
-        lblStatus->setText(tr("%1 tunes: each will be added as a melody of its own, with its own title and key.").arg(count));
+        lblStatus->setText(
+            tr("%1 tunes: each will be added as a melody of its own, with its own title and key.")
+                .arg(count));
     } else {
         const abc::Tune& first = parse.tunes.front();
         QString status = tr("\"%1\" in %2, %3 notes.")
@@ -144,7 +150,8 @@ void MelodyEdit::reparse()
     const bool single = count >= 1 && !isAddingSeveral();
     txtTitle->setEnabled(single);
     cboKey->setEnabled(single);
-    txtTitle->setPlaceholderText(single ? QString::fromStdString(parse.tunes.front().title) : QString());
+    txtTitle->setPlaceholderText(single ? QString::fromStdString(parse.tunes.front().title)
+                                        : QString());
     cmdOk->setEnabled(count >= 1);
     populateKeys();
     updatePreview();
@@ -162,7 +169,8 @@ void MelodyEdit::populateKeys()
     cboKey->addItem(tr("As written (%1)").arg(QString::fromStdString(melodies::keyName(first))));
     for (int k = -7; k <= 7; ++k)
         if (k != first.key.fifths)
-            cboKey->addItem(QString::fromStdString(melodies::keyName(melodies::transposed(first, k))), k);
+            cboKey->addItem(
+                QString::fromStdString(melodies::keyName(melodies::transposed(first, k))), k);
     const int at = keep ? cboKey->findData(*keep) : -1;
     cboKey->setCurrentIndex(std::max(at, 0));
 }
@@ -198,7 +206,8 @@ std::vector<UserMelody> MelodyEdit::result() const
     UserMelody one;
     one.id = purpose == Edit ? given.id : std::string();
     one.title = txtTitle->text().trimmed().toStdString();
-    one.abc = parse.tunes.size() == 1 ? txtAbc->toPlainText().toStdString() : parse.tunes.front().source;
+    one.abc =
+        parse.tunes.size() == 1 ? txtAbc->toPlainText().toStdString() : parse.tunes.front().source;
     one.key = chosenKey();
     return {one};
 }

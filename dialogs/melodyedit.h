@@ -27,7 +27,12 @@ class MelodyEdit : public QDialog
     Q_OBJECT
 
 public:
-    enum Purpose : int { New = 0, Copy = 1, Edit = 2 };
+    enum Purpose : int
+    {
+        New = 0,
+        Copy = 1,
+        Edit = 2
+    };
 
     MelodyEdit(NotePlayer* player, Purpose purpose, UserMelody melody, QWidget* parent = nullptr);
 

@@ -20,11 +20,9 @@ constexpr double kSounding = 0.9; // of a note's length; the rest is a breath be
 
 } // namespace
 
-MelodyPreview::MelodyPreview(ScoreWidget* staffView, QPushButton* play, NotePlayer* notePlayer, QObject* parent)
-    : QObject(parent)
-    , staff(staffView)
-    , playButton(play)
-    , player(notePlayer)
+MelodyPreview::MelodyPreview(ScoreWidget* staffView, QPushButton* play, NotePlayer* notePlayer,
+                             QObject* parent)
+    : QObject(parent), staff(staffView), playButton(play), player(notePlayer)
 {
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
@@ -45,7 +43,8 @@ QPushButton* MelodyPreview::makePlayButton(QWidget* parent)
 
 QLabel* MelodyPreview::makeStaffNote(QWidget* parent)
 {
-    return new QLabel(tr("<i>The staff shows the notes in order, not how long each one lasts. The 'Play' button sounds "
+    return new QLabel(tr("<i>The staff shows the notes in order, not how long each one lasts. The "
+                         "'Play' button sounds "
                          "the rhythm.</i>"),
                       parent);
 }
@@ -108,7 +107,8 @@ void MelodyPreview::playNext()
     if (player)
         player->playNote(notes[position], g_appSettings.soundEffectVolume,
                          std::max(kShortestMs, static_cast<int>(d * kSounding)));
-    const std::int64_t next = position + 1 < starts.size() ? starts[position + 1] : starts[position] + d;
+    const std::int64_t next =
+        position + 1 < starts.size() ? starts[position + 1] : starts[position] + d;
     ++position;
     timer.start(static_cast<int>(std::max<std::int64_t>(0, next - clock.elapsed())));
 }

@@ -24,7 +24,8 @@ class MelodyPreview : public QObject
     Q_OBJECT
 
 public:
-    MelodyPreview(ScoreWidget* staff, QPushButton* play, NotePlayer* player, QObject* parent = nullptr);
+    MelodyPreview(ScoreWidget* staff, QPushButton* play, NotePlayer* player,
+                  QObject* parent = nullptr);
     ~MelodyPreview() override;
 
     // The two controls that go with a preview in both melody dialogs: the Play button and the

@@ -14,8 +14,8 @@ constexpr int kTextMinimumWidth = 420;
 
 } // namespace
 
-int showMessageBox(QWidget* parent, const QString& title, const QString& text, const QString& detail,
-                   int buttons, int defaultButton)
+int showMessageBox(QWidget* parent, const QString& title, const QString& text,
+                   const QString& detail, int buttons, int defaultButton)
 {
     QDialog box(parent);
     box.setObjectName(QStringLiteral("messageBox"));
@@ -28,7 +28,8 @@ int showMessageBox(QWidget* parent, const QString& title, const QString& text, c
     upper->setContentsMargins(24, 20, 24, 20);
     upper->setSpacing(16);
     auto* icon = new QLabel(&box);
-    icon->setPixmap(box.style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(kIconSize, kIconSize));
+    icon->setPixmap(
+        box.style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(kIconSize, kIconSize));
     upper->addWidget(icon, 0, Qt::AlignTop | Qt::AlignHCenter);
     auto* column = new QVBoxLayout;
     column->setSpacing(8);
@@ -72,7 +73,8 @@ int showMessageBox(QWidget* parent, const QString& title, const QString& text, c
         button->setAutoDefault(isDefault);
         QObject::connect(button, &QPushButton::clicked, &box, [&box, standard] {
             // Yes, No and Cancel report themselves; anything else is OK.
-            box.done(standard == QMessageBox::Yes || standard == QMessageBox::No || standard == QMessageBox::Cancel
+            box.done(standard == QMessageBox::Yes || standard == QMessageBox::No ||
+                             standard == QMessageBox::Cancel
                          ? int(standard)
                          : int(QMessageBox::Ok));
         });

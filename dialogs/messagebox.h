@@ -8,9 +8,14 @@
 
 class QWidget;
 
-enum MessageBoxButtons : int { kButtonsOk = 0, kButtonsOkCancel = 1, kButtonsYesNo = 2 };
+enum MessageBoxButtons : int
+{
+    kButtonsOk = 0,
+    kButtonsOkCancel = 1,
+    kButtonsYesNo = 2
+};
 
 // Returns the standard button clicked (QMessageBox::Ok, Cancel, Yes or No), or 0 when the box
 // was closed otherwise.
-int showMessageBox(QWidget* parent, const QString& title, const QString& text, const QString& detail,
-                   int buttons, int defaultButton);
+int showMessageBox(QWidget* parent, const QString& title, const QString& text,
+                   const QString& detail, int buttons, int defaultButton);

@@ -49,21 +49,21 @@ QLabel* smallLabel(const QString& text, QWidget* parent)
 
 const std::vector<MidiPlayer::TimeSignature>& MidiPlayer::timeSignatures()
 {
-    static const std::vector<TimeSignature> all = {{"2/4", 2, 1}, {"3/4", 3, 1}, {"4/4", 4, 1}, {"5/4", 5, 1},
-                                                   {"6/8", 2, 3}, {"9/8", 3, 3}, {"12/8", 4, 3}};
+    static const std::vector<TimeSignature> all = {{"2/4", 2, 1}, {"3/4", 3, 1}, {"4/4", 4, 1},
+                                                   {"5/4", 5, 1}, {"6/8", 2, 3}, {"9/8", 3, 3},
+                                                   {"12/8", 4, 3}};
     return all;
 }
 
 float MidiPlayer::boostedVelocity(int midiVelocity, int boost)
 {
-    return std::clamp(static_cast<float>(midiVelocity) / 127.0f + static_cast<float>(boost) / 100.0f, 0.0f, 1.0f);
+    return std::clamp(
+        static_cast<float>(midiVelocity) / 127.0f + static_cast<float>(boost) / 100.0f, 0.0f, 1.0f);
 }
 
 MidiPlayer::MidiPlayer(QWidget* parent)
-    : QDialog(parent)
-    , input(std::make_unique<MidiInput>())
-    , detector(std::make_unique<MidiDetector>())
-    , player(std::make_unique<NotePlayer>())
+    : QDialog(parent), input(std::make_unique<MidiInput>()),
+      detector(std::make_unique<MidiDetector>()), player(std::make_unique<NotePlayer>())
 {
     setWindowTitle(tr("Pelicorda - Mini Midi Player"));
     setFixedSize(593, 510);
@@ -96,28 +96,34 @@ MidiPlayer::MidiPlayer(QWidget* parent)
     spnTempo->setObjectName(QStringLiteral("spnTempo"));
     spnTempo->setRange(30, 250);
     spnTempo->setKeyboardTracking(false);
-    spnTempo->setToolTip(tr("Beats per minute. In 6/8, 9/8 and 12/8 a beat is a dotted crotchet (three quavers)"));
+    spnTempo->setToolTip(
+        tr("Beats per minute. In 6/8, 9/8 and 12/8 a beat is a dotted crotchet (three quavers)"));
     cmdMetronome = new QPushButton(tr("Start"), this);
     cmdMetronome->setObjectName(QStringLiteral("cmdMetronome"));
     cmdMetronome->setCheckable(true);
     chkChords = new QCheckBox(tr("Chords below"), this);
     chkChords->setObjectName(QStringLiteral("chkChords"));
-    chkChords->setToolTip(tr("Keys below the split point play the chord on that note's scale degree in the key"));
+    chkChords->setToolTip(
+        tr("Keys below the split point play the chord on that note's scale degree in the key"));
     cboSplit = new QComboBox(this);
     cboSplit->setObjectName(QStringLiteral("cboSplit"));
     cboSplit->setToolTip(tr("The split point: this note and above play single notes"));
     for (int midi = 48; midi <= 72; ++midi)
-        cboSplit->addItem(QString::fromStdString(music::noteName(midi, 0)) + (midi == kMiddleC ? tr(" (middle C)") : QString()),
+        cboSplit->addItem(QString::fromStdString(music::noteName(midi, 0)) +
+                              (midi == kMiddleC ? tr(" (middle C)") : QString()),
                           midi);
     lblKey = new QLabel(tr("Key"), this);
     cboKey = new QComboBox(this);
     cboKey->setObjectName(QStringLiteral("cboKey"));
     for (int fifths = -7; fifths <= 7; ++fifths) {
-        cboKey->addItem(tr("%1 %2").arg(QString::fromStdString(music::keyFromScale(music::ScaleType::Major, fifths)), tr("major")),
+        cboKey->addItem(tr("%1 %2").arg(QString::fromStdString(
+                                            music::keyFromScale(music::ScaleType::Major, fifths)),
+                                        tr("major")),
                         QPoint(fifths, 0));
-        cboKey->addItem(
-            tr("%1 %2").arg(QString::fromStdString(music::keyFromScale(music::ScaleType::NaturalMinor, fifths)), tr("minor")),
-            QPoint(fifths, 1));
+        cboKey->addItem(tr("%1 %2").arg(QString::fromStdString(music::keyFromScale(
+                                            music::ScaleType::NaturalMinor, fifths)),
+                                        tr("minor")),
+                        QPoint(fifths, 1));
     }
     chkSevenths = new QCheckBox(tr("Sevenths"), this);
     chkSevenths->setObjectName(QStringLiteral("chkSevenths"));
@@ -189,8 +195,10 @@ MidiPlayer::MidiPlayer(QWidget* parent)
     sldBoost->setValue(g_appSettings.midiPlayerVolumeBoost);
 
     // 3. The metronome.
-    const int signature = cboTimeSignature->findText(QString::fromStdString(g_appSettings.midiPlayerTimeSignature));
-    cboTimeSignature->setCurrentIndex(signature >= 0 ? signature : cboTimeSignature->findText(QStringLiteral("4/4")));
+    const int signature =
+        cboTimeSignature->findText(QString::fromStdString(g_appSettings.midiPlayerTimeSignature));
+    cboTimeSignature->setCurrentIndex(
+        signature >= 0 ? signature : cboTimeSignature->findText(QStringLiteral("4/4")));
     spnTempo->setValue(g_appSettings.midiPlayerBpm);
     if (!player->hasDrumKit()) {
         for (QWidget* w : {static_cast<QWidget*>(cboTimeSignature), static_cast<QWidget*>(spnTempo),
@@ -199,14 +207,16 @@ MidiPlayer::MidiPlayer(QWidget* parent)
         cmdMetronome->setToolTip(tr("The SoundFont has no drum kit"));
     } else {
         connect(cmdMetronome, &QPushButton::toggled, this, &MidiPlayer::applyMetronome);
-        connect(cboTimeSignature, &QComboBox::currentIndexChanged, this, &MidiPlayer::applyMetronome);
+        connect(cboTimeSignature, &QComboBox::currentIndexChanged, this,
+                &MidiPlayer::applyMetronome);
         connect(spnTempo, &QSpinBox::valueChanged, this, &MidiPlayer::applyMetronome);
     }
 
     // 4. The chords.
     const int split = cboSplit->findData(g_appSettings.midiPlayerSplitNote);
     cboSplit->setCurrentIndex(split >= 0 ? split : cboSplit->findData(kMiddleC));
-    const bool minor = music::tonicOffsetFromParentMajor(g_appSettings.scaleType) == kTonicAboveParentMajorForMinor;
+    const bool minor = music::tonicOffsetFromParentMajor(g_appSettings.scaleType) ==
+                       kTonicAboveParentMajorForMinor;
     cboKey->setCurrentIndex(cboKey->findData(QPoint(g_appSettings.keyFifths, minor ? 1 : 0)));
     chkChords->setChecked(g_appSettings.midiPlayerChords);
     chkSevenths->setChecked(g_appSettings.midiPlayerChordSevenths);
@@ -241,7 +251,8 @@ void MidiPlayer::fillInstruments()
             continue;
         cboInstrument->addItem(presetName(preset), QPoint(preset.bank, preset.program));
     }
-    const int stored = cboInstrument->findData(QPoint(g_appSettings.midiPlayerBank, g_appSettings.midiPlayerProgram));
+    const int stored = cboInstrument->findData(
+        QPoint(g_appSettings.midiPlayerBank, g_appSettings.midiPlayerProgram));
     auto apply = [this](int index) {
         if (index < 0)
             return;
@@ -271,8 +282,9 @@ void MidiPlayer::listenTo(int index)
     if (index < 0)
         return;
     const QString name = cboDevice->itemText(index);
-    lblMessage->setText(input->openPort(static_cast<unsigned>(index)) ? tr("Listening to %1").arg(name)
-                                                                      : tr("<b>Couldn't open %1</b>").arg(name));
+    lblMessage->setText(input->openPort(static_cast<unsigned>(index))
+                            ? tr("Listening to %1").arg(name)
+                            : tr("<b>Couldn't open %1</b>").arg(name));
 }
 
 void MidiPlayer::onNoteOn(int note, int velocity)
@@ -300,10 +312,13 @@ splitchords::Key MidiPlayer::chordKey() const
 void MidiPlayer::playChord(int note, float velocity)
 {
     const splitchords::Key key = chordKey();
-    const auto chord = splitchords::chordFor(note, key, chkSevenths->isChecked(), cboSplit->currentData().toInt());
+    const auto chord =
+        splitchords::chordFor(note, key, chkSevenths->isChecked(), cboSplit->currentData().toInt());
     if (!chord) {
-        lblNote->setText(tr("No chord on <b>%1</b> in %2")
-                             .arg(QString::fromStdString(music::noteFromMidi(note, key.keySignature).name), cboKey->currentText()));
+        lblNote->setText(
+            tr("No chord on <b>%1</b> in %2")
+                .arg(QString::fromStdString(music::noteFromMidi(note, key.keySignature).name),
+                     cboKey->currentText()));
         return;
     }
     std::vector<long> notes(chord->notes.begin(), chord->notes.end());
@@ -332,8 +347,8 @@ void MidiPlayer::onNoteOff(int note)
 void MidiPlayer::applyChords()
 {
     const bool on = chkChords->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(cboSplit), static_cast<QWidget*>(lblKey), static_cast<QWidget*>(cboKey),
-                       static_cast<QWidget*>(chkSevenths)})
+    for (QWidget* w : {static_cast<QWidget*>(cboSplit), static_cast<QWidget*>(lblKey),
+                       static_cast<QWidget*>(cboKey), static_cast<QWidget*>(chkSevenths)})
         w->setEnabled(on);
     g_appSettings.midiPlayerChords = on;
     g_appSettings.midiPlayerSplitNote = cboSplit->currentData().toInt();
@@ -344,7 +359,8 @@ void MidiPlayer::applyChords()
 
 void MidiPlayer::applyMetronome()
 {
-    const auto& signature = timeSignatures()[static_cast<std::size_t>(std::max(cboTimeSignature->currentIndex(), 0))];
+    const auto& signature =
+        timeSignatures()[static_cast<std::size_t>(std::max(cboTimeSignature->currentIndex(), 0))];
     g_appSettings.midiPlayerTimeSignature = signature.text;
     g_appSettings.midiPlayerBpm = spnTempo->value();
     if (cmdMetronome->isChecked()) {

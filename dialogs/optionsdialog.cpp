@@ -38,9 +38,7 @@ QLabel* wrappedLabel(QWidget* parent, const QString& text)
 
 } // namespace
 
-OptionsDialog::OptionsDialog(QWidget* parent)
-    : QDialog(parent)
-    , detector(new MidiDetector(this))
+OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent), detector(new MidiDetector(this))
 {
     setWindowTitle(tr("Pelicorda - Settings"));
     tabs = new QTabWidget(this);
@@ -67,7 +65,8 @@ OptionsDialog::OptionsDialog(QWidget* parent)
         if (played >= 0)
             cboMidiDevice->setCurrentIndex(played);
         rdoMidi->setChecked(true);
-        lblInstructions->setText(tr("<b>Detected device!</b><br><br>The detected MIDI device has been selected in the<br>drop-down list above."));
+        lblInstructions->setText(tr("<b>Detected device!</b><br><br>The detected MIDI device has "
+                                    "been selected in the<br>drop-down list above."));
     });
     connect(detector, &MidiDetector::timedOut, this, [this] {
         cmdDetectMidi->setEnabled(true);
@@ -81,7 +80,8 @@ OptionsDialog::~OptionsDialog() = default;
 bool OptionsDialog::isWaylandSession()
 {
     return !qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty() ||
-           qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
+           qEnvironmentVariable("XDG_SESSION_TYPE")
+                   .compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
 }
 
 QWidget* OptionsDialog::buildSignalInTab()
@@ -101,7 +101,8 @@ QWidget* OptionsDialog::buildSignalInTab()
     lblInstructions = new QLabel(page);
     lblInstructions->setObjectName(QStringLiteral("lblInstructions"));
     lblInstructions->setTextFormat(Qt::RichText);
-    connect(cboAudioDevice, &QComboBox::activated, rdoAudio, [this] { rdoAudio->setChecked(true); });
+    connect(cboAudioDevice, &QComboBox::activated, rdoAudio,
+            [this] { rdoAudio->setChecked(true); });
     connect(cboMidiDevice, &QComboBox::activated, rdoMidi, [this] { rdoMidi->setChecked(true); });
     connect(cmdDetectMidi, &QPushButton::clicked, this, &OptionsDialog::onDetectMidiClicked);
 
@@ -123,7 +124,8 @@ QWidget* OptionsDialog::buildAudioOutTab()
     sldVolume = new QSlider(Qt::Horizontal, page);
     sldVolume->setObjectName(QStringLiteral("sldVolume"));
     sldVolume->setRange(0, 100);
-    sldVolume->setToolTip(tr("Only affects the \"right\" and \"wrong\" sounds when you play a note"));
+    sldVolume->setToolTip(
+        tr("Only affects the \"right\" and \"wrong\" sounds when you play a note"));
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(new QLabel(tr("Sound effects volume"), page));
     layout->addWidget(sldVolume);
@@ -134,16 +136,24 @@ QWidget* OptionsDialog::buildAudioOutTab()
 QWidget* OptionsDialog::buildGuitarTab()
 {
     auto* page = new QWidget(this);
-    chkFretboard = checkBox(page, "chkFretboard", tr("Learn the fretboard: show a fretboard instead of the staff"));
-    chkNameStrings = checkBox(page, "chkNameStrings",
-                              tr("Show which string to play each note on (e.g. \"Play Eb on the A string\")"),
-                              tr("Turn this off once you know your way around. A question then only says which one of the note in your box, if there's more than one."));
-    chkGuitarNotation = checkBox(page, "chkGuitarNotation",
-                                 tr("Use guitar notation (octave clef, i.e. transposed) for guitar and bass guitar"));
+    chkFretboard = checkBox(page, "chkFretboard",
+                            tr("Learn the fretboard: show a fretboard instead of the staff"));
+    chkNameStrings =
+        checkBox(page, "chkNameStrings",
+                 tr("Show which string to play each note on (e.g. \"Play Eb on the A string\")"),
+                 tr("Turn this off once you know your way around. A question then only says which "
+                    "one of the note in your box, if there's more than one."));
+    chkGuitarNotation = checkBox(
+        page, "chkGuitarNotation",
+        tr("Use guitar notation (octave clef, i.e. transposed) for guitar and bass guitar"));
     connect(chkFretboard, &QCheckBox::toggled, chkNameStrings, &QWidget::setEnabled);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(chkFretboard);
-    layout->addWidget(wrappedLabel(page, tr("For learning where the notes are on the neck, without reading music. Each question names a note and where to find it, and what you play is shown on the fretboard. For guitar and bass guitar; Melodies and Key signatures still use the staff.")));
+    layout->addWidget(wrappedLabel(
+        page,
+        tr("For learning where the notes are on the neck, without reading music. Each question "
+           "names a note and where to find it, and what you play is shown on the fretboard. For "
+           "guitar and bass guitar; Melodies and Key signatures still use the staff.")));
     layout->addWidget(chkNameStrings);
     layout->addWidget(chkGuitarNotation);
     layout->addStretch(1);
@@ -153,15 +163,28 @@ QWidget* OptionsDialog::buildGuitarTab()
 QWidget* OptionsDialog::buildMiscellaneousTab()
 {
     auto* page = new QWidget(this);
-    chkNoteName = checkBox(page, "chkNoteName",
-                           tr("Name the note shown on the staff (e.g. \"Play C4\") (applies to staff view only)"),
-                           tr("Uncheck to practise reading: \"Play C4\" is left out, but instructions, and notes the staff doesn't show, still appear. Fretboard view always names the note."));
-    chkTuningFeedback = checkBox(page, "chkTuningFeedback", tr("Display how in tune each right answer was"),
-                                 tr("Beside the note name, after each right answer, e.g. \"That note was a bit flat (20 cents)\". Audio input only, as MIDI notes are always in tune."));
-    chkMajorDominant = checkBox(page, "chkMajorDominant", tr("Chords in a minor key: play V as major (e.g. G in C minor, not Gm)"),
-                                tr("For the Chords mode and the mini MIDI player's chords. On, V takes harmonic minor's raised 7th, as in most classical, pop and jazz (G or G7 in C minor). Off, it stays in natural minor, as rock and blues often have (Gm or Gm7)."));
-    chkShowScale = checkBox(page, "chkShowScale", tr("Show the scale's notes on the fretboard, or on piano keys under the staff"),
-                            tr("For learning a scale from scratch: its notes in your box are ringed, the root's ring thicker, on the fretboard in fretboard view, or else on piano keys under the staff. In endless sessions of Random notes, Step by step (its notes so far), Ear training, Echo, Scales and Intervals. Also Tools > Show Scale."));
+    chkNoteName = checkBox(
+        page, "chkNoteName",
+        tr("Name the note shown on the staff (e.g. \"Play C4\") (applies to staff view only)"),
+        tr("Uncheck to practise reading: \"Play C4\" is left out, but instructions, and notes the "
+           "staff doesn't show, still appear. Fretboard view always names the note."));
+    chkTuningFeedback =
+        checkBox(page, "chkTuningFeedback", tr("Display how in tune each right answer was"),
+                 tr("Beside the note name, after each right answer, e.g. \"That note was a bit "
+                    "flat (20 cents)\". Audio input only, as MIDI notes are always in tune."));
+    chkMajorDominant =
+        checkBox(page, "chkMajorDominant",
+                 tr("Chords in a minor key: play V as major (e.g. G in C minor, not Gm)"),
+                 tr("For the Chords mode and the mini MIDI player's chords. On, V takes harmonic "
+                    "minor's raised 7th, as in most classical, pop and jazz (G or G7 in C minor). "
+                    "Off, it stays in natural minor, as rock and blues often have (Gm or Gm7)."));
+    chkShowScale = checkBox(
+        page, "chkShowScale",
+        tr("Show the scale's notes on the fretboard, or on piano keys under the staff"),
+        tr("For learning a scale from scratch: its notes in your box are ringed, the root's ring "
+           "thicker, on the fretboard in fretboard view, or else on piano keys under the staff. In "
+           "endless sessions of Random notes, Step by step (its notes so far), Ear training, Echo, "
+           "Scales and Intervals. Also Tools > Show Scale."));
     lblScaleLabels = new QLabel(tr("Label them with:"), page);
     cboScaleLabels = new QComboBox(page);
     cboScaleLabels->setObjectName(QStringLiteral("cboScaleLabels"));
@@ -186,7 +209,10 @@ QWidget* OptionsDialog::buildMiscellaneousTab()
 QWidget* OptionsDialog::buildUpdatesTab()
 {
     auto* page = new QWidget(this);
-    auto* current = new QLabel(tr("This version: %1").arg(QString::fromStdString(version::displayVersion(version::kCurrent))), page);
+    auto* current =
+        new QLabel(tr("This version: %1")
+                       .arg(QString::fromStdString(version::displayVersion(version::kCurrent))),
+                   page);
     current->setObjectName(QStringLiteral("lblThisVersion"));
     lblLatestVersion = new QLabel(tr("Latest version: not checked yet"), page);
     lblLatestVersion->setObjectName(QStringLiteral("lblLatestVersion"));
@@ -201,7 +227,8 @@ QWidget* OptionsDialog::buildUpdatesTab()
         updates->check();
         showUpdateStatus();
     });
-    chkCheckUpdates = checkBox(page, "chkCheckUpdates", tr("Check for updates when Pelicorda starts"));
+    chkCheckUpdates =
+        checkBox(page, "chkCheckUpdates", tr("Check for updates when Pelicorda starts"));
     auto* row = new QHBoxLayout;
     row->addWidget(lblLatestVersion);
     row->addStretch(1);
@@ -210,7 +237,9 @@ QWidget* OptionsDialog::buildUpdatesTab()
     layout->addWidget(current);
     layout->addLayout(row);
     layout->addWidget(chkCheckUpdates);
-    layout->addWidget(wrappedLabel(page, tr("The check asks Pelicorda's server for the number of the latest version. It sends nothing but the version you use.")));
+    layout->addWidget(
+        wrappedLabel(page, tr("The check asks Pelicorda's server for the number of the latest "
+                              "version. It sends nothing but the version you use.")));
     layout->addStretch(1);
     return page;
 }
@@ -241,11 +270,13 @@ void OptionsDialog::showUpdateStatus()
         lblLatestVersion->setText(tr("Latest version: %1 (you're up to date)").arg(latest));
         break;
     case Status::UpdateAvailable:
-        lblLatestVersion->setText(tr("Latest version: %1 (<a href=\"%2\">download</a>)")
-                                      .arg(latest, updates->downloadPage().toString(QUrl::FullyEncoded)));
+        lblLatestVersion->setText(
+            tr("Latest version: %1 (<a href=\"%2\">download</a>)")
+                .arg(latest, updates->downloadPage().toString(QUrl::FullyEncoded)));
         break;
     case Status::Failed:
-        lblLatestVersion->setText(tr("Latest version: %1 couldn't be reached").arg(updates->serverName().toHtmlEscaped()));
+        lblLatestVersion->setText(tr("Latest version: %1 couldn't be reached")
+                                      .arg(updates->serverName().toHtmlEscaped()));
         break;
     }
     cmdCheckNow->setEnabled(updates && status != Status::Checking);
@@ -254,9 +285,13 @@ void OptionsDialog::showUpdateStatus()
 QWidget* OptionsDialog::buildWaylandTab()
 {
     auto* page = new QWidget(this);
-    auto* about = wrappedLabel(page, tr("<p>Under Wayland a window can't choose its place on the screen, so Pelicorda can't reopen where you left it (its size is kept).</p>"
-                                        "<p>Pelicorda can run under XWayland instead, which keeps its place, but text may look blurry on scaled displays. "
-                                        "This needs XWayland and Qt's X11 support libraries, and takes effect after a restart.</p>"));
+    auto* about =
+        wrappedLabel(page, tr("<p>Under Wayland a window can't choose its place on the screen, so "
+                              "Pelicorda can't reopen where you left it (its size is kept).</p>"
+                              "<p>Pelicorda can run under XWayland instead, which keeps its place, "
+                              "but text may look blurry on scaled displays. "
+                              "This needs XWayland and Qt's X11 support libraries, and takes "
+                              "effect after a restart.</p>"));
     about->setTextFormat(Qt::RichText);
     chkXWayland = checkBox(page, "chkXWayland", tr("Force XWayland (requires app restart)"));
     auto* layout = new QVBoxLayout(page);
@@ -295,7 +330,8 @@ void OptionsDialog::populateAudioDevices()
     cboAudioDevice->clear();
     for (const auto& name : AudioCapture::recordingDeviceNames())
         cboAudioDevice->addItem(QString::fromStdString(name));
-    const int stored = cboAudioDevice->findText(QString::fromStdString(g_appSettings.audioDeviceName));
+    const int stored =
+        cboAudioDevice->findText(QString::fromStdString(g_appSettings.audioDeviceName));
     if (stored >= 0)
         cboAudioDevice->setCurrentIndex(stored);
 }
@@ -306,7 +342,8 @@ void OptionsDialog::populateMidiDevices()
     MidiInput ports;
     for (const QString& name : ports.portNames())
         cboMidiDevice->addItem(name, name);
-    const int stored = cboMidiDevice->findData(QString::fromStdString(g_appSettings.midiDeviceName));
+    const int stored =
+        cboMidiDevice->findData(QString::fromStdString(g_appSettings.midiDeviceName));
     if (stored >= 0)
         cboMidiDevice->setCurrentIndex(stored);
 }

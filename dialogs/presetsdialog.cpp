@@ -11,12 +11,13 @@
 #include <QVBoxLayout>
 
 Presets::Presets(QWidget* parent, const Preset& store)
-    : QDialog(parent)
-    , entries(store.getAllSorted())
+    : QDialog(parent), entries(store.getAllSorted())
 {
     setWindowTitle(tr("Presets"));
     setFixedSize(725, 336);
-    auto* about = new QLabel(tr("\"Presets\" are a quick way to choose recent key, scale, instrument, and box selections."), this);
+    auto* about = new QLabel(tr("\"Presets\" are a quick way to choose recent key, scale, "
+                                "instrument, and box selections."),
+                             this);
     about->setWordWrap(true);
     tree = new QTreeWidget(this);
     tree->setObjectName(QStringLiteral("treePresets"));
@@ -26,7 +27,8 @@ Presets::Presets(QWidget* parent, const Preset& store)
         const PresetEntry& e = entries[i];
         const QString lastUsed = e.lastUsedMs == 0
                                      ? tr("Never")
-                                     : QDateTime::fromMSecsSinceEpoch(e.lastUsedMs).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+                                     : QDateTime::fromMSecsSinceEpoch(e.lastUsedMs)
+                                           .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
         auto* row = new QTreeWidgetItem(
             tree, {QString::fromStdString(music::keyFromScale(e.key.scale, e.key.keySignature)),
                    QString::fromStdString(music::scaleTypeToString(e.key.scale)),

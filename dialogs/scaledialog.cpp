@@ -10,11 +10,14 @@ namespace {
 
 // The chooser's order: Jazz Minor stands with the minor scales, before the modes.
 constexpr music::ScaleType kOrder[] = {
-    music::ScaleType::Chromatic,      music::ScaleType::MinorPentatonic, music::ScaleType::MajorPentatonic,
-    music::ScaleType::MinorBlues,     music::ScaleType::MajorBlues,      music::ScaleType::Major,
-    music::ScaleType::NaturalMinor,   music::ScaleType::HarmonicMinor,   music::ScaleType::MelodicMinor,
-    music::ScaleType::JazzMinor,      music::ScaleType::Dorian,          music::ScaleType::Phrygian,
-    music::ScaleType::Lydian,         music::ScaleType::Mixolydian,      music::ScaleType::Locrian,
+    music::ScaleType::Chromatic,       music::ScaleType::MinorPentatonic,
+    music::ScaleType::MajorPentatonic, music::ScaleType::MinorBlues,
+    music::ScaleType::MajorBlues,      music::ScaleType::Major,
+    music::ScaleType::NaturalMinor,    music::ScaleType::HarmonicMinor,
+    music::ScaleType::MelodicMinor,    music::ScaleType::JazzMinor,
+    music::ScaleType::Dorian,          music::ScaleType::Phrygian,
+    music::ScaleType::Lydian,          music::ScaleType::Mixolydian,
+    music::ScaleType::Locrian,
 };
 
 QString text(const std::string& s)
@@ -25,9 +28,7 @@ QString text(const std::string& s)
 } // namespace
 
 ScaleDialog::ScaleDialog(music::ScaleType scale, int keyFifths, bool keepTonic, QWidget* parent)
-    : QDialog(parent)
-    , openingScale(scale)
-    , openingFifths(keyFifths)
+    : QDialog(parent), openingScale(scale), openingFifths(keyFifths)
 {
     setWindowTitle(tr("Select Scale"));
     resize(420, 420);
@@ -70,7 +71,8 @@ ScaleDialog::ScaleDialog(music::ScaleType scale, int keyFifths, bool keepTonic, 
             lstScale->setCurrentItem(item);
     }
     // Every scale in view without scrolling.
-    lstScale->setMinimumHeight(lstScale->sizeHintForRow(0) * lstScale->count() + 2 * lstScale->frameWidth());
+    lstScale->setMinimumHeight(lstScale->sizeHintForRow(0) * lstScale->count() +
+                               2 * lstScale->frameWidth());
     (keepTonic ? optKeepTonic : optKeepKeySignature)->setChecked(true);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -114,7 +116,8 @@ void ScaleDialog::updateTonicChoice()
 {
     const music::ScaleType chosen = scale();
     const int k = openingFifths;
-    if (music::keySignatureToRootPitchClass(k, openingScale) == music::keySignatureToRootPitchClass(k, chosen)) {
+    if (music::keySignatureToRootPitchClass(k, openingScale) ==
+        music::keySignatureToRootPitchClass(k, chosen)) {
         widgetTonic->hide(); // the scale starts on the same note: nothing to ask
         return;
     }
@@ -124,10 +127,11 @@ void ScaleDialog::updateTonicChoice()
     const QString newTonic = text(music::keyFromScale(chosen, k));
     const int k2 = keySignatureKeepingTonic();
     const QString keptTonic = text(music::keyFromScale(chosen, k2));
-    lblTonic->setText(tr("With the current key signature (%1), this scale starts on %2, not %3. Which do you want?")
+    lblTonic->setText(tr("With the current key signature (%1), this scale starts on %2, not %3. "
+                         "Which do you want?")
                           .arg(text(music::keySignatureName(k)), newTonic, oldTonic));
     optKeepTonic->setText(tr("%1 %2, keeping %3 as the root (%4)")
                               .arg(keptTonic, name, oldTonic, text(music::keySignatureName(k2))));
-    optKeepKeySignature->setText(
-        tr("%1 %2, keeping the key signature (%3)").arg(newTonic, name, text(music::keySignatureName(k))));
+    optKeepKeySignature->setText(tr("%1 %2, keeping the key signature (%3)")
+                                     .arg(newTonic, name, text(music::keySignatureName(k))));
 }

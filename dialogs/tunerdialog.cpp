@@ -19,7 +19,8 @@ namespace {
 constexpr int kCentre = 50; // the slider's value for a note in tune: cents + 50
 constexpr auto kSliderStyle =
     "QSlider::groove:horizontal {    height: 6px;    background: #808080;    border-radius: 3px;}"
-    "QSlider::handle:horizontal {    background: %1;    border: %2;    width: 16px;    height: 16px;    "
+    "QSlider::handle:horizontal {    background: %1;    border: %2;    width: 16px;    height: "
+    "16px;    "
     "margin: -6px 0;    border-radius: 8px;}";
 
 QLabel* valueLabel(QWidget* parent, const char* name, int pointSize)
@@ -35,8 +36,7 @@ QLabel* valueLabel(QWidget* parent, const char* name, int pointSize)
 
 } // namespace
 
-TunerDialog::TunerDialog(PitchSignals* source, QWidget* parent)
-    : QDialog(parent)
+TunerDialog::TunerDialog(PitchSignals* source, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(tr("Tuner"));
     setFixedSize(400, 240);
@@ -67,8 +67,10 @@ TunerDialog::TunerDialog(PitchSignals* source, QWidget* parent)
     layout->addSpacing(fontMetrics().height() + 16); // room for "In Tune" under the band
     layout->addWidget(cmdClose, 0, Qt::AlignRight);
 
-    connect(source, &PitchSignals::pitchDetected, this, &TunerDialog::onPitchDetected, Qt::UniqueConnection);
-    connect(source, &PitchSignals::noSoundDetected, this, &TunerDialog::noSoundDetected, Qt::UniqueConnection);
+    connect(source, &PitchSignals::pitchDetected, this, &TunerDialog::onPitchDetected,
+            Qt::UniqueConnection);
+    connect(source, &PitchSignals::noSoundDetected, this, &TunerDialog::noSoundDetected,
+            Qt::UniqueConnection);
     hslTuner->installEventFilter(this);
     setHandleVisible(true);
     lblNoteName->clear();
@@ -109,9 +111,10 @@ void TunerDialog::noSoundDetected()
 void TunerDialog::setHandleVisible(bool visible)
 {
     handleVisible = visible;
-    hslTuner->setStyleSheet(QString::fromLatin1(kSliderStyle)
-                                .arg(QLatin1String(visible ? "#3399ff" : "transparent"),
-                                     QLatin1String(visible ? "1px solid #555" : "1px solid transparent")));
+    hslTuner->setStyleSheet(
+        QString::fromLatin1(kSliderStyle)
+            .arg(QLatin1String(visible ? "#3399ff" : "transparent"),
+                 QLatin1String(visible ? "1px solid #555" : "1px solid transparent")));
 }
 
 bool TunerDialog::eventFilter(QObject* watched, QEvent* event)
@@ -144,9 +147,12 @@ int TunerDialog::xForSliderValue(int value) const
     option.sliderPosition = value;
     option.sliderValue = value;
     option.tickPosition = hslTuner->tickPosition();
-    const QRect groove = hslTuner->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, hslTuner);
-    const QRect handle = hslTuner->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, hslTuner);
-    const int x = QStyle::sliderPositionFromValue(option.minimum, option.maximum, value, groove.width() - handle.width()) +
+    const QRect groove = hslTuner->style()->subControlRect(QStyle::CC_Slider, &option,
+                                                           QStyle::SC_SliderGroove, hslTuner);
+    const QRect handle = hslTuner->style()->subControlRect(QStyle::CC_Slider, &option,
+                                                           QStyle::SC_SliderHandle, hslTuner);
+    const int x = QStyle::sliderPositionFromValue(option.minimum, option.maximum, value,
+                                                  groove.width() - handle.width()) +
                   handle.width() / 2 + groove.left();
     return hslTuner->mapTo(this, QPoint(x, 0)).x();
 }
@@ -159,7 +165,8 @@ void TunerDialog::paintEvent(QPaintEvent* event)
     const QRect slider = hslTuner->geometry();
     const int left = xForSliderValue(kCentre - kInTuneCents);
     const int right = xForSliderValue(kCentre + kInTuneCents) - 1;
-    painter.fillRect(QRect(QPoint(left, slider.top() - 2), QPoint(right, slider.bottom() + 2)), QColor(0, 180, 0, 60));
+    painter.fillRect(QRect(QPoint(left, slider.top() - 2), QPoint(right, slider.bottom() + 2)),
+                     QColor(0, 180, 0, 60));
 
     painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
     for (int value = 0; value <= 100; value += 10) {
@@ -168,6 +175,7 @@ void TunerDialog::paintEvent(QPaintEvent* event)
         painter.drawLine(x, slider.bottom(), x, slider.bottom() + 10);
     }
     painter.setPen(palette().color(QPalette::WindowText));
-    const QRect caption(left - 60, slider.bottom() + 12, right - left + 120, fontMetrics().height());
+    const QRect caption(left - 60, slider.bottom() + 12, right - left + 120,
+                        fontMetrics().height());
     painter.drawText(caption, Qt::AlignHCenter | Qt::AlignVCenter, tr("In Tune"));
 }

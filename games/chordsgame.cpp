@@ -23,21 +23,19 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
 std::vector<music::Chord> ofDegree(const std::vector<music::Chord>& chords, int degree)
 {
     std::vector<music::Chord> kept;
-    std::copy_if(chords.begin(), chords.end(), std::back_inserter(kept), [degree](const auto& c) { return c.degree == degree; });
+    std::copy_if(chords.begin(), chords.end(), std::back_inserter(kept),
+                 [degree](const auto& c) { return c.degree == degree; });
     return kept;
 }
 
 } // namespace
 
-ChordsGame::ChordsGame()
-    : generator(std::random_device{}())
-{
-}
+ChordsGame::ChordsGame() : generator(std::random_device{}()) {}
 
 const std::vector<ChordsGame::Progression>& ChordsGame::progressions()
 {
     static const std::vector<Progression> all = {
-        {"I\u2013IV\u2013V\u2013I", {0, 3, 4, 0}}, {"ii\u2013V\u2013I", {1, 4, 0}},
+        {"I\u2013IV\u2013V\u2013I", {0, 3, 4, 0}},  {"ii\u2013V\u2013I", {1, 4, 0}},
         {"I\u2013vi\u2013IV\u2013V", {0, 5, 3, 4}}, {"I\u2013V\u2013vi\u2013IV", {0, 4, 5, 3}},
         {"I\u2013vi\u2013ii\u2013V", {0, 5, 1, 4}}, {"vi\u2013ii\u2013V\u2013I", {5, 1, 4, 0}},
     };
@@ -49,11 +47,12 @@ music::ScaleType ChordsGame::chordScale(music::ScaleType scale)
     return music::chordScale(scale);
 }
 
-std::vector<music::Chord> ChordsGame::diatonicChords(const QuestionScope& scope, ChordKind kind, bool inversions,
-                                                     bool majorDominant)
+std::vector<music::Chord> ChordsGame::diatonicChords(const QuestionScope& scope, ChordKind kind,
+                                                     bool inversions, bool majorDominant)
 {
-    auto lists = music::chordLists(chordScale(scope.scale), scope.keySignature, scope.lowMidi, scope.highMidi,
-                                   music::chordSizes(kind), inversions, majorDominant);
+    auto lists =
+        music::chordLists(chordScale(scope.scale), scope.keySignature, scope.lowMidi,
+                          scope.highMidi, music::chordSizes(kind), inversions, majorDominant);
     return lists.inside.empty() ? std::move(lists.bassInside) : std::move(lists.inside);
 }
 
@@ -67,7 +66,8 @@ void ChordsGame::setOptions(const GameOptions& o)
     kind = static_cast<ChordKind>(std::clamp(o.chordKind, 0, 2));
     inversions = o.chordInversions;
     upAndDown = o.chordUpAndDown;
-    progression = std::clamp(o.chordProgression, 0, kFirstProgression + static_cast<int>(progressions().size()) - 1);
+    progression = std::clamp(o.chordProgression, 0,
+                             kFirstProgression + static_cast<int>(progressions().size()) - 1);
     notesHidden = o.chordNotesHidden;
     majorDominant = o.chordMajorDominant;
 }
@@ -82,7 +82,9 @@ music::Chord ChordsGame::pickChord(const QuestionScope& scope)
     auto candidates = diatonicChords(scope, kind, inversions, majorDominant);
     if (candidates.empty())
         throw std::runtime_error(kNoNotes);
-    const auto rootClass = [](const Chord& c) { return music::pitchClassOf(static_cast<long>(music::rootPosition(c).front())); };
+    const auto rootClass = [](const Chord& c) {
+        return music::pitchClassOf(static_cast<long>(music::rootPosition(c).front()));
+    };
     if (lastRootPitchClass) {
         auto others = candidates;
         std::erase_if(others, [&](const Chord& c) { return rootClass(c) == *lastRootPitchClass; });
@@ -90,26 +92,30 @@ music::Chord ChordsGame::pickChord(const QuestionScope& scope)
             candidates = std::move(others);
     }
     // Sevenths are as likely as triads, however many more triads the range holds.
-    const bool hasTriads = std::any_of(candidates.begin(), candidates.end(), [](const Chord& c) { return c.notes.size() == 3; });
-    const bool hasSevenths = std::any_of(candidates.begin(), candidates.end(), [](const Chord& c) { return c.notes.size() == 4; });
+    const bool hasTriads = std::any_of(candidates.begin(), candidates.end(),
+                                       [](const Chord& c) { return c.notes.size() == 3; });
+    const bool hasSevenths = std::any_of(candidates.begin(), candidates.end(),
+                                         [](const Chord& c) { return c.notes.size() == 4; });
     if (hasTriads && hasSevenths) {
         const std::size_t size = coinFlip() ? 4 : 3;
         std::erase_if(candidates, [size](const Chord& c) { return c.notes.size() != size; });
     }
-    const Chord chosen = candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(generator)];
+    const Chord chosen =
+        candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(generator)];
     lastRootPitchClass = rootClass(chosen);
     return chosen;
 }
 
-std::vector<music::Chord> ChordsGame::placeProgression(const QuestionScope& scope, const std::vector<int>& degrees)
+std::vector<music::Chord> ChordsGame::placeProgression(const QuestionScope& scope,
+                                                       const std::vector<int>& degrees)
 {
     std::vector<int> sizes = music::chordSizes(kind);
     if (sizes.size() > 1)
         sizes = {coinFlip() ? 4 : 3};
     const music::ScaleType scale = chordScale(scope.scale);
     auto lists = [&](int widen) {
-        return music::chordLists(scale, scope.keySignature, scope.lowMidi - widen, scope.highMidi + widen, sizes, inversions,
-                                 majorDominant);
+        return music::chordLists(scale, scope.keySignature, scope.lowMidi - widen,
+                                 scope.highMidi + widen, sizes, inversions, majorDominant);
     };
     const music::ChordLists inRange = lists(0);
 
@@ -125,18 +131,22 @@ std::vector<music::Chord> ChordsGame::placeProgression(const QuestionScope& scop
         if (!placed.empty()) {
             const Chord& previous = placed.back();
             // The next chord must not begin on the note still sounding.
-            const std::int64_t sounding = upAndDown ? previous.notes.front() : previous.notes.back();
+            const std::int64_t sounding =
+                upAndDown ? previous.notes.front() : previous.notes.back();
             auto others = candidates;
             std::erase_if(others, [&](const Chord& c) { return c.notes.front() == sounding; });
             if (!others.empty())
                 candidates = std::move(others);
-            auto distance = [&](const Chord& c) { return std::llabs(c.notes.front() - previous.notes.front()); };
+            auto distance = [&](const Chord& c) {
+                return std::llabs(c.notes.front() - previous.notes.front());
+            };
             long long nearest = std::numeric_limits<long long>::max();
             for (const Chord& c : candidates)
                 nearest = std::min(nearest, distance(c));
             std::erase_if(candidates, [&](const Chord& c) { return distance(c) != nearest; });
         }
-        placed.push_back(candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(generator)]);
+        placed.push_back(candidates[std::uniform_int_distribution<std::size_t>(
+            0, candidates.size() - 1)(generator)]);
     }
     return placed;
 }
@@ -146,15 +156,20 @@ Question ChordsGame::makeQuestion(const QuestionScope& scope)
     int chosen = progression;
     if (chosen == 1) {
         std::vector<int> choices;
-        for (int p = kFirstProgression; p < kFirstProgression + static_cast<int>(progressions().size()); ++p)
+        for (int p = kFirstProgression;
+             p < kFirstProgression + static_cast<int>(progressions().size()); ++p)
             if (p != lastProgression)
                 choices.push_back(p);
-        chosen = choices[std::uniform_int_distribution<std::size_t>(0, choices.size() - 1)(generator)];
+        chosen =
+            choices[std::uniform_int_distribution<std::size_t>(0, choices.size() - 1)(generator)];
     }
     lastProgression = chosen;
     const std::vector<Chord> chords =
-        chosen == 0 ? std::vector<Chord>{pickChord(scope)}
-                    : placeProgression(scope, progressions()[static_cast<std::size_t>(chosen - kFirstProgression)].degrees);
+        chosen == 0
+            ? std::vector<Chord>{pickChord(scope)}
+            : placeProgression(
+                  scope,
+                  progressions()[static_cast<std::size_t>(chosen - kFirstProgression)].degrees);
 
     const int k = scope.keySignature;
     Question q;
@@ -173,7 +188,8 @@ Question ChordsGame::makeQuestion(const QuestionScope& scope)
         numerals.push_back(music::chordNumeral(chord));
     }
     const std::string notesText = joined(names, " ");
-    const std::string key = fmt::format("{} {}", music::keyFromScale(scope.scale, k), music::scaleShortName(scope.scale));
+    const std::string key = fmt::format("{} {}", music::keyFromScale(scope.scale, k),
+                                        music::scaleShortName(scope.scale));
     if (chords.size() == 1) {
         const std::string name = chordName(chords.front(), k);
         q.prompt = fmt::format("Play {}: {}", name, notesText);
@@ -184,7 +200,8 @@ Question ChordsGame::makeQuestion(const QuestionScope& scope)
         const std::string numeralText = joined(numerals, kEnDash);
         const std::string symbolText = joined(symbols, " ");
         q.prompt = fmt::format("Play {}: {}", numeralText, symbolText);
-        hiddenPrompt = fmt::format("Play {} in {}, each chord from the note shown", numeralText, key);
+        hiddenPrompt =
+            fmt::format("Play {} in {}, each chord from the note shown", numeralText, key);
         chordInKey = fmt::format("{} in {}", numeralText, key);
         answeredPrompt = fmt::format("That was {}: {}", numeralText, symbolText);
     }
@@ -210,7 +227,8 @@ std::string ChordsGame::prompt() const
     if (isAnswered())
         return answeredPrompt;
     if (fretboardGuide() && position() < q->notes.size())
-        return fmt::format(chordStarts.size() == 1 ? fmt::runtime("Play {}, from {}") : fmt::runtime("Play {}, this chord from {}"),
+        return fmt::format(chordStarts.size() == 1 ? fmt::runtime("Play {}, from {}")
+                                                   : fmt::runtime("Play {}, this chord from {}"),
                            chordInKey, describeNote(q->notes[chordStart()]));
     return hiddenPrompt;
 }

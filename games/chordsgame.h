@@ -27,8 +27,8 @@ public:
 
     static music::ScaleType chordScale(music::ScaleType scale);
     // The chords wholly inside the scope's range, or else those with their bass inside it.
-    static std::vector<Chord> diatonicChords(const QuestionScope& scope, ChordKind kind, bool inversions,
-                                             bool majorDominant);
+    static std::vector<Chord> diatonicChords(const QuestionScope& scope, ChordKind kind,
+                                             bool inversions, bool majorDominant);
     static std::string chordName(const Chord& chord, int keySignature);
 
     // The named progressions: the chooser's entries from index 2, and their scale degrees.
@@ -46,7 +46,8 @@ protected:
 
 private:
     Chord pickChord(const QuestionScope& scope);
-    std::vector<Chord> placeProgression(const QuestionScope& scope, const std::vector<int>& degrees);
+    std::vector<Chord> placeProgression(const QuestionScope& scope,
+                                        const std::vector<int>& degrees);
     // The first note of the chord being played.
     std::uint64_t chordStart() const;
     bool coinFlip();

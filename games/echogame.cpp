@@ -12,19 +12,18 @@ constexpr int kFifth = 7;
 
 } // namespace
 
-EchoGame::EchoGame()
-    : generator(std::random_device{}())
-{
-}
+EchoGame::EchoGame() : generator(std::random_device{}()) {}
 
 void EchoGame::setOptions(const GameOptions& o)
 {
     startLength = std::clamp(o.echoStartLength, 2, 8);
 }
 
-std::vector<std::int64_t> EchoGame::nextNoteChoices(const QuestionScope& scope, std::optional<std::int64_t> previous)
+std::vector<std::int64_t> EchoGame::nextNoteChoices(const QuestionScope& scope,
+                                                    std::optional<std::int64_t> previous)
 {
-    auto notes = music::scaleNotesInRange(scope.scale, scope.keySignature, scope.lowMidi, scope.highMidi);
+    auto notes =
+        music::scaleNotesInRange(scope.scale, scope.keySignature, scope.lowMidi, scope.highMidi);
     if (!previous || notes.size() < 2)
         return notes;
     std::erase(notes, *previous);
@@ -36,7 +35,8 @@ std::vector<std::int64_t> EchoGame::nextNoteChoices(const QuestionScope& scope, 
 
 Question EchoGame::makeQuestion(const QuestionScope& scope)
 {
-    const auto inScope = music::scaleNotesInRange(scope.scale, scope.keySignature, scope.lowMidi, scope.highMidi);
+    const auto inScope =
+        music::scaleNotesInRange(scope.scale, scope.keySignature, scope.lowMidi, scope.highMidi);
     const bool stillFits = std::all_of(phrase.begin(), phrase.end(), [&](std::int64_t n) {
         return std::find(inScope.begin(), inScope.end(), n) != inScope.end();
     });
@@ -46,13 +46,14 @@ Question EchoGame::makeQuestion(const QuestionScope& scope)
     else
         phrase.clear();
     while (phrase.size() < target) {
-        const auto choices =
-            nextNoteChoices(scope, phrase.empty() ? std::nullopt : std::optional<std::int64_t>(phrase.back()));
+        const auto choices = nextNoteChoices(
+            scope, phrase.empty() ? std::nullopt : std::optional<std::int64_t>(phrase.back()));
         if (choices.empty()) {
             phrase.clear();
             throw std::runtime_error("No notes in range for this scale/key");
         }
-        phrase.push_back(choices[std::uniform_int_distribution<std::size_t>(0, choices.size() - 1)(generator)]);
+        phrase.push_back(
+            choices[std::uniform_int_distribution<std::size_t>(0, choices.size() - 1)(generator)]);
     }
     Question q;
     for (const auto midi : phrase)

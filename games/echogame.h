@@ -24,7 +24,8 @@ public:
     std::optional<ScaleMap> scaleMap() const override { return scopeScaleMap(); }
 
     // The notes that may follow `previous`: scale notes in the box within a fifth of it.
-    static std::vector<std::int64_t> nextNoteChoices(const QuestionScope& scope, std::optional<std::int64_t> previous);
+    static std::vector<std::int64_t> nextNoteChoices(const QuestionScope& scope,
+                                                     std::optional<std::int64_t> previous);
 
 protected:
     Question makeQuestion(const QuestionScope& scope) override;

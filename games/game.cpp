@@ -5,10 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-Game::Game()
-    : rng(std::random_device{}())
-{
-}
+Game::Game() : rng(std::random_device{}()) {}
 
 Game::~Game() = default;
 
@@ -116,7 +113,8 @@ AnswerResult Game::answer(const music::Note& played)
 
     if (current->anyOrder) {
         const auto rest = notes.begin() + static_cast<std::ptrdiff_t>(pos);
-        const auto found = std::find_if(rest, notes.end(), [midi](const auto& n) { return n.midi == midi; });
+        const auto found =
+            std::find_if(rest, notes.end(), [midi](const auto& n) { return n.midi == midi; });
         if (found != notes.end()) {
             std::iter_swap(rest, found);
         } else if (std::any_of(notes.begin(), notes.end(),
@@ -187,8 +185,9 @@ std::string Game::describeNote(const music::Note& note) const
 
 ScaleMap Game::scaleMapOf(const QuestionScope& s)
 {
-    return ScaleMap{music::scaleNotesInRange(s.scale, s.keySignature, s.lowMidi, s.highMidi), s.scale,
-                    s.keySignature, music::keySignatureToRootPitchClass(s.keySignature, s.scale)};
+    return ScaleMap{music::scaleNotesInRange(s.scale, s.keySignature, s.lowMidi, s.highMidi),
+                    s.scale, s.keySignature,
+                    music::keySignatureToRootPitchClass(s.keySignature, s.scale)};
 }
 
 std::optional<ScaleMap> Game::scopeScaleMap() const

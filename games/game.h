@@ -95,4 +95,5 @@ private:
 
 // A new game of the mode with `options` applied; null for a mode that has no game. The
 // melodies game plays the tunes of `library`.
-std::unique_ptr<Game> makeGame(GameMode mode, const GameOptions& options, std::vector<Melody> library = {});
+std::unique_ptr<Game> makeGame(GameMode mode, const GameOptions& options,
+                               std::vector<Melody> library = {});

@@ -41,5 +41,6 @@ std::string gameModeChoiceText(const GameModeChoice& choice)
 
 GameMode gameModeFromStored(int stored)
 {
-    return stored >= 0 && stored < kGameModeCount ? static_cast<GameMode>(stored) : GameMode::RandomNotes;
+    return stored >= 0 && stored < kGameModeCount ? static_cast<GameMode>(stored)
+                                                  : GameMode::RandomNotes;
 }

@@ -5,7 +5,8 @@
 #include <array>
 #include <string>
 
-enum class GameMode : int {
+enum class GameMode : int
+{
     RandomNotes = 0,
     EarTraining = 1,
     Intervals = 2,

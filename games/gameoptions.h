@@ -11,24 +11,24 @@ inline constexpr std::array<int, 3> kStepTimeLimitsMs = {2000, 3000, 5000};
 
 struct GameOptions
 {
-    int revealAfterWrong = 3;        // ear training; 0: only once played right
-    int scaleOctaves = 1;            // scales: 1 or 2
+    int revealAfterWrong = 3; // ear training; 0: only once played right
+    int scaleOctaves = 1;     // scales: 1 or 2
     bool scaleUpAndDown = true;
-    int scaleChoice = 0;             // 0 selected, 1 random same tonic, 2 random same key
-    int chordKind = 0;               // 0 triads, 1 sevenths, 2 both
+    int scaleChoice = 0; // 0 selected, 1 random same tonic, 2 random same key
+    int chordKind = 0;   // 0 triads, 1 sevenths, 2 both
     bool chordInversions = false;
     bool chordUpAndDown = false;
-    int chordProgression = 0;        // 0..7
+    int chordProgression = 0; // 0..7
     bool chordNotesHidden = false;
     bool chordMajorDominant = true;
     bool intervalsHeard = true;
-    int intervalDirection = 0;       // 0 up, 1 down, 2 up or down
-    int echoStartLength = 3;         // 2..8
+    int intervalDirection = 0; // 0 up, 1 down, 2 up or down
+    int echoStartLength = 3;   // 2..8
     bool noteHuntWholeInstrument = true;
-    int keySignatureTonic = 0;       // 0 major, 1 minor, 2 either
+    int keySignatureTonic = 0;          // 0 major, 1 minor, 2 either
     int keySignatureMaxAccidentals = 7; // 1..7
-    std::string melodyTune;          // a tune's identifier, or empty for a random tune
-    int stepTimeLimitMs = 3000;      // one of kStepTimeLimitsMs
+    std::string melodyTune;             // a tune's identifier, or empty for a random tune
+    int stepTimeLimitMs = 3000;         // one of kStepTimeLimitsMs
 
     bool operator==(const GameOptions&) const = default;
 };

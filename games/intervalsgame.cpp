@@ -12,8 +12,8 @@ namespace {
 constexpr int kOctave = 12;
 
 constexpr std::array<const char*, kOctave> kIntervalNames = {
-    "minor 2nd",   "major 2nd", "minor 3rd",   "major 3rd", "perfect 4th", "tritone",
-    "perfect 5th", "minor 6th", "major 6th",   "minor 7th", "major 7th",   "octave",
+    "minor 2nd",   "major 2nd", "minor 3rd", "major 3rd", "perfect 4th", "tritone",
+    "perfect 5th", "minor 6th", "major 6th", "minor 7th", "major 7th",   "octave",
 };
 
 std::string withArticle(long semitones)
@@ -22,7 +22,8 @@ std::string withArticle(long semitones)
     return (name == "octave" ? "an " : "a ") + name;
 }
 
-std::vector<IntervalPair> pairsBetween(const QuestionScope& scope, bool up, bool down, int low, int high)
+std::vector<IntervalPair> pairsBetween(const QuestionScope& scope, bool up, bool down, int low,
+                                       int high)
 {
     const auto notes = music::scaleNotesInRange(scope.scale, scope.keySignature, low, high);
     std::vector<IntervalPair> pairs;
@@ -40,10 +41,7 @@ std::vector<IntervalPair> pairsBetween(const QuestionScope& scope, bool up, bool
 
 } // namespace
 
-IntervalsGame::IntervalsGame()
-    : generator(std::random_device{}())
-{
-}
+IntervalsGame::IntervalsGame() : generator(std::random_device{}()) {}
 
 std::string IntervalsGame::intervalName(long semitones)
 {
@@ -77,7 +75,8 @@ Question IntervalsGame::makeQuestion(const QuestionScope& scope)
     for (const auto& pair : pairs)
         bySize[pair.second - pair.first].push_back(pair);
     std::uniform_int_distribution<std::size_t> pickGroup(0, bySize.size() - 1);
-    const auto& group = std::next(bySize.begin(), static_cast<std::ptrdiff_t>(pickGroup(generator)))->second;
+    const auto& group =
+        std::next(bySize.begin(), static_cast<std::ptrdiff_t>(pickGroup(generator)))->second;
     std::uniform_int_distribution<std::size_t> pickPair(0, group.size() - 1);
     const IntervalPair chosen = group[pickPair(generator)];
     lastPair = chosen;

@@ -13,7 +13,12 @@
 #include <utility>
 #include <vector>
 
-enum class IntervalDirection : int { Up = 0, Down = 1, UpOrDown = 2 };
+enum class IntervalDirection : int
+{
+    Up = 0,
+    Down = 1,
+    UpOrDown = 2
+};
 
 using IntervalPair = std::pair<std::int64_t, std::int64_t>; // (first, second) as MIDI numbers
 

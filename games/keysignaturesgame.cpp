@@ -6,10 +6,7 @@
 #include <cctype>
 #include <vector>
 
-KeySignaturesGame::KeySignaturesGame()
-    : generator(std::random_device{}())
-{
-}
+KeySignaturesGame::KeySignaturesGame() : generator(std::random_device{}()) {}
 
 void KeySignaturesGame::setOptions(const GameOptions& o)
 {
@@ -23,11 +20,15 @@ Question KeySignaturesGame::makeQuestion(const QuestionScope& scope)
     for (int k = -maxAccidentals; k <= maxAccidentals; ++k)
         if (k != lastKeySignature)
             candidates.push_back(k);
-    const int k = candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(generator)];
+    const int k =
+        candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(generator)];
     lastKeySignature = k;
-    askMinor = tonicChoice == 1 || (tonicChoice == 2 && std::uniform_real_distribution<double>(0.0, 1.0)(generator) < 0.5);
+    askMinor =
+        tonicChoice == 1 ||
+        (tonicChoice == 2 && std::uniform_real_distribution<double>(0.0, 1.0)(generator) < 0.5);
 
-    const int tonic = music::keySignatureToRootPitchClass(k, askMinor ? music::ScaleType::NaturalMinor : music::ScaleType::Major);
+    const int tonic = music::keySignatureToRootPitchClass(
+        k, askMinor ? music::ScaleType::NaturalMinor : music::ScaleType::Major);
     // The tonic nearest the middle of the range; of two a tritone away, the lower.
     const int middle = (scope.lowMidi + scope.highMidi) / 2;
     const int d = music::pitchClassOf(middle - tonic);

@@ -8,7 +8,8 @@
 #include "games/singlenotegames.h"
 #include "games/stepbystepgame.h"
 
-std::unique_ptr<Game> makeGame(GameMode mode, const GameOptions& options, std::vector<Melody> library)
+std::unique_ptr<Game> makeGame(GameMode mode, const GameOptions& options,
+                               std::vector<Melody> library)
 {
     std::unique_ptr<Game> game;
     switch (mode) {

@@ -8,8 +8,7 @@
 #include <tuple>
 
 MelodiesGame::MelodiesGame(std::vector<Melody> library)
-    : melodies(std::move(library))
-    , generator(std::random_device{}())
+    : melodies(std::move(library)), generator(std::random_device{}())
 {
 }
 
@@ -45,7 +44,8 @@ const Melody& MelodiesGame::chooseMelody(const QuestionScope& scope)
     if (melodies.empty())
         throw std::runtime_error("No melodies to choose from");
     if (!wantedTune.empty()) {
-        const auto wanted = std::find_if(melodies.begin(), melodies.end(), [&](const Melody& m) { return m.id == wantedTune; });
+        const auto wanted = std::find_if(melodies.begin(), melodies.end(),
+                                         [&](const Melody& m) { return m.id == wantedTune; });
         if (wanted != melodies.end())
             return *wanted;
     }
@@ -58,7 +58,8 @@ const Melody& MelodiesGame::chooseMelody(const QuestionScope& scope)
             candidates.push_back(&m);
     if (candidates.size() >= 2)
         std::erase_if(candidates, [this](const Melody* m) { return m->id == lastTuneId; });
-    return *candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(generator)];
+    return *candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() -
+                                                                         1)(generator)];
 }
 
 Question MelodiesGame::makeQuestion(const QuestionScope& scope)

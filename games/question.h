@@ -24,12 +24,12 @@ struct QuestionScope
 
 struct Question
 {
-    std::vector<music::Note> notes; // in the order they must be played, unless anyOrder
-    bool anyOrder = false;          // the remaining notes may come in any order
-    bool anyOctave = false;         // a note counts in any octave
-    bool playNotes = false;         // the notes are played to the user when asked
-    int noteMs = 0;                 // spacing when played; 0 or less means kDefaultNoteMs
-    std::string prompt;             // empty: the game's default prompt
+    std::vector<music::Note> notes;  // in the order they must be played, unless anyOrder
+    bool anyOrder = false;           // the remaining notes may come in any order
+    bool anyOctave = false;          // a note counts in any octave
+    bool playNotes = false;          // the notes are played to the user when asked
+    int noteMs = 0;                  // spacing when played; 0 or less means kDefaultNoteMs
+    std::string prompt;              // empty: the game's default prompt
     std::optional<int> keySignature; // shown and used for naming instead of the user's key
 
     static constexpr int kDefaultNoteMs = 900;
@@ -37,7 +37,8 @@ struct Question
     bool operator==(const Question&) const = default;
 };
 
-enum class AnswerResult : int {
+enum class AnswerResult : int
+{
     Completed = 0, // right, and the question's last note
     Right = 1,     // right, more notes remain
     Wrong = 2,     // a wrong note, counted

@@ -7,18 +7,16 @@
 
 using music::ScaleType;
 
-ScalesGame::ScalesGame()
-    : generator(std::random_device{}())
-{
-}
+ScalesGame::ScalesGame() : generator(std::random_device{}()) {}
 
 const std::vector<ScaleType>& ScalesGame::randomScales()
 {
     static const std::vector<ScaleType> all = {
-        ScaleType::Major,          ScaleType::NaturalMinor, ScaleType::HarmonicMinor,   ScaleType::MelodicMinor,
-        ScaleType::JazzMinor,      ScaleType::Dorian,       ScaleType::Phrygian,        ScaleType::Lydian,
-        ScaleType::Mixolydian,     ScaleType::Locrian,      ScaleType::MajorPentatonic, ScaleType::MinorPentatonic,
-        ScaleType::MajorBlues,     ScaleType::MinorBlues,
+        ScaleType::Major,        ScaleType::NaturalMinor,    ScaleType::HarmonicMinor,
+        ScaleType::MelodicMinor, ScaleType::JazzMinor,       ScaleType::Dorian,
+        ScaleType::Phrygian,     ScaleType::Lydian,          ScaleType::Mixolydian,
+        ScaleType::Locrian,      ScaleType::MajorPentatonic, ScaleType::MinorPentatonic,
+        ScaleType::MajorBlues,   ScaleType::MinorBlues,
     };
     return all;
 }
@@ -51,8 +49,9 @@ Question ScalesGame::makeQuestion(const QuestionScope& scope)
     if (notes.empty())
         throw std::runtime_error("No notes in range for this scale/key");
     const int tonic = music::keySignatureToRootPitchClass(k, m);
-    const auto firstTonic = std::find_if(notes.begin(), notes.end(),
-                                         [tonic](std::int64_t n) { return music::pitchClassOf(static_cast<long>(n)) == tonic; });
+    const auto firstTonic = std::find_if(notes.begin(), notes.end(), [tonic](std::int64_t n) {
+        return music::pitchClassOf(static_cast<long>(n)) == tonic;
+    });
     const std::int64_t start = firstTonic != notes.end() ? *firstTonic : notes.front();
     const std::int64_t target = start + 12 * octaves;
 
@@ -64,22 +63,27 @@ Question ScalesGame::makeQuestion(const QuestionScope& scope)
     topIndex = q.notes.size() - 1;
     hasDescent = upAndDown;
     if (upAndDown) {
-        const auto down = music::scaleNotesInRange(music::descendingForm(m), k, static_cast<long>(start), static_cast<long>(top));
+        const auto down = music::scaleNotesInRange(
+            music::descendingForm(m), k, static_cast<long>(start), static_cast<long>(top));
         for (auto n = down.rbegin(); n != down.rend(); ++n)
             if (*n != top)
                 q.notes.push_back(music::noteFromMidi(static_cast<long>(*n), k));
     }
 
-    const std::string name = fmt::format("Play {} {}", music::keyFromScale(m, k), music::scaleShortName(m));
-    const std::string from = fretboardGuide() ? fmt::format(" from {}", describeNote(q.notes.front())) : std::string();
+    const std::string name =
+        fmt::format("Play {} {}", music::keyFromScale(m, k), music::scaleShortName(m));
+    const std::string from =
+        fretboardGuide() ? fmt::format(" from {}", describeNote(q.notes.front())) : std::string();
     if (top < target) {
-        q.prompt = fmt::format("{},{} up to {}, the top of your box{}", name, from, describeNote(q.notes[topIndex]),
-                               upAndDown ? ", and back down" : "");
+        q.prompt = fmt::format("{},{} up to {}, the top of your box{}", name, from,
+                               describeNote(q.notes[topIndex]), upAndDown ? ", and back down" : "");
     } else if (octaves == 1 && upAndDown) {
         q.prompt = name + from;
     } else {
-        q.prompt = fmt::format("{}, {} {}", name, octaves == 1 ? std::string("1 octave") : fmt::format("{} octaves", octaves),
-                               upAndDown ? "up and down" : "up");
+        q.prompt =
+            fmt::format("{}, {} {}", name,
+                        octaves == 1 ? std::string("1 octave") : fmt::format("{} octaves", octaves),
+                        upAndDown ? "up and down" : "up");
         if (!from.empty())
             q.prompt += "," + from;
     }
@@ -99,7 +103,8 @@ std::optional<ScaleMap> ScalesGame::scaleMap() const
         return std::nullopt;
     const bool goingDown = hasDescent && position() > topIndex;
     const auto first = q->notes.begin() + static_cast<std::ptrdiff_t>(goingDown ? topIndex : 0);
-    const auto last = goingDown ? q->notes.end() : q->notes.begin() + static_cast<std::ptrdiff_t>(topIndex + 1);
+    const auto last =
+        goingDown ? q->notes.end() : q->notes.begin() + static_cast<std::ptrdiff_t>(topIndex + 1);
     std::vector<std::int64_t> notes;
     for (auto n = first; n != last; ++n)
         notes.push_back(n->midi);

@@ -12,9 +12,7 @@ constexpr long long kMsPerPoint = 50;
 } // namespace
 
 Session::Session(SessionType type, const SessionOptions& options)
-    : kind(type)
-    , setSize(options.setSize)
-    , timeLimitMs(options.timeLimitMs)
+    : kind(type), setSize(options.setSize), timeLimitMs(options.timeLimitMs)
 {
 }
 
@@ -51,7 +49,8 @@ void Session::questionAsked(long long nowMs)
 
 void Session::answered(AnswerResult result, long long nowMs, bool alreadyCounted)
 {
-    if (finished || !questionOpen || kind == SessionType::Endless || result == AnswerResult::Ignored)
+    if (finished || !questionOpen || kind == SessionType::Endless ||
+        result == AnswerResult::Ignored)
         return;
     if (result == AnswerResult::Wrong) {
         ++wrongCount;
@@ -85,7 +84,8 @@ void Session::answered(AnswerResult result, long long nowMs, bool alreadyCounted
 
 void Session::tick(long long nowMs)
 {
-    if (kind == SessionType::SuddenDeath && !finished && questionOpen && nowMs - questionStartMs >= timeLimitMs) {
+    if (kind == SessionType::SuddenDeath && !finished && questionOpen &&
+        nowMs - questionStartMs >= timeLimitMs) {
         finished = true;
         lateNote = true;
     }

@@ -13,16 +13,13 @@
 class Session
 {
 public:
-    static constexpr int kBasePoints = 100;   // a right note in a set of questions
+    static constexpr int kBasePoints = 100;    // a right note in a set of questions
     static constexpr int kMaxSpeedBonus = 100; // more for a quick one
     static constexpr int kWrongPenalty = 25;
 
     Session(SessionType type, const SessionOptions& options);
     // An endless session: no score (what a signal carrying a session starts from).
-    Session()
-        : Session(SessionType::Endless, SessionOptions{})
-    {
-    }
+    Session() : Session(SessionType::Endless, SessionOptions{}) {}
 
     SessionType type() const { return kind; }
     bool isScored() const { return kind != SessionType::Endless; }

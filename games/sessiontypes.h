@@ -2,7 +2,8 @@
 
 // The kinds of session and their options.
 
-enum class SessionType : int {
+enum class SessionType : int
+{
     Endless = 0,        // not scored
     SetOfQuestions = 1, // a fixed number of questions, scored by speed
     SuddenDeath = 2,    // ends at the first wrong or late note

@@ -9,8 +9,8 @@
 
 Question RandomNotesGame::makeQuestion(const QuestionScope& scope)
 {
-    const music::Note note = music::randomNoteInScale(scope.scale, scope.keySignature, scope.lowMidi,
-                                                      scope.highMidi, recentMidi);
+    const music::Note note = music::randomNoteInScale(scope.scale, scope.keySignature,
+                                                      scope.lowMidi, scope.highMidi, recentMidi);
     recentMidi.insert(recentMidi.begin(), note.midi);
     if (recentMidi.size() > kRecentNotes)
         recentMidi.pop_back();
@@ -60,16 +60,13 @@ void EarTrainingGame::setOptions(const GameOptions& options)
 
 // --- Note hunt ------------------------------------------------------------------------------
 
-NoteHuntGame::NoteHuntGame()
-    : generator(std::random_device{}())
-{
-}
+NoteHuntGame::NoteHuntGame() : generator(std::random_device{}()) {}
 
 std::vector<int> NoteHuntGame::pitchClassChoices(const QuestionScope& scope)
 {
     std::array<int, 12> counts{};
-    for (const auto midi : music::scaleNotesInRange(scope.scale, scope.keySignature, scope.lowMidi,
-                                                    scope.highMidi))
+    for (const auto midi :
+         music::scaleNotesInRange(scope.scale, scope.keySignature, scope.lowMidi, scope.highMidi))
         ++counts[static_cast<std::size_t>(music::pitchClassOf(static_cast<long>(midi)))];
     std::vector<int> repeated, present;
     for (int pc = 0; pc < 12; ++pc) {

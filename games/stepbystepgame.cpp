@@ -8,10 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
-StepByStepGame::StepByStepGame()
-    : generator(std::random_device{}())
-{
-}
+StepByStepGame::StepByStepGame() : generator(std::random_device{}()) {}
 
 void StepByStepGame::setOptions(const GameOptions& options)
 {
@@ -24,8 +21,9 @@ std::vector<std::int64_t> StepByStepGame::noteOrder(const QuestionScope& s)
     if (notes.empty())
         throw std::runtime_error("No notes in range for this scale/key");
     const int tonic = music::keySignatureToRootPitchClass(s.keySignature, s.scale);
-    auto start = std::find_if(notes.begin(), notes.end(),
-                              [tonic](std::int64_t n) { return music::pitchClassOf(static_cast<long>(n)) == tonic; });
+    auto start = std::find_if(notes.begin(), notes.end(), [tonic](std::int64_t n) {
+        return music::pitchClassOf(static_cast<long>(n)) == tonic;
+    });
     if (start == notes.end())
         start = notes.begin();
     // From the tonic up, then below it going down, nearest first.
@@ -43,7 +41,8 @@ int StepByStepGame::levelCount() const
 std::size_t StepByStepGame::notesInPlayFor(int levels) const
 {
     const int c = static_cast<int>(order.size());
-    return static_cast<std::size_t>(std::min(kFirstLevelNotes + std::min(levels, std::max(c - kFirstLevelNotes, 0)), c));
+    return static_cast<std::size_t>(
+        std::min(kFirstLevelNotes + std::min(levels, std::max(c - kFirstLevelNotes, 0)), c));
 }
 
 void StepByStepGame::applyLevelsPassed(int levels)
@@ -104,7 +103,8 @@ bool StepByStepGame::isWon() const
 
 std::vector<std::int64_t> StepByStepGame::levelNotes() const
 {
-    std::vector<std::int64_t> notes(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(notesInPlay));
+    std::vector<std::int64_t> notes(order.begin(),
+                                    order.begin() + static_cast<std::ptrdiff_t>(notesInPlay));
     std::sort(notes.begin(), notes.end());
     return notes;
 }
@@ -138,14 +138,16 @@ std::size_t StepByStepGame::pickNote()
             isNewNote = true;
             return n - 1;
         }
-        if (!isFluent(n - 1) && std::uniform_int_distribution<int>(0, 99)(generator) < kNewestNoteChance)
+        if (!isFluent(n - 1) &&
+            std::uniform_int_distribution<int>(0, 99)(generator) < kNewestNoteChance)
             return n - 1;
     }
     // Notes not yet known come up three times as often; none twice running.
     std::vector<int> weights(n);
     for (std::size_t i = 0; i < n; ++i)
         weights[i] = lastIndex == i ? 0 : (isFluent(i) ? 1 : 3);
-    return static_cast<std::size_t>(std::discrete_distribution<int>(weights.begin(), weights.end())(generator));
+    return static_cast<std::size_t>(
+        std::discrete_distribution<int>(weights.begin(), weights.end())(generator));
 }
 
 Question StepByStepGame::makeQuestion(const QuestionScope& s)
@@ -170,7 +172,8 @@ void StepByStepGame::answerTimed(AnswerResult result, std::int64_t elapsedMs)
         streaks[currentIndex] = 0;
         return;
     }
-    streaks[currentIndex] = wrongCount() > 0 || elapsedMs > timeLimitMs ? 0 : streaks[currentIndex] + 1;
+    streaks[currentIndex] =
+        wrongCount() > 0 || elapsedMs > timeLimitMs ? 0 : streaks[currentIndex] + 1;
     pending = false;
     if (isWon())
         return;

@@ -32,7 +32,12 @@ public:
     };
 
     // What takeLevelEvent reports.
-    enum LevelEvent : int { None = 0, LevelPassed = 1, AllLearnt = 2 };
+    enum LevelEvent : int
+    {
+        None = 0,
+        LevelPassed = 1,
+        AllLearnt = 2
+    };
 
     StepByStepGame();
 

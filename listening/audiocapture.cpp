@@ -57,11 +57,11 @@ std::string AudioCapture::deviceLabel(const char* name, std::uint32_t id)
     return QCoreApplication::translate("AudioCapture", "Unknown device %1").arg(id).toStdString();
 }
 
-AudioCapture::AudioCapture(int expectedSampleRate)
-    : AudioCapture()
+AudioCapture::AudioCapture(int expectedSampleRate) : AudioCapture()
 {
     if (expectedSampleRate != kSampleRate)
-        qWarning().noquote() << "Audio capture runs at" << kSampleRate << "Hz, not" << expectedSampleRate;
+        qWarning().noquote() << "Audio capture runs at" << kSampleRate << "Hz, not"
+                             << expectedSampleRate;
 }
 
 AudioCapture::AudioCapture()
@@ -133,8 +133,8 @@ std::size_t AudioCapture::read(std::span<float> out)
 {
     if (!stream || out.empty())
         return 0;
-    const int bytes = SDL_GetAudioStreamData(stream, out.data(),
-                                             static_cast<int>(out.size() * kBytesPerSample));
+    const int bytes =
+        SDL_GetAudioStreamData(stream, out.data(), static_cast<int>(out.size() * kBytesPerSample));
     if (bytes < 0)
         throw std::runtime_error(sdlError("SDL_GetAudioStreamData failed: "));
     return static_cast<std::size_t>(bytes) / kBytesPerSample;
@@ -155,7 +155,8 @@ std::string AudioCapture::driverName()
 std::string AudioCapture::sdlVersion()
 {
     const int version = SDL_GetVersion();
-    return std::to_string(SDL_VERSIONNUM_MAJOR(version)) + "." + std::to_string(SDL_VERSIONNUM_MINOR(version)) + "." +
+    return std::to_string(SDL_VERSIONNUM_MAJOR(version)) + "." +
+           std::to_string(SDL_VERSIONNUM_MINOR(version)) + "." +
            std::to_string(SDL_VERSIONNUM_MICRO(version));
 }
 

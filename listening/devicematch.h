@@ -11,7 +11,8 @@
 #include <vector>
 
 // How a stored device name was resolved when a stream was opened.
-enum class DeviceMatch : int {
+enum class DeviceMatch : int
+{
     Default = 0,  // no name asked for: the default recording device
     Exact = 1,    // a device with exactly the stored name
     Loose = 2,    // the one device whose name matches loosely

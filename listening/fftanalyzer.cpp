@@ -26,8 +26,8 @@ constexpr std::size_t kCalibrationFramesReserved = 64;
 // A note an octave (or twelfth) above the last one is the last one still, when its period holds
 // this much of the new period's clarity.
 constexpr double kContinuityFraction = 0.8;
-constexpr double kLagTolerance = 0.03; // of a lag, for "half the last period"
-constexpr double kBackgroundScale = 4.0; // the Hann window's 2, taken out twice over
+constexpr double kLagTolerance = 0.03;       // of a lag, for "half the last period"
+constexpr double kBackgroundScale = 4.0;     // the Hann window's 2, taken out twice over
 constexpr float kOwnPartialFraction = 0.02f; // -34 dB of the frame's strongest partial
 
 } // namespace
@@ -54,15 +54,13 @@ struct FftAnalyzer::Plan
 const char* detectionStatusName(DetectionStatus status)
 {
     static constexpr std::array<const char*, 8> names = {
-        "None", "Calibrating", "BelowFloor", "QuietVsRecent",
-        "NoCandidate", "Profile", "LowConfidence", "Hum"};
+        "None",        "Calibrating", "BelowFloor",    "QuietVsRecent",
+        "NoCandidate", "Profile",     "LowConfidence", "Hum"};
     const auto index = static_cast<int>(status);
     return index >= 0 && index < static_cast<int>(names.size()) ? names[index] : "?";
 }
 
-FftAnalyzer::FftAnalyzer(int size)
-    : fftSize(size)
-    , bins(size / 2 + 1)
+FftAnalyzer::FftAnalyzer(int size) : fftSize(size), bins(size / 2 + 1)
 {
     if (size < 2)
         throw std::invalid_argument("FftAnalyzer: fftSize must be >= 2");
@@ -210,7 +208,8 @@ void FftAnalyzer::computeSquareDifference(std::span<const float> frame, int maxL
             m -= early * early + late * late;
         }
         const double correlation = double(padded[static_cast<std::size_t>(t)]) * scale;
-        difference[static_cast<std::size_t>(t)] = m > 0.0 ? static_cast<float>(2.0 * correlation / m) : 0.0f;
+        difference[static_cast<std::size_t>(t)] =
+            m > 0.0 ? static_cast<float>(2.0 * correlation / m) : 0.0f;
     }
 }
 
@@ -219,7 +218,8 @@ std::optional<FftAnalyzer::Period> FftAnalyzer::findPeriod(std::span<const float
     // Lags from the ceiling's period to the lowest note's, and no further than half the frame,
     // so at least two periods are compared.
     const int minLag = std::max(2, static_cast<int>(std::floor(kSampleRate / kSearchCeilingHz)));
-    const int maxLag = std::min(fftSize / 2, static_cast<int>(std::ceil(kSampleRate / minFrequencyHz)) + 2);
+    const int maxLag =
+        std::min(fftSize / 2, static_cast<int>(std::ceil(kSampleRate / minFrequencyHz)) + 2);
     if (minLag + 2 > maxLag)
         return std::nullopt;
     computeSquareDifference(frame, maxLag + 1);
@@ -319,7 +319,8 @@ bool FftAnalyzer::clearOfNoiseProfile(double frequency) const
         const int k = static_cast<int>(std::lround(h * frequency * fftSize / kSampleRate));
         if (k <= 0 || k >= bins || static_cast<std::size_t>(k) >= noiseProfile.size())
             break;
-        if (logMagnitude[static_cast<std::size_t>(k)] > noiseProfile[static_cast<std::size_t>(k)] + kProfileMargin)
+        if (logMagnitude[static_cast<std::size_t>(k)] >
+            noiseProfile[static_cast<std::size_t>(k)] + kProfileMargin)
             return true;
     }
     return false;
@@ -366,8 +367,8 @@ std::optional<double> FftAnalyzer::detectFundamental(std::span<const float> fram
     computeSpectrum(frame);
 
     const int lo = std::max(1, static_cast<int>(minFrequencyHz * fftSize / kSampleRate));
-    const int hi = std::min(static_cast<int>(kSearchCeilingHz * fftSize / kSampleRate),
-                            bins / kHarmonics - 1);
+    const int hi =
+        std::min(static_cast<int>(kSearchCeilingHz * fftSize / kSampleRate), bins / kHarmonics - 1);
 
     float peak = 0.0f;
     for (int k = lo; k <= hi; ++k)
@@ -436,8 +437,8 @@ void FftAnalyzer::endCalibration()
     calibratingNow = false;
     if (!calibrationLevels.empty()) {
         // The 20th percentile: a passing sound during calibration does not raise the floor.
-        const auto nth = calibrationLevels.begin() +
-                         static_cast<std::ptrdiff_t>(calibrationLevels.size() / 5);
+        const auto nth =
+            calibrationLevels.begin() + static_cast<std::ptrdiff_t>(calibrationLevels.size() / 5);
         std::nth_element(calibrationLevels.begin(), nth, calibrationLevels.end());
         floor = std::max(kLowestFloorDb, *nth);
         for (float& value : noiseProfile)
@@ -445,6 +446,6 @@ void FftAnalyzer::endCalibration()
         calibrationLevels.clear();
         calibrated = true;
     }
-    qInfo().noquote() << "Noise floor: calibrated, floor" << floor << "dBFS, calibrated ="
-                      << (calibrated ? "true" : "false");
+    qInfo().noquote() << "Noise floor: calibrated, floor" << floor
+                      << "dBFS, calibrated =" << (calibrated ? "true" : "false");
 }

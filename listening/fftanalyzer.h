@@ -23,13 +23,14 @@
 #include <span>
 #include <vector>
 
-enum class DetectionStatus : int {
-    None = 0,          // a fundamental was returned
+enum class DetectionStatus : int
+{
+    None = 0, // a fundamental was returned
     Calibrating = 1,
     BelowFloor = 2,
     QuietVsRecent = 3, // the tail of an earlier, louder sound
     NoCandidate = 4,
-    Profile = 5,       // no clearer than the calibrated noise at that bin
+    Profile = 5, // no clearer than the calibrated noise at that bin
     LowConfidence = 6,
     Hum = 7,
 };
@@ -55,11 +56,13 @@ public:
     static constexpr float kGateDb = 12.0f;
     static constexpr float kLowestFloorDb = -90.0f;
     static constexpr double kSearchCeilingHz = 1300.0;
-    static constexpr int kHarmonics = 5; // partials looked at for the noise profile and the octave rule
-    static constexpr float kEnvelopeFraction = 0.4f;  // of the decayed recent peak
+    static constexpr int kHarmonics =
+        5; // partials looked at for the noise profile and the octave rule
+    static constexpr float kEnvelopeFraction = 0.4f;    // of the decayed recent peak
     static constexpr double kProfileMargin = 1.3815510; // 12 dB in natural-log units
-    static constexpr double kMinConfidence = 3.0; // dB of periodic over aperiodic power
-    static constexpr double kKeyMaximumFraction = 0.8; // of the highest peak: the first such is the period
+    static constexpr double kMinConfidence = 3.0;       // dB of periodic over aperiodic power
+    static constexpr double kKeyMaximumFraction =
+        0.8;                                   // of the highest peak: the first such is the period
     static constexpr float kHumTestDb = 22.0f; // hum is rejected only this close to the floor
     static constexpr double kDefaultMinFrequencyHz = 70.0;
 
@@ -115,10 +118,10 @@ private:
     std::vector<std::complex<float>> spectrum;
     std::vector<float> magnitude;
     std::vector<float> logMagnitude;
-    std::vector<float> padded;                       // the frame, zero-padded to twice its length
+    std::vector<float> padded; // the frame, zero-padded to twice its length
     std::vector<std::complex<float>> paddedSpectrum;
-    std::vector<float> difference;                   // normalised square difference by lag
-    double lastLag = 0; // the period of the last frame that named a note; 0 after a gap
+    std::vector<float> difference; // normalised square difference by lag
+    double lastLag = 0;            // the period of the last frame that named a note; 0 after a gap
     float envelope = 0;
     std::vector<float> calibrationLevels;
     std::vector<float> noiseProfile;

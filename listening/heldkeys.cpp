@@ -4,8 +4,7 @@
 
 #include <cmath>
 
-HeldKeys::HeldKeys(QObject* parent)
-    : NoteSource(parent)
+HeldKeys::HeldKeys(QObject* parent) : NoteSource(parent)
 {
     pollTimer = new QTimer(this);
     pollTimer->setInterval(kPollIntervalMs);

@@ -10,10 +10,17 @@
 
 namespace intonation {
 
-inline constexpr double kInTuneCents = 15.0;   // at most this far off is in tune
+inline constexpr double kInTuneCents = 15.0;      // at most this far off is in tune
 inline constexpr double kSlightlyOffCents = 30.0; // at most this far off is "a bit" off
 
-enum class TuningVerdict : int { InTune = 0, SlightlyFlat = 1, Flat = 2, SlightlySharp = 3, Sharp = 4 };
+enum class TuningVerdict : int
+{
+    InTune = 0,
+    SlightlyFlat = 1,
+    Flat = 2,
+    SlightlySharp = 3,
+    Sharp = 4
+};
 
 // Exactly 15 and exactly 30 cents fall into the milder class.
 TuningVerdict judge(double cents);

@@ -17,10 +17,7 @@ qint64 diagnosticsClock()
 } // namespace
 
 ListeningPipeline::ListeningPipeline(std::unique_ptr<AudioSource> audio, QObject* parent)
-    : NoteSource(parent)
-    , source(std::move(audio))
-    , analyzer(kFrameSize)
-    , frame(kFrameSize, 0.0f)
+    : NoteSource(parent), source(std::move(audio)), analyzer(kFrameSize), frame(kFrameSize, 0.0f)
 {
     pollTimer = new QTimer(this);
     pollTimer->setInterval(kPollIntervalMs);
@@ -128,16 +125,19 @@ void ListeningPipeline::followDevices()
         qWarning().noquote() << "Recording device" << lost << "is gone";
         const bool replaced = reopen({});
         standingIn = true;
-        emit deviceLost(lost, replaced ? QString::fromStdString(source->getDeviceName()) : QString());
+        emit deviceLost(lost,
+                        replaced ? QString::fromStdString(source->getDeviceName()) : QString());
         startCalibration();
         return;
     }
     if (changes.changed && standingIn && source->hasDevice(wantedDevice)) {
         reopen(wantedDevice);
         const DeviceMatch match = source->deviceMatch();
-        if (match == DeviceMatch::Exact || match == DeviceMatch::Loose || match == DeviceMatch::Default) {
+        if (match == DeviceMatch::Exact || match == DeviceMatch::Loose ||
+            match == DeviceMatch::Default) {
             standingIn = false;
-            qInfo().noquote() << "Recording device" << QString::fromStdString(source->getDeviceName()) << "is back";
+            qInfo().noquote() << "Recording device"
+                              << QString::fromStdString(source->getDeviceName()) << "is back";
             emit deviceReturned(QString::fromStdString(source->getDeviceName()));
         }
         startCalibration();
@@ -157,7 +157,8 @@ void ListeningPipeline::poll()
     finishCalibrationWhenDue();
 
     const std::size_t before = fillCount;
-    const std::size_t n = source->read(std::span<float>(frame.data() + fillCount, frame.size() - fillCount));
+    const std::size_t n =
+        source->read(std::span<float>(frame.data() + fillCount, frame.size() - fillCount));
     const std::span<const float> fresh(frame.data() + before, n);
     const bool dimmed = isDimmed();
     emit inputSamples(fresh, dimmed);
@@ -181,7 +182,8 @@ void ListeningPipeline::findOnsets(std::span<const float> fresh, std::size_t bef
     for (std::size_t i = 0; i < fresh.size(); ++i) {
         if (onsets.feed(fresh[i])) {
             const std::size_t completed = i + 1; // 1-based index of the sample closing the block
-            onsetAt = before + (completed > OnsetDetector::kBlock ? completed - OnsetDetector::kBlock : 0);
+            onsetAt = before +
+                      (completed > OnsetDetector::kBlock ? completed - OnsetDetector::kBlock : 0);
         }
     }
     if (!onsetAt)
@@ -230,8 +232,8 @@ void ListeningPipeline::analyseFrame()
 void ListeningPipeline::discardFrame()
 {
     if (verbose)
-        qInfo().noquote() << diagnosticsClock() << (suppressed ? "DISCARD inactive" : "DISCARD") << "backlog"
-                          << source->available();
+        qInfo().noquote() << diagnosticsClock() << (suppressed ? "DISCARD inactive" : "DISCARD")
+                          << "backlog" << source->available();
     // Drain what came in meanwhile, so no backlog builds up while the program is dimmed.
     while (source->read(frame) > 0) {
     }
@@ -245,8 +247,9 @@ void ListeningPipeline::logDiagnostics(bool stable, bool onsetNow)
     const DetectionDiagnostics& d = analyzer.diagnostics();
     const double rise = onsets.hasRise ? onsets.maxRise : -99.0;
     onsets.hasRise = false;
-    qInfo().noquote() << diagnosticsClock() << detectionStatusName(d.status) << "rms" << d.rmsDb << "floor"
-                      << d.floorDb << "env" << d.envelope << "peak" << d.peak << "conf" << d.confidence << "freq"
-                      << d.frequency << "stable" << (stable ? "true" : "false") << "onset"
-                      << (onsetNow ? "true" : "false") << "rise" << rise << "backlog" << source->available();
+    qInfo().noquote() << diagnosticsClock() << detectionStatusName(d.status) << "rms" << d.rmsDb
+                      << "floor" << d.floorDb << "env" << d.envelope << "peak" << d.peak << "conf"
+                      << d.confidence << "freq" << d.frequency << "stable"
+                      << (stable ? "true" : "false") << "onset" << (onsetNow ? "true" : "false")
+                      << "rise" << rise << "backlog" << source->available();
 }

@@ -37,8 +37,9 @@ std::unique_ptr<RtMidiIn> openMidiInClient(const char* what)
         std::string apiError;
         if (auto client = tryApi(api, apiError)) {
             known = api;
-            qInfo().noquote() << what << "uses" << QString::fromStdString(RtMidi::getApiDisplayName(api)) << "after:"
-                              << QString::fromStdString(error);
+            qInfo().noquote() << what << "uses"
+                              << QString::fromStdString(RtMidi::getApiDisplayName(api))
+                              << "after:" << QString::fromStdString(error);
             return client;
         }
     }

@@ -9,6 +9,9 @@
 #include <memory>
 #include <string>
 
+// The name of the program's MIDI input port, as other programs see it.
+inline constexpr auto kMidiInPortName = "RtMidi Input";
+
 // Null, after logging why, when no API gives a client. `what` names the caller in the log.
 std::unique_ptr<RtMidiIn> openMidiInClient(const char* what);
 

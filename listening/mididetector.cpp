@@ -7,17 +7,15 @@
 
 namespace {
 
-constexpr auto kPortName = "RtMidi Input";
-
 bool isMidiThrough(const std::string& name)
 {
-    return QString::fromStdString(name).contains(QLatin1String("Midi Through"), Qt::CaseInsensitive);
+    return QString::fromStdString(name).contains(QLatin1String("Midi Through"),
+                                                 Qt::CaseInsensitive);
 }
 
 } // namespace
 
-MidiDetector::MidiDetector(QObject* parent)
-    : QObject(parent)
+MidiDetector::MidiDetector(QObject* parent) : QObject(parent)
 {
     timeout.setSingleShot(true);
     connect(&timeout, &QTimer::timeout, this, [this] {
@@ -53,11 +51,12 @@ void MidiDetector::start(int timeoutMs)
             listener->client = openMidiInClient("MIDI detector");
             if (!listener->client)
                 continue;
-            listener->client->openPort(i, kPortName);
+            listener->client->openPort(i, kMidiInPortName);
             listener->client->ignoreTypes(true, true, true);
             listener->client->setCallback(&MidiDetector::callback, listener.get());
         } catch (const RtMidiError& e) {
-            qWarning().noquote() << "MidiDetector: couldn't open" << QString::fromStdString(names[i]) << ":"
+            qWarning().noquote() << "MidiDetector: couldn't open"
+                                 << QString::fromStdString(names[i]) << ":"
                                  << QString::fromStdString(e.getMessage());
             continue;
         }
@@ -91,7 +90,8 @@ void MidiDetector::onNoteDetected(int note, const QString& portName)
     emit detected(note);
 }
 
-void MidiDetector::callback(double /*deltaTime*/, std::vector<unsigned char>* message, void* userData)
+void MidiDetector::callback(double /*deltaTime*/, std::vector<unsigned char>* message,
+                            void* userData)
 {
     auto* listener = static_cast<Listener*>(userData);
     if (!message)
@@ -103,6 +103,9 @@ void MidiDetector::callback(double /*deltaTime*/, std::vector<unsigned char>* me
     if (detector->done.exchange(true))
         return;
     QMetaObject::invokeMethod(
-        detector, [detector, note = event.note, name = listener->name] { detector->onNoteDetected(note, name); },
+        detector,
+        [detector, note = event.note, name = listener->name] {
+            detector->onNoteDetected(note, name);
+        },
         Qt::QueuedConnection);
 }

@@ -7,15 +7,7 @@
 
 #include <QDebug>
 
-namespace {
-
-constexpr auto kPortName = "RtMidi Input";
-
-} // namespace
-
-MidiInput::MidiInput(QObject* parent)
-    : QObject(parent)
-    , midiIn(openMidiInClient("MIDI"))
+MidiInput::MidiInput(QObject* parent) : QObject(parent), midiIn(openMidiInClient("MIDI"))
 {
     if (midiIn && midiIn->getCurrentApi() == RtMidi::UNIX_JACK && jackwatch::watch())
         jackEpoch = jackwatch::serverEpoch();
@@ -49,7 +41,8 @@ QStringList MidiInput::portNames() const
 
 QString MidiInput::apiName() const
 {
-    return midiIn ? QString::fromStdString(RtMidi::getApiDisplayName(midiIn->getCurrentApi())) : QString();
+    return midiIn ? QString::fromStdString(RtMidi::getApiDisplayName(midiIn->getCurrentApi()))
+                  : QString();
 }
 
 bool MidiInput::openPort(unsigned index)
@@ -69,7 +62,7 @@ bool MidiInput::openPort(unsigned index)
     }
     closePort();
     try {
-        midiIn->openPort(index, kPortName);
+        midiIn->openPort(index, kMidiInPortName);
         midiIn->ignoreTypes(true, true, true);
         midiIn->setCallback(&MidiInput::callback, this);
     } catch (const RtMidiError& e) {

@@ -7,7 +7,12 @@
 
 struct MidiKeyEvent
 {
-    enum Kind { None, On, Off };
+    enum Kind
+    {
+        None,
+        On,
+        Off
+    };
     Kind kind = None;
     int note = 0;
     int velocity = 0;

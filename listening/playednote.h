@@ -8,7 +8,8 @@
 
 #include <QMetaType>
 
-enum class NoteOrigin : int {
+enum class NoteOrigin : int
+{
     Microphone = 0,
     Midi = 1,
     ComputerKeyboard = 2,

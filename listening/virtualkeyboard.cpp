@@ -10,8 +10,9 @@ namespace {
 
 // The letters of a QWERTY row, white and black keys interleaved as on a piano.
 constexpr std::array<int, VirtualKeyboard::kKeyCount> kNoteKeys = {
-    Qt::Key_A, Qt::Key_W, Qt::Key_S, Qt::Key_E, Qt::Key_D,         Qt::Key_F,         Qt::Key_T, Qt::Key_G, Qt::Key_Y,
-    Qt::Key_H, Qt::Key_U, Qt::Key_J, Qt::Key_K, Qt::Key_O, Qt::Key_L, Qt::Key_P, Qt::Key_Semicolon, Qt::Key_Apostrophe,
+    Qt::Key_A, Qt::Key_W, Qt::Key_S, Qt::Key_E, Qt::Key_D,         Qt::Key_F,
+    Qt::Key_T, Qt::Key_G, Qt::Key_Y, Qt::Key_H, Qt::Key_U,         Qt::Key_J,
+    Qt::Key_K, Qt::Key_O, Qt::Key_L, Qt::Key_P, Qt::Key_Semicolon, Qt::Key_Apostrophe,
 };
 constexpr int kVelocityStep = 16;
 constexpr int kMinVelocity = 4;
@@ -19,10 +20,7 @@ constexpr int kMaxVelocity = 127;
 
 } // namespace
 
-VirtualKeyboard::VirtualKeyboard(QObject* parent)
-    : QObject(parent)
-{
-}
+VirtualKeyboard::VirtualKeyboard(QObject* parent) : QObject(parent) {}
 
 int VirtualKeyboard::keyOffset(int key)
 {
@@ -53,7 +51,8 @@ bool VirtualKeyboard::keyPress(int key, bool autoRepeat)
     if (!isOpen())
         return false;
     const int offset = keyOffset(key);
-    const bool control = key == Qt::Key_C || key == Qt::Key_V || key == Qt::Key_X || key == Qt::Key_Z;
+    const bool control =
+        key == Qt::Key_C || key == Qt::Key_V || key == Qt::Key_X || key == Qt::Key_Z;
     if ((offset < 0 && !control) || autoRepeat)
         return offset >= 0 || control;
     switch (key) {
@@ -124,15 +123,17 @@ void VirtualKeyboard::releaseKeys()
 
 void VirtualKeyboard::fitNotes(const std::vector<int>& notes)
 {
-    const bool allVisible = std::all_of(notes.begin(), notes.end(), [this](int n) { return n >= base && n < base + kKeyCount; });
+    const bool allVisible = std::all_of(
+        notes.begin(), notes.end(), [this](int n) { return n >= base && n < base + kKeyCount; });
     if (allVisible)
         return;
     int best = base;
     int bestCount = -1;
     for (int candidate = kLowestBase; candidate <= kHighestBase; candidate += 12) {
-        const int count = static_cast<int>(std::count_if(notes.begin(), notes.end(), [candidate](int n) {
-            return n >= candidate && n < candidate + kKeyCount;
-        }));
+        const int count =
+            static_cast<int>(std::count_if(notes.begin(), notes.end(), [candidate](int n) {
+                return n >= candidate && n < candidate + kKeyCount;
+            }));
         const bool nearer = std::abs(candidate - base) < std::abs(best - base);
         if (count > bestCount || (count == bestCount && nearer)) {
             best = candidate;

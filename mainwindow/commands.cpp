@@ -14,7 +14,8 @@
 
 namespace {
 
-QAction* command(QMenu* menu, const QString& text, const char* name, const QKeySequence& shortcut = {})
+QAction* command(QMenu* menu, const QString& text, const char* name,
+                 const QKeySequence& shortcut = {})
 {
     QAction* action = menu->addAction(text);
     action->setObjectName(QLatin1String(name));
@@ -30,22 +31,27 @@ QKeySequence standardOr(QKeySequence::StandardKey key, const QKeySequence& fallb
 
 } // namespace
 
-const QKeySequence MainWindow::kDiagnosticsShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_D, Qt::CTRL | Qt::SHIFT | Qt::Key_D);
+const QKeySequence MainWindow::kDiagnosticsShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_D,
+                                                    Qt::CTRL | Qt::SHIFT | Qt::Key_D);
 
 void MainWindow::buildMenus()
 {
     QMenu* practice = menuBar()->addMenu(tr("&Practice"));
-    actionStartSession = command(practice, tr("&Start Session"), "actionStartSession", QKeySequence(Qt::CTRL | Qt::Key_Return));
+    actionStartSession = command(practice, tr("&Start Session"), "actionStartSession",
+                                 QKeySequence(Qt::CTRL | Qt::Key_Return));
     connect(actionStartSession, &QAction::triggered, this, &MainWindow::onStartSessionClicked);
-    actionReplayQuestion = command(practice, tr("&Replay Question"), "actionReplayQuestion", QKeySequence(Qt::CTRL | Qt::Key_R));
+    actionReplayQuestion = command(practice, tr("&Replay Question"), "actionReplayQuestion",
+                                   QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(actionReplayQuestion, &QAction::triggered, flow, &QuestionFlow::playQuestionNote);
-    actionSkipQuestion = command(practice, tr("S&kip Question"), "actionSkipQuestion", QKeySequence(Qt::CTRL | Qt::Key_N));
+    actionSkipQuestion = command(practice, tr("S&kip Question"), "actionSkipQuestion",
+                                 QKeySequence(Qt::CTRL | Qt::Key_N));
     connect(actionSkipQuestion, &QAction::triggered, this, [this] {
         if (sessions->phase() == SessionPhase::Idle)
             flow->skipQuestion();
     });
     practice->addSeparator();
-    connect(command(practice, tr("&Melodies..."), "actionMelodies", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)),
+    connect(command(practice, tr("&Melodies..."), "actionMelodies",
+                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)),
             &QAction::triggered, this, &MainWindow::onMelodiesClicked);
     practice->addSeparator();
     QAction* quit = command(practice, tr("&Quit"), "action_Quit",
@@ -53,33 +59,42 @@ void MainWindow::buildMenus()
     connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
 
     QMenu* setup = menuBar()->addMenu(tr("&Setup"));
-    connect(command(setup, tr("&Instrument..."), "actionInstrument", QKeySequence(Qt::CTRL | Qt::Key_I)),
+    connect(command(setup, tr("&Instrument..."), "actionInstrument",
+                    QKeySequence(Qt::CTRL | Qt::Key_I)),
             &QAction::triggered, this, &MainWindow::onInstrumentClicked);
-    connect(command(setup, tr("&Key..."), "actionKey", QKeySequence(Qt::CTRL | Qt::Key_K)), &QAction::triggered, this,
-            &MainWindow::onKeyClicked);
-    connect(command(setup, tr("&Scale..."), "actionScale", QKeySequence(Qt::CTRL | Qt::Key_S)), &QAction::triggered,
-            this, &MainWindow::onScaleClicked);
-    connect(command(setup, tr("&Box..."), "actionBox", QKeySequence(Qt::CTRL | Qt::Key_B)), &QAction::triggered, this,
-            &MainWindow::onBoxClicked);
+    connect(command(setup, tr("&Key..."), "actionKey", QKeySequence(Qt::CTRL | Qt::Key_K)),
+            &QAction::triggered, this, &MainWindow::onKeyClicked);
+    connect(command(setup, tr("&Scale..."), "actionScale", QKeySequence(Qt::CTRL | Qt::Key_S)),
+            &QAction::triggered, this, &MainWindow::onScaleClicked);
+    connect(command(setup, tr("&Box..."), "actionBox", QKeySequence(Qt::CTRL | Qt::Key_B)),
+            &QAction::triggered, this, &MainWindow::onBoxClicked);
     setup->addSeparator();
-    connect(command(setup, tr("&Presets..."), "actionPresets", QKeySequence(Qt::CTRL | Qt::Key_P)), &QAction::triggered,
-            this, &MainWindow::onPresetsClicked);
+    connect(command(setup, tr("&Presets..."), "actionPresets", QKeySequence(Qt::CTRL | Qt::Key_P)),
+            &QAction::triggered, this, &MainWindow::onPresetsClicked);
 
     QMenu* tools = menuBar()->addMenu(tr("&Tools"));
     tools->setToolTipsVisible(true);
-    connect(command(tools, tr("&Tuner"), "action_Tuner"), &QAction::triggered, this, &MainWindow::openTuner);
-    connect(command(tools, tr("Mini MIDI Player"), "actionMiniMidiPlayer"), &QAction::triggered, this, &MainWindow::midiPlayer);
-    actionComputerKeyboard = command(tools, tr("Computer Keyboard"), "actionComputerKeyboard", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    connect(command(tools, tr("&Tuner"), "action_Tuner"), &QAction::triggered, this,
+            &MainWindow::openTuner);
+    connect(command(tools, tr("Mini MIDI Player"), "actionMiniMidiPlayer"), &QAction::triggered,
+            this, &MainWindow::midiPlayer);
+    actionComputerKeyboard = command(tools, tr("Computer Keyboard"), "actionComputerKeyboard",
+                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
     actionComputerKeyboard->setCheckable(true);
-    actionComputerKeyboard->setToolTip(tr("Shows or hides the computer keyboard, while it's the MIDI input"));
-    actionFretboardView = command(tools, tr("&Fretboard View"), "actionFretboardView", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    actionComputerKeyboard->setToolTip(
+        tr("Shows or hides the computer keyboard, while it's the MIDI input"));
+    actionFretboardView = command(tools, tr("&Fretboard View"), "actionFretboardView",
+                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     QAction* fretboard = actionFretboardView;
     connect(fretboard, &QAction::triggered, this, &MainWindow::setFretboardView);
     fretboard->setCheckable(true);
     fretboard->setToolTip(tr("Shows guitar and bass guitar on a fretboard instead of the staff"));
-    actionShowScale = command(tools, tr("Show &Scale"), "actionShowScale", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    actionShowScale = command(tools, tr("Show &Scale"), "actionShowScale",
+                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     actionShowScale->setCheckable(true);
-    actionShowScale->setToolTip(tr("Marks the scale's notes on the fretboard, or on piano keys under the staff, for learning a scale (endless sessions only)"));
+    actionShowScale->setToolTip(
+        tr("Marks the scale's notes on the fretboard, or on piano keys under the staff, for "
+           "learning a scale (endless sessions only)"));
     connect(actionShowScale, &QAction::toggled, this, [this](bool on) {
         g_appSettings.showScale = on;
         applySetup();
@@ -87,10 +102,12 @@ void MainWindow::buildMenus()
     });
     tools->addSeparator();
     QAction* exportSettings = command(tools, tr("&Export Settings..."), "actionExportSettings");
-    exportSettings->setToolTip(tr("Saves your settings, instruments, presets, melodies and high scores to a file, e.g. to move them to another computer"));
+    exportSettings->setToolTip(tr("Saves your settings, instruments, presets, melodies and high "
+                                  "scores to a file, e.g. to move them to another computer"));
     connect(exportSettings, &QAction::triggered, this, &MainWindow::onExportSettings);
     QAction* importSettings = command(tools, tr("&Import Settings..."), "actionImportSettings");
-    importSettings->setToolTip(tr("Replaces your settings with those exported to a file, then restarts"));
+    importSettings->setToolTip(
+        tr("Replaces your settings with those exported to a file, then restarts"));
     connect(importSettings, &QAction::triggered, this, &MainWindow::onImportSettings);
     actionDesktopEntry = command(tools, tr("Add to Applications Menu"), "actionDesktopEntry");
     connect(actionDesktopEntry, &QAction::triggered, this, &MainWindow::onDesktopEntryClicked);
@@ -98,25 +115,29 @@ void MainWindow::buildMenus()
     connect(tools, &QMenu::aboutToShow, this, &MainWindow::updateDesktopEntryAction);
     updateDesktopEntryAction();
     tools->addSeparator();
-    QAction* settings = command(tools, tr("Settings"), "actionOpen_Settings",
-                                standardOr(QKeySequence::Preferences, QKeySequence(Qt::CTRL | Qt::Key_Comma)));
+    QAction* settings =
+        command(tools, tr("Settings"), "actionOpen_Settings",
+                standardOr(QKeySequence::Preferences, QKeySequence(Qt::CTRL | Qt::Key_Comma)));
     settings->setMenuRole(QAction::PreferencesRole);
     connect(settings, &QAction::triggered, this, &MainWindow::openSettings);
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->setToolTipsVisible(true);
-    connect(command(help, tr("&Getting Started..."), "actionGettingStarted"), &QAction::triggered, this,
-            &MainWindow::onGettingStarted);
-    connect(command(help, tr("&What's New..."), "actionWhatsNew"), &QAction::triggered, this, &MainWindow::onWhatsNew);
+    connect(command(help, tr("&Getting Started..."), "actionGettingStarted"), &QAction::triggered,
+            this, &MainWindow::onGettingStarted);
+    connect(command(help, tr("&What's New..."), "actionWhatsNew"), &QAction::triggered, this,
+            &MainWindow::onWhatsNew);
     help->addSeparator();
-    actionExtraDiagnostics = command(help, tr("&Extra Diagnostic Logging"), "actionExtraDiagnostics");
+    actionExtraDiagnostics =
+        command(help, tr("&Extra Diagnostic Logging"), "actionExtraDiagnostics");
     actionExtraDiagnostics->setCheckable(true);
-    actionExtraDiagnostics->setToolTip(tr("Also %1").arg(kDiagnosticsShortcut.toString(QKeySequence::NativeText)));
+    actionExtraDiagnostics->setToolTip(
+        tr("Also %1").arg(kDiagnosticsShortcut.toString(QKeySequence::NativeText)));
     connect(actionExtraDiagnostics, &QAction::triggered, this, &MainWindow::toggleExtraDiagnostics);
-    connect(command(help, tr("&Save a Copy of the Log..."), "actionSaveLog"), &QAction::triggered, this,
-            &MainWindow::saveLogCopy);
-    connect(command(help, tr("System &Information..."), "actionSystemInfo"), &QAction::triggered, this,
-            &MainWindow::onSystemInfo);
+    connect(command(help, tr("&Save a Copy of the Log..."), "actionSaveLog"), &QAction::triggered,
+            this, &MainWindow::saveLogCopy);
+    connect(command(help, tr("System &Information..."), "actionSystemInfo"), &QAction::triggered,
+            this, &MainWindow::onSystemInfo);
     connect(command(help, tr("E&mail Support..."), "actionEmailSupport"), &QAction::triggered, this,
             &MainWindow::onEmailSupport);
     help->addSeparator();

@@ -39,7 +39,8 @@ void removeLogsOfEndedCopies(const QString& folder)
 {
     const QRegularExpression name(QStringLiteral("^pelicorda-(\\d+)\\.log$"));
     const QDateTime dayAgo = QDateTime::currentDateTime().addSecs(-kKeepEndedCopyLogSecs);
-    for (const QFileInfo& log : QDir(folder).entryInfoList({QStringLiteral("pelicorda-*.log")}, QDir::Files)) {
+    for (const QFileInfo& log :
+         QDir(folder).entryInfoList({QStringLiteral("pelicorda-*.log")}, QDir::Files)) {
         const auto match = name.match(log.fileName());
         bool ok = false;
         const qint64 pid = match.captured(1).toLongLong(&ok);
@@ -154,8 +155,10 @@ void installFileLogger()
             delete lock;
     }
     // A second copy running beside the first keeps a log of its own, so the first one's stays.
-    const QString path = g_logLock ? logFilePath()
-                                   : logDirectory() + QStringLiteral("/pelicorda-%1.log").arg(QCoreApplication::applicationPid());
+    const QString path =
+        g_logLock ? logFilePath()
+                  : logDirectory() +
+                        QStringLiteral("/pelicorda-%1.log").arg(QCoreApplication::applicationPid());
     if (g_logLock) {
         removeLogsOfEndedCopies(logDirectory());
         if (QFile::exists(previousLogFilePath()))

@@ -37,26 +37,33 @@ void MainWindow::wireListening()
         connect(source, &NoteSource::silence, this, &MainWindow::clearNoteDisplay);
     }
     connect(pipeline, &ListeningPipeline::frameHeard, flow, &QuestionFlow::onFrameHeard);
-    connect(pipeline, &ListeningPipeline::inputSamples, this, [this](std::span<const float> samples, bool dimmed) {
-        vuMeter->setDimmed(dimmed);
-        vuMeter->setSamples(samples);
-        emit inputSamples(samples);
-    });
+    connect(pipeline, &ListeningPipeline::inputSamples, this,
+            [this](std::span<const float> samples, bool dimmed) {
+                vuMeter->setDimmed(dimmed);
+                vuMeter->setSamples(samples);
+                emit inputSamples(samples);
+            });
     connect(pipeline, &ListeningPipeline::noiseFloorChanged, vuMeter, &VuMeter::setFloor);
     connect(pipeline, &ListeningPipeline::noiseFloorChanged, this, &MainWindow::noiseFloorChanged);
     connect(pipeline, &ListeningPipeline::calibrationStarted, this, [this] {
         setListeningText(tr("  Calibrating %1...").arg(audioDeviceDescription()));
         updateWaitingPrompt();
     });
-    connect(pipeline, &ListeningPipeline::calibrationFinished, this, &MainWindow::onCalibrationFinished);
-    connect(pipeline, &ListeningPipeline::deviceLost, this, [this](const QString& lost, const QString& replacement) {
-        statusBar()->showMessage(
-            replacement.isEmpty()
-                ? tr("The recording device \"%1\" is gone, and there is no other to listen to").arg(lost)
-                : tr("The recording device \"%1\" is gone: listening to \"%2\" until it is back").arg(lost, replacement),
-            kStatusMessageMs);
-        vuMeter->reset();
-    });
+    connect(pipeline, &ListeningPipeline::calibrationFinished, this,
+            &MainWindow::onCalibrationFinished);
+    connect(
+        pipeline, &ListeningPipeline::deviceLost, this,
+        [this](const QString& lost, const QString& replacement) {
+            statusBar()->showMessage(
+                replacement.isEmpty()
+                    ? tr("The recording device \"%1\" is gone, and there is no other to listen to")
+                          .arg(lost)
+                    : tr("The recording device \"%1\" is gone: listening to \"%2\" until it is "
+                         "back")
+                          .arg(lost, replacement),
+                kStatusMessageMs);
+            vuMeter->reset();
+        });
     connect(pipeline, &ListeningPipeline::deviceReturned, this, [this](const QString& name) {
         statusBar()->showMessage(tr("Listening to \"%1\" again").arg(name), kStatusMessageMs);
         vuMeter->reset();
@@ -190,7 +197,8 @@ void MainWindow::connectAudioDevice(std::string_view name)
     adoptLooseAudioMatch();
     vuMeter->reset();
     vuMeter->show();
-    qDebug().noquote() << "Listening to " + QString::fromStdString(pipeline->audioSource().getDeviceName());
+    qDebug().noquote() << "Listening to " +
+                              QString::fromStdString(pipeline->audioSource().getDeviceName());
     g_appSettings.useMidiInput = false;
     startCalibration();
 }
@@ -210,8 +218,9 @@ bool MainWindow::connectMidiDevice(std::string_view name, bool showErrors)
         g_appSettings.useMidiInput = true;
         qDebug().noquote() << "Listening to " + wanted;
         setListeningText(tr("  Listening to %1").arg(wanted));
-        const NoteOrigin origin =
-            wanted == QLatin1String(MidiInput::kComputerKeyboard) ? NoteOrigin::ComputerKeyboard : NoteOrigin::Midi;
+        const NoteOrigin origin = wanted == QLatin1String(MidiInput::kComputerKeyboard)
+                                      ? NoteOrigin::ComputerKeyboard
+                                      : NoteOrigin::Midi;
         connect(midiInput.get(), &MidiInput::noteOn, heldKeys,
                 [this, origin](int note, int) { heldKeys->press(note, origin); });
         connect(midiInput.get(), &MidiInput::noteOff, heldKeys, &HeldKeys::release);
@@ -223,7 +232,8 @@ bool MainWindow::connectMidiDevice(std::string_view name, bool showErrors)
     }
     if (showErrors)
         showMessageBox(this, tr("MIDI Connection"), tr("Could not find MIDI device"),
-                       QStringLiteral("MIDI device \"%1\" not found").arg(wanted), kButtonsOk, QMessageBox::Ok);
+                       QStringLiteral("MIDI device \"%1\" not found").arg(wanted), kButtonsOk,
+                       QMessageBox::Ok);
     g_appSettings.useMidiInput = false;
     return false;
 }
@@ -234,7 +244,8 @@ void MainWindow::adoptLooseAudioMatch()
     if (source.deviceMatch() != DeviceMatch::Loose)
         return;
     const std::string actual = source.getDeviceName();
-    qInfo().noquote() << "Saving audio device" << QString::fromStdString(g_appSettings.audioDeviceName)
+    qInfo().noquote() << "Saving audio device"
+                      << QString::fromStdString(g_appSettings.audioDeviceName)
                       << "under its current name" << QString::fromStdString(actual);
     instrumentinputs::renameAudioDevice(g_appSettings.audioDeviceName, actual);
     g_appSettings.audioDeviceName = actual;
@@ -277,12 +288,13 @@ bool MainWindow::connectMidiOrAudio(const std::string& device)
     const bool midiWasOn = g_appSettings.useMidiInput;
     if (connectMidiDevice(device, false))
         return true;
-    qWarning().noquote() << "MIDI device" << QString::fromStdString(device) << "not found, using audio input";
+    qWarning().noquote() << "MIDI device" << QString::fromStdString(device)
+                         << "not found, using audio input";
     if (midiWasOn)
         connectAudioDevice(g_appSettings.audioDeviceName);
-    statusBar()->showMessage(
-        tr("MIDI device \"%1\" not found, so listening to audio input").arg(QString::fromStdString(device)),
-        kStatusMessageMs);
+    statusBar()->showMessage(tr("MIDI device \"%1\" not found, so listening to audio input")
+                                 .arg(QString::fromStdString(device)),
+                             kStatusMessageMs);
     return false;
 }
 
@@ -313,21 +325,23 @@ void MainWindow::buildComputerKeyboard()
             keyboardWindow->hide();
         }
     });
-    connect(keyboardWindow, &VirtualKeyboardWindow::visibilityChanged, actionComputerKeyboard, [this](bool shown) {
-        const QSignalBlocker quiet(actionComputerKeyboard);
-        actionComputerKeyboard->setChecked(shown);
-    });
+    connect(keyboardWindow, &VirtualKeyboardWindow::visibilityChanged, actionComputerKeyboard,
+            [this](bool shown) {
+                const QSignalBlocker quiet(actionComputerKeyboard);
+                actionComputerKeyboard->setChecked(shown);
+            });
     // Offered while the computer keyboard is the input, from whichever command connected it.
     connect(&keyboard, &VirtualKeyboard::openChanged, actionComputerKeyboard, &QAction::setEnabled);
     // The keys shown follow the question, so its notes can be played.
-    connect(flow, &QuestionFlow::questionPosed, keyboardWindow, [this, &keyboard](const Question& q) {
-        if (!keyboardWindow->isVisible())
-            return;
-        std::vector<int> notes;
-        for (const auto& note : q.notes)
-            notes.push_back(static_cast<int>(note.midi));
-        keyboard.fitNotes(notes);
-    });
+    connect(flow, &QuestionFlow::questionPosed, keyboardWindow,
+            [this, &keyboard](const Question& q) {
+                if (!keyboardWindow->isVisible())
+                    return;
+                std::vector<int> notes;
+                for (const auto& note : q.notes)
+                    notes.push_back(static_cast<int>(note.midi));
+                keyboard.fitNotes(notes);
+            });
 }
 
 void MainWindow::resetDetectionRange()

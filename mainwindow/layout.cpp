@@ -42,7 +42,8 @@ QFrame* line(QWidget* parent)
     return frame;
 }
 
-QComboBox* combo(QWidget* parent, const char* name, const QStringList& items, const QString& tip = {})
+QComboBox* combo(QWidget* parent, const char* name, const QStringList& items,
+                 const QString& tip = {})
 {
     auto* box = new QComboBox(parent);
     box->setObjectName(QLatin1String(name));
@@ -59,9 +60,11 @@ void keepCurrentTextWhole(QComboBox* box)
     const auto fit = [box, least = box->minimumWidth()] {
         QStyleOptionComboBox option;
         option.initFrom(box);
-        const QSize text(box->fontMetrics().horizontalAdvance(box->currentText()), box->fontMetrics().height());
-        box->setMinimumWidth(
-            std::max(least, box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, box).width()));
+        const QSize text(box->fontMetrics().horizontalAdvance(box->currentText()),
+                         box->fontMetrics().height());
+        box->setMinimumWidth(std::max(
+            least,
+            box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, box).width()));
     };
     fit();
     QObject::connect(box, &QComboBox::currentIndexChanged, box, fit);
@@ -113,17 +116,21 @@ void MainWindow::buildModePages()
     spnRevealAfter->setRange(0, 10);
     spnRevealAfter->setSuffix(tr(" wrong"));
     spnRevealAfter->setSpecialValueText(tr("right answer"));
-    spnRevealAfter->setToolTip(tr("Show the note on the staff after this many wrong answers. It's always shown once you play it correctly."));
+    spnRevealAfter->setToolTip(tr("Show the note on the staff after this many wrong answers. It's "
+                                  "always shown once you play it correctly."));
     connect(spnRevealAfter, &QSpinBox::valueChanged, this, [this](int value) {
         g_appSettings.gameOptions.revealAfterWrong = value;
         flow->adjustOptions(g_appSettings.gameOptions);
     });
-    addOptionPage("pageEarTraining", {replayEar, optionLabel(tr("Reveal note after:")), spnRevealAfter});
+    addOptionPage("pageEarTraining",
+                  {replayEar, optionLabel(tr("Reveal note after:")), spnRevealAfter});
 
     cboIntervalPrompt = combo(this, "cboIntervalPrompt", {tr("Heard"), tr("Named")},
-                              tr("Heard: both notes are played and you find the second one by ear. Named: the interval is named and you work out the note."));
-    cboIntervalDirection = combo(this, "cboIntervalDirection", {tr("Up"), tr("Down"), tr("Up or down")},
-                                 tr("Whether the second note is above the first, below it, or either"));
+                              tr("Heard: both notes are played and you find the second one by ear. "
+                                 "Named: the interval is named and you work out the note."));
+    cboIntervalDirection =
+        combo(this, "cboIntervalDirection", {tr("Up"), tr("Down"), tr("Up or down")},
+              tr("Whether the second note is above the first, below it, or either"));
     cmdIntervalReplay = new QPushButton(tr("Replay"), this);
     cmdIntervalReplay->setToolTip(tr("Play the interval again"));
     connect(cmdIntervalReplay, &QPushButton::clicked, flow, &QuestionFlow::playQuestionNote);
@@ -136,48 +143,84 @@ void MainWindow::buildModePages()
         g_appSettings.gameOptions.intervalDirection = index;
         reoption();
     });
-    addOptionPage("pageIntervals", {optionLabel(tr("Interval:")), cboIntervalPrompt, optionLabel(tr("Direction:")),
-                                    cboIntervalDirection, cmdIntervalReplay});
+    addOptionPage("pageIntervals",
+                  {optionLabel(tr("Interval:")), cboIntervalPrompt, optionLabel(tr("Direction:")),
+                   cboIntervalDirection, cmdIntervalReplay});
 
     cboScaleOctaves = combo(this, "cboScaleOctaves", {QStringLiteral("1"), QStringLiteral("2")},
                             tr("How far up from the lowest root in the box"));
-    cboScaleDirection = combo(this, "cboScaleDirection", {tr("Up and down"), tr("Up")}, tr("Whether to come back down the scale"));
-    cboScaleChoice = combo(this, "cboScaleChoice",
-                           {tr("Selected scale"), tr("Random, same tonic (root note)"), tr("Random, same key")},
-                           tr("The selected scale, or a random one each time: on the same tonic (root note), in its own key signature (G major, G Dorian, G harmonic minor), or in the same key signature, so the tonic moves (G major, A Dorian, E harmonic minor)"));
-    connect(cboScaleOctaves, &QComboBox::currentIndexChanged, this, [reoption](int i) { g_appSettings.gameOptions.scaleOctaves = i + 1; reoption(); });
-    connect(cboScaleDirection, &QComboBox::currentIndexChanged, this, [reoption](int i) { g_appSettings.gameOptions.scaleUpAndDown = i == 0; reoption(); });
-    connect(cboScaleChoice, &QComboBox::currentIndexChanged, this, [reoption](int i) { g_appSettings.gameOptions.scaleChoice = i; reoption(); });
-    addOptionPage("pageScales", {optionLabel(tr("Octaves:")), cboScaleOctaves, optionLabel(tr("Direction:")),
-                                 cboScaleDirection, cboScaleChoice});
+    cboScaleDirection = combo(this, "cboScaleDirection", {tr("Up and down"), tr("Up")},
+                              tr("Whether to come back down the scale"));
+    cboScaleChoice =
+        combo(this, "cboScaleChoice",
+              {tr("Selected scale"), tr("Random, same tonic (root note)"), tr("Random, same key")},
+              tr("The selected scale, or a random one each time: on the same tonic (root note), in "
+                 "its own key signature (G major, G Dorian, G harmonic minor), or in the same key "
+                 "signature, so the tonic moves (G major, A Dorian, E harmonic minor)"));
+    connect(cboScaleOctaves, &QComboBox::currentIndexChanged, this, [reoption](int i) {
+        g_appSettings.gameOptions.scaleOctaves = i + 1;
+        reoption();
+    });
+    connect(cboScaleDirection, &QComboBox::currentIndexChanged, this, [reoption](int i) {
+        g_appSettings.gameOptions.scaleUpAndDown = i == 0;
+        reoption();
+    });
+    connect(cboScaleChoice, &QComboBox::currentIndexChanged, this, [reoption](int i) {
+        g_appSettings.gameOptions.scaleChoice = i;
+        reoption();
+    });
+    addOptionPage("pageScales", {optionLabel(tr("Octaves:")), cboScaleOctaves,
+                                 optionLabel(tr("Direction:")), cboScaleDirection, cboScaleChoice});
 
-    cboChordKind = combo(this, "cboChordKind", {tr("Triads"), tr("Sevenths"), tr("Triads & sevenths")},
-                         tr("Triads (three notes), seventh chords (four), or either at random. In a minor key, whether V is major or minor is set in Settings, on the Miscellaneous tab."));
-    cboChordInversions = combo(this, "cboChordInversions", {tr("Root position"), tr("Any inversion")},
-                               tr("Root position only, or any inversion, e.g. C/E: E G C"));
+    cboChordKind =
+        combo(this, "cboChordKind", {tr("Triads"), tr("Sevenths"), tr("Triads & sevenths")},
+              tr("Triads (three notes), seventh chords (four), or either at random. In a minor "
+                 "key, whether V is major or minor is set in Settings, on the Miscellaneous tab."));
+    cboChordInversions =
+        combo(this, "cboChordInversions", {tr("Root position"), tr("Any inversion")},
+              tr("Root position only, or any inversion, e.g. C/E: E G C"));
     cboChordDirection = combo(this, "cboChordDirection", {tr("Up and down"), tr("Up")},
                               tr("Whether to come back down the chord, e.g. C E G E C"));
-    cboChordProgression = combo(this, "cboChordProgression",
-                                {tr("Single chords"), tr("Random progression"), QStringLiteral("I\u2013IV\u2013V\u2013I"),
-                                 QStringLiteral("ii\u2013V\u2013I"), QStringLiteral("I\u2013vi\u2013IV\u2013V"),
-                                 QStringLiteral("I\u2013V\u2013vi\u2013IV"), QStringLiteral("I\u2013vi\u2013ii\u2013V"),
-                                 QStringLiteral("vi\u2013ii\u2013V\u2013I")},
-                                tr("Single chords, or a progression of them, each close to the one before"));
+    cboChordProgression = combo(
+        this, "cboChordProgression",
+        {tr("Single chords"), tr("Random progression"), QStringLiteral("I\u2013IV\u2013V\u2013I"),
+         QStringLiteral("ii\u2013V\u2013I"), QStringLiteral("I\u2013vi\u2013IV\u2013V"),
+         QStringLiteral("I\u2013V\u2013vi\u2013IV"), QStringLiteral("I\u2013vi\u2013ii\u2013V"),
+         QStringLiteral("vi\u2013ii\u2013V\u2013I")},
+        tr("Single chords, or a progression of them, each close to the one before"));
     chkChordNotesHidden = new QCheckBox(tr("Hide notes"), this);
     chkChordNotesHidden->setObjectName(QStringLiteral("chkChordNotesHidden"));
-    chkChordNotesHidden->setToolTip(tr("Show only each chord's lowest note, and work out the rest from its name"));
-    connect(cboChordKind, &QComboBox::currentIndexChanged, this, [reoption](int i) { g_appSettings.gameOptions.chordKind = i; reoption(); });
-    connect(cboChordInversions, &QComboBox::currentIndexChanged, this, [reoption](int i) { g_appSettings.gameOptions.chordInversions = i == 1; reoption(); });
-    connect(cboChordDirection, &QComboBox::currentIndexChanged, this, [reoption](int i) { g_appSettings.gameOptions.chordUpAndDown = i == 0; reoption(); });
-    connect(cboChordProgression, &QComboBox::currentIndexChanged, this, [reoption](int i) { g_appSettings.gameOptions.chordProgression = i; reoption(); });
-    connect(chkChordNotesHidden, &QCheckBox::toggled, this, [reoption](bool on) { g_appSettings.gameOptions.chordNotesHidden = on; reoption(); });
-    addOptionPage("pageChords", {cboChordKind, cboChordInversions, cboChordDirection, cboChordProgression, chkChordNotesHidden});
+    chkChordNotesHidden->setToolTip(
+        tr("Show only each chord's lowest note, and work out the rest from its name"));
+    connect(cboChordKind, &QComboBox::currentIndexChanged, this, [reoption](int i) {
+        g_appSettings.gameOptions.chordKind = i;
+        reoption();
+    });
+    connect(cboChordInversions, &QComboBox::currentIndexChanged, this, [reoption](int i) {
+        g_appSettings.gameOptions.chordInversions = i == 1;
+        reoption();
+    });
+    connect(cboChordDirection, &QComboBox::currentIndexChanged, this, [reoption](int i) {
+        g_appSettings.gameOptions.chordUpAndDown = i == 0;
+        reoption();
+    });
+    connect(cboChordProgression, &QComboBox::currentIndexChanged, this, [reoption](int i) {
+        g_appSettings.gameOptions.chordProgression = i;
+        reoption();
+    });
+    connect(chkChordNotesHidden, &QCheckBox::toggled, this, [reoption](bool on) {
+        g_appSettings.gameOptions.chordNotesHidden = on;
+        reoption();
+    });
+    addOptionPage("pageChords", {cboChordKind, cboChordInversions, cboChordDirection,
+                                 cboChordProgression, chkChordNotesHidden});
 
     cboMelodyTune = combo(this, "cboMelodyTune", {tr("Random")},
                           tr("The tune to play, or Random for a different one each time"));
     cboMelodyTune->setMinimumWidth(220);
     connect(cboMelodyTune, &QComboBox::currentIndexChanged, this, [this, reoption](int index) {
-        g_appSettings.gameOptions.melodyTune = cboMelodyTune->itemData(index).toString().toStdString();
+        g_appSettings.gameOptions.melodyTune =
+            cboMelodyTune->itemData(index).toString().toStdString();
         reoption();
     });
     auto* cmdMelodies = new QPushButton(tr("Melodies..."), this);
@@ -193,37 +236,56 @@ void MainWindow::buildModePages()
     spnEchoStart->setObjectName(QStringLiteral("spnEchoStart"));
     spnEchoStart->setRange(2, 8);
     spnEchoStart->setSuffix(tr(" notes"));
-    spnEchoStart->setToolTip(tr("How many notes the first phrase has. Each one you play back adds a note to the next."));
-    connect(spnEchoStart, &QSpinBox::valueChanged, this, [reoption](int v) { g_appSettings.gameOptions.echoStartLength = v; reoption(); });
+    spnEchoStart->setToolTip(
+        tr("How many notes the first phrase has. Each one you play back adds a note to the next."));
+    connect(spnEchoStart, &QSpinBox::valueChanged, this, [reoption](int v) {
+        g_appSettings.gameOptions.echoStartLength = v;
+        reoption();
+    });
     addOptionPage("pageEcho", {replayEcho, optionLabel(tr("Start with:")), spnEchoStart});
 
     cboNoteHuntRange = combo(this, "cboNoteHuntRange", {tr("Whole instrument"), tr("Box")},
-                             tr("Find the note in every octave of the instrument, from its lowest open string to the top, or only in the box"));
-    connect(cboNoteHuntRange, &QComboBox::currentIndexChanged, this, [reoption](int i) { g_appSettings.gameOptions.noteHuntWholeInstrument = i == 0; reoption(); });
+                             tr("Find the note in every octave of the instrument, from its lowest "
+                                "open string to the top, or only in the box"));
+    connect(cboNoteHuntRange, &QComboBox::currentIndexChanged, this, [reoption](int i) {
+        g_appSettings.gameOptions.noteHuntWholeInstrument = i == 0;
+        reoption();
+    });
     addOptionPage("pageNoteHunt", {optionLabel(tr("Range:")), cboNoteHuntRange});
 
     cboKeyTonic = combo(this, "cboKeyTonic", {tr("Major"), tr("Minor"), tr("Major or minor")},
-                        tr("Play the tonic (root note) of the key signature's major key, its relative minor, or either (the question says which)"));
+                        tr("Play the tonic (root note) of the key signature's major key, its "
+                           "relative minor, or either (the question says which)"));
     spnKeyAccidentals = new QSpinBox(this);
     spnKeyAccidentals->setObjectName(QStringLiteral("spnKeyAccidentals"));
     spnKeyAccidentals->setRange(1, 7);
     spnKeyAccidentals->setSuffix(tr(" sharps/flats"));
     spnKeyAccidentals->setToolTip(tr("The most sharps or flats a key signature may have"));
-    connect(cboKeyTonic, &QComboBox::currentIndexChanged, this, [reoption](int i) { g_appSettings.gameOptions.keySignatureTonic = i; reoption(); });
-    connect(spnKeyAccidentals, &QSpinBox::valueChanged, this, [reoption](int v) { g_appSettings.gameOptions.keySignatureMaxAccidentals = v; reoption(); });
-    addOptionPage("pageKeySignatures", {optionLabel(tr("Ask for:")), cboKeyTonic, optionLabel(tr("Up to:")), spnKeyAccidentals});
+    connect(cboKeyTonic, &QComboBox::currentIndexChanged, this, [reoption](int i) {
+        g_appSettings.gameOptions.keySignatureTonic = i;
+        reoption();
+    });
+    connect(spnKeyAccidentals, &QSpinBox::valueChanged, this, [reoption](int v) {
+        g_appSettings.gameOptions.keySignatureMaxAccidentals = v;
+        reoption();
+    });
+    addOptionPage("pageKeySignatures", {optionLabel(tr("Ask for:")), cboKeyTonic,
+                                        optionLabel(tr("Up to:")), spnKeyAccidentals});
 
     cboStepTime = combo(this, "cboStepTime", {tr("2 seconds"), tr("3 seconds"), tr("5 seconds")},
-                        tr("A note counts towards the next level when it's played right first time, within this time"));
+                        tr("A note counts towards the next level when it's played right first "
+                           "time, within this time"));
     connect(cboStepTime, &QComboBox::currentIndexChanged, this, [this](int i) {
-        g_appSettings.gameOptions.stepTimeLimitMs = kStepTimeLimitsMs[static_cast<std::size_t>(std::clamp(i, 0, 2))];
+        g_appSettings.gameOptions.stepTimeLimitMs =
+            kStepTimeLimitsMs[static_cast<std::size_t>(std::clamp(i, 0, 2))];
         flow->game().setOptions(g_appSettings.gameOptions);
     });
     auto* cmdStepRestart = new QPushButton(tr("Restart"), this);
     cmdStepRestart->setObjectName(QStringLiteral("cmdStepRestart"));
     cmdStepRestart->setToolTip(tr("Start again from the first level, for this key, scale and box"));
     connect(cmdStepRestart, &QPushButton::clicked, this, &MainWindow::onStepRestartClicked);
-    addOptionPage("pageStepByStep", {optionLabel(tr("Play each note within:")), cboStepTime, cmdStepRestart});
+    addOptionPage("pageStepByStep",
+                  {optionLabel(tr("Play each note within:")), cboStepTime, cmdStepRestart});
 }
 
 void MainWindow::buildWidgets()
@@ -253,7 +315,8 @@ void MainWindow::buildWidgets()
     cmdGameModeInfo->setIcon(QIcon(QStringLiteral(":/icons/info.svg")));
     cmdGameModeInfo->setIconSize(QSize(18, 18));
     cmdGameModeInfo->setAutoRaise(true);
-    cmdGameModeInfo->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"));
+    cmdGameModeInfo->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"));
     cmdGameModeInfo->setCursor(Qt::PointingHandCursor);
     cmdGameModeInfo->setToolTip(tr("About this mode: what it's for, its options, and how to pass"));
     connect(cmdGameModeInfo, &QToolButton::clicked, this, &MainWindow::onGameModeInfo);
@@ -267,7 +330,8 @@ void MainWindow::buildWidgets()
     gameGrid->addLayout(modeRow, 0, 1);
     gameGrid->addWidget(stackGameModeOptions, 0, 2, 1, 3);
 
-    cboSession = combo(central, "cboSession", {tr("Endless"), tr("Set of questions"), tr("Sudden death")});
+    cboSession =
+        combo(central, "cboSession", {tr("Endless"), tr("Set of questions"), tr("Sudden death")});
     cboSession->setMinimumWidth(200);
     stackSessionOptions = new QStackedWidget(central);
     stackSessionOptions->setObjectName(QStringLiteral("stackSessionOptions"));
@@ -334,7 +398,8 @@ void MainWindow::buildWidgets()
     tuningFont.setPointSizeF(14);
     lblTuningFeedback->setFont(tuningFont);
     lblTuningFeedback->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblTuningFeedback->setToolTip(tr("How close your last right answer was to the note. 100 cents is a semitone."));
+    lblTuningFeedback->setToolTip(
+        tr("How close your last right answer was to the note. 100 cents is a semitone."));
     noteRow->addWidget(lblNoteName);
     noteRow->addWidget(lblOctave);
     noteRow->addStretch(1);
@@ -375,7 +440,8 @@ void MainWindow::buildWidgets()
             button->click();
     });
     connect(lblCurrentPreset, &QLabel::linkHovered, this, [this](const QString& link) {
-        lblCurrentPreset->setToolTip(link.isEmpty() ? QString() : tr("Change the %1\u2026").arg(link));
+        lblCurrentPreset->setToolTip(link.isEmpty() ? QString()
+                                                    : tr("Change the %1\u2026").arg(link));
     });
     promptGrid->addWidget(lblPrompt, 0, 0);
     promptGrid->addWidget(lblCurrentPreset, 1, 0);
@@ -389,13 +455,17 @@ void MainWindow::buildWidgets()
         QString text;
         const char* icon;
     };
-    const SetupButton left[] = {{"cmdKey", tr("Key"), "flat"}, {"cmdScale", tr("Scale"), "scale"},
-                                {"cmdBox", tr("Box"), "box"}, {"cmdInstrument", tr("Instrument"), "instrument"},
+    const SetupButton left[] = {{"cmdKey", tr("Key"), "flat"},
+                                {"cmdScale", tr("Scale"), "scale"},
+                                {"cmdBox", tr("Box"), "box"},
+                                {"cmdInstrument", tr("Instrument"), "instrument"},
                                 {"cmdPresets", tr("Presets"), "preset"}};
-    const SetupButton right[] = {{"cmdMidiPlayer", tr("Midi Player"), "midi"}, {"cmdTuner", tr("Tuner"), "tuner"},
+    const SetupButton right[] = {{"cmdMidiPlayer", tr("Midi Player"), "midi"},
+                                 {"cmdTuner", tr("Tuner"), "tuner"},
                                  {"cmdOptions", tr("Settings"), "cog"}};
     auto addButton = [&](const SetupButton& b) {
-        auto* button = new QPushButton(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(b.icon))), b.text, central);
+        auto* button = new QPushButton(
+            QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(b.icon))), b.text, central);
         button->setObjectName(QLatin1String(b.name));
         setupButtons.insert(QLatin1String(b.name), button);
         buttons->addWidget(button);
@@ -406,13 +476,18 @@ void MainWindow::buildWidgets()
     for (const auto& b : right)
         addButton(b);
     connect(setupButtons.value("cmdTuner"), &QPushButton::clicked, this, &MainWindow::openTuner);
-    connect(setupButtons.value("cmdOptions"), &QPushButton::clicked, this, &MainWindow::openSettings);
+    connect(setupButtons.value("cmdOptions"), &QPushButton::clicked, this,
+            &MainWindow::openSettings);
     connect(setupButtons.value("cmdKey"), &QPushButton::clicked, this, &MainWindow::onKeyClicked);
     connect(setupButtons.value("cmdBox"), &QPushButton::clicked, this, &MainWindow::onBoxClicked);
-    connect(setupButtons.value("cmdInstrument"), &QPushButton::clicked, this, &MainWindow::onInstrumentClicked);
-    connect(setupButtons.value("cmdScale"), &QPushButton::clicked, this, &MainWindow::onScaleClicked);
-    connect(setupButtons.value("cmdPresets"), &QPushButton::clicked, this, &MainWindow::onPresetsClicked);
-    connect(setupButtons.value("cmdMidiPlayer"), &QPushButton::clicked, this, &MainWindow::midiPlayer);
+    connect(setupButtons.value("cmdInstrument"), &QPushButton::clicked, this,
+            &MainWindow::onInstrumentClicked);
+    connect(setupButtons.value("cmdScale"), &QPushButton::clicked, this,
+            &MainWindow::onScaleClicked);
+    connect(setupButtons.value("cmdPresets"), &QPushButton::clicked, this,
+            &MainWindow::onPresetsClicked);
+    connect(setupButtons.value("cmdMidiPlayer"), &QPushButton::clicked, this,
+            &MainWindow::midiPlayer);
     layout->addLayout(buttons);
     setCentralWidget(central);
 
@@ -462,7 +537,8 @@ void MainWindow::buildStatusBar()
     statusBar()->addWidget(vuMeter);
     lblDiagnostics = new QLabel(tr("EXTRA DIAGNOSTIC LOGGING"), this);
     lblDiagnostics->setObjectName(QStringLiteral("lblDiagnostics"));
-    lblDiagnostics->setToolTip(tr("%1 turns it off").arg(kDiagnosticsShortcut.toString(QKeySequence::NativeText)));
+    lblDiagnostics->setToolTip(
+        tr("%1 turns it off").arg(kDiagnosticsShortcut.toString(QKeySequence::NativeText)));
     lblDiagnostics->hide();
     statusBar()->addPermanentWidget(lblDiagnostics);
     lblUpdate = new QLabel(this);
@@ -477,11 +553,12 @@ void MainWindow::restoreOptionControls()
 {
     // The controls take the stored values without running their change handlers.
     const GameOptions& o = g_appSettings.gameOptions;
-    const std::vector<QWidget*> controls = {cboGameMode, spnRevealAfter, cboIntervalPrompt, cboIntervalDirection,
-                                            cboScaleOctaves, cboScaleDirection, cboScaleChoice, cboChordKind,
-                                            cboChordInversions, cboChordDirection, cboChordProgression,
-                                            chkChordNotesHidden, spnEchoStart, cboNoteHuntRange, cboKeyTonic,
-                                            spnKeyAccidentals, cboStepTime, cboSession, spnSetSize, spnTimePerNote};
+    const std::vector<QWidget*> controls = {
+        cboGameMode,        spnRevealAfter,    cboIntervalPrompt,   cboIntervalDirection,
+        cboScaleOctaves,    cboScaleDirection, cboScaleChoice,      cboChordKind,
+        cboChordInversions, cboChordDirection, cboChordProgression, chkChordNotesHidden,
+        spnEchoStart,       cboNoteHuntRange,  cboKeyTonic,         spnKeyAccidentals,
+        cboStepTime,        cboSession,        spnSetSize,          spnTimePerNote};
     for (QWidget* w : controls)
         w->blockSignals(true);
     cboGameMode->setCurrentIndex(cboGameMode->findData(static_cast<int>(g_appSettings.gameMode)));
@@ -504,7 +581,8 @@ void MainWindow::restoreOptionControls()
     cboKeyTonic->setCurrentIndex(o.keySignatureTonic);
     spnKeyAccidentals->setValue(o.keySignatureMaxAccidentals);
     cboStepTime->setCurrentIndex(static_cast<int>(
-        std::find(kStepTimeLimitsMs.begin(), kStepTimeLimitsMs.end(), o.stepTimeLimitMs) - kStepTimeLimitsMs.begin()));
+        std::find(kStepTimeLimitsMs.begin(), kStepTimeLimitsMs.end(), o.stepTimeLimitMs) -
+        kStepTimeLimitsMs.begin()));
     cboSession->setCurrentIndex(static_cast<int>(g_appSettings.sessionType));
     stackSessionOptions->setCurrentIndex(static_cast<int>(g_appSettings.sessionType));
     spnSetSize->setValue(g_appSettings.sessionOptions.setSize);

@@ -44,8 +44,9 @@ bool askToBringForward()
 // After a settings import: the AppImage when the program runs from one, else this executable.
 void restartProgram()
 {
-    const RestartCommand command = restartCommand(qEnvironmentVariable("APPIMAGE"), QCoreApplication::applicationFilePath(),
-                                                  QCoreApplication::arguments());
+    const RestartCommand command =
+        restartCommand(qEnvironmentVariable("APPIMAGE"), QCoreApplication::applicationFilePath(),
+                       QCoreApplication::arguments());
     qInfo().noquote() << "Restarting" << command.program;
     if (!QProcess::startDetached(command.program, command.arguments, QString()))
         qWarning().noquote() << "Couldn't restart" << command.program;

@@ -46,18 +46,15 @@ constexpr auto kWhatsNewKey = "WhatsNew/LastVersion";
 
 bool isWayland()
 {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"), Qt::CaseInsensitive);
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"),
+                                                      Qt::CaseInsensitive);
 }
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent)
-    : MainWindow(std::make_unique<AudioCapture>(), parent)
-{
-}
+MainWindow::MainWindow(QWidget* parent) : MainWindow(std::make_unique<AudioCapture>(), parent) {}
 
-MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent)
-    : QMainWindow(parent)
+MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent) : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Pelicorda"));
     desktopDataHome = desktopentry::dataHome();
@@ -90,12 +87,14 @@ MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent)
         sizeTimer->setSingleShot(true);
         sizeTimer->setInterval(kSizeSettleMs);
         connect(sizeTimer, &QTimer::timeout, this, [this] {
-            if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+            if (!(windowState() &
+                  (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
                 normalSize = size();
         });
     }
     detectColourTheme();
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::onApplicationStateChanged);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            &MainWindow::onApplicationStateChanged);
 
     flow->setGame(g_appSettings.gameMode, g_appSettings.gameOptions);
     installStepProgress();
@@ -142,7 +141,8 @@ void MainWindow::startNotePlayer()
     // Decoding the piano's samples takes a while: the window does not wait for it, and the
     // question flow holds a question that must be heard until the player is ready.
     resources::registerSoundFont();
-    playerLoader = std::thread([this] { player->init(resources::kSoundFont, NotePlayer::kDefaultSampleRate); });
+    playerLoader = std::thread(
+        [this] { player->init(resources::kSoundFont, NotePlayer::kDefaultSampleRate); });
 }
 
 void MainWindow::applySetup()
@@ -248,7 +248,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         settingsSave();
     QSettings& store = settingsstore::handle();
     if (onWayland) {
-        const bool plain = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+        const bool plain =
+            !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
         if (sizeTimer->isActive() && plain)
             normalSize = size();
         store.setValue(QLatin1String(kNormalSizeKey), normalSize);
@@ -342,7 +343,8 @@ bool MainWindow::offerWhatsNew()
     const auto before = version::parse(stored.toStdString());
     const auto now = version::parse(running);
     if (!before || !now) {
-        qWarning().noquote() << "Can't compare versions for What's New:" << stored << QString::fromStdString(running);
+        qWarning().noquote() << "Can't compare versions for What's New:" << stored
+                             << QString::fromStdString(running);
         return false;
     }
     if (!version::isOlder(*before, *now))
@@ -356,10 +358,12 @@ void MainWindow::reportUnreadableSettings(const UnreadableSettings& found)
 {
     const QString kept = found.keptCopy.isEmpty()
                              ? tr("A copy of it could not be kept.")
-                             : tr("The file as it was is kept as \"%1\".").arg(QDir::toNativeSeparators(found.keptCopy));
+                             : tr("The file as it was is kept as \"%1\".")
+                                   .arg(QDir::toNativeSeparators(found.keptCopy));
     const DialogScope dialog(*this);
     showMessageBox(this, tr("Settings"), tr("Some settings could not be read"),
-                   tr("The settings file \"%1\" is damaged. Pelicorda goes on with what it could read and its defaults "
+                   tr("The settings file \"%1\" is damaged. Pelicorda goes on with what it could "
+                      "read and its defaults "
                       "for the rest, and saves a clean file.\n\n%2")
                        .arg(QDir::toNativeSeparators(found.file), kept),
                    kButtonsOk, QMessageBox::Ok);
@@ -387,12 +391,13 @@ void MainWindow::finishNoiseCheck()
         int answer = 0;
         {
             const DialogScope dialog(*this);
-            answer = showMessageBox(
-                this, tr("Noisy Input"), tr("The input is very noisy"),
-                tr("The background noise is %1 dBFS, so notes may not be heard. Try turning the input gain down, or "
-                   "muting the strings, then press Start again.\n\nStart anyway?")
-                    .arg(qRound(floor)),
-                kButtonsYesNo, QMessageBox::No);
+            answer =
+                showMessageBox(this, tr("Noisy Input"), tr("The input is very noisy"),
+                               tr("The background noise is %1 dBFS, so notes may not be heard. Try "
+                                  "turning the input gain down, or "
+                                  "muting the strings, then press Start again.\n\nStart anyway?")
+                                   .arg(qRound(floor)),
+                               kButtonsYesNo, QMessageBox::No);
         }
         if (answer != QMessageBox::Yes)
             return;

@@ -7,9 +7,9 @@
 // window knows: a dialog, the application in the background, the session's phase.
 //
 // Where the listening members of the design live now: capture, analyzer, analysisBuffer,
-// fillCount, stabilizer, onset, calibrating, calibrationClock and pollAudio are ListeningPipeline's;
-// midiHeldNote and midiNoteHeld are HeldKeys'; game, detectedNote, tracker, tuning, silent and
-// the question-flow functions are QuestionFlow's (see questionflow.cpp).
+// fillCount, stabilizer, onset, calibrating, calibrationClock and pollAudio are
+// ListeningPipeline's; midiHeldNote and midiNoteHeld are HeldKeys'; game, detectedNote, tracker,
+// tuning, silent and the question-flow functions are QuestionFlow's (see questionflow.cpp).
 
 #include "dialogs/pitchlistener.h"
 #include "games/game.h"
@@ -219,8 +219,7 @@ private:
     class DialogScope
     {
     public:
-        explicit DialogScope(MainWindow& window)
-            : window(window), wasActive(window.dialogActive)
+        explicit DialogScope(MainWindow& window) : window(window), wasActive(window.dialogActive)
         {
             window.setDialogActive(true);
         }
@@ -385,5 +384,5 @@ private:
     QString desktopDataHome;
     QAction* actionExtraDiagnostics = nullptr;
     QHash<QAbstractButton*, QIcon> buttonIcons; // as built, before tinting
-    QHash<QString, QPushButton*> setupButtons;   // by object name
+    QHash<QString, QPushButton*> setupButtons;  // by object name
 };

@@ -32,9 +32,7 @@ int chordRootFor(int midi)
 
 } // namespace
 
-QuestionFlow::QuestionFlow(SoundOutput& output, QObject* parent)
-    : QObject(parent)
-    , sound(output)
+QuestionFlow::QuestionFlow(SoundOutput& output, QObject* parent) : QObject(parent), sound(output)
 {
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
@@ -116,7 +114,8 @@ bool QuestionFlow::isExpected(long midi) const
 
 const fretboard::Guide* QuestionFlow::guide() const
 {
-    return settings.fretboardView ? dynamic_cast<const fretboard::Guide*>(current->fretboardGuide()) : nullptr;
+    return settings.fretboardView ? dynamic_cast<const fretboard::Guide*>(current->fretboardGuide())
+                                  : nullptr;
 }
 
 std::vector<fretboard::Position> QuestionFlow::fretPositions(long midi, bool named) const
@@ -133,7 +132,8 @@ std::vector<fretboard::Position> QuestionFlow::fretPositions(long midi, bool nam
 
 QString QuestionFlow::noteName(long midi) const
 {
-    return QString::fromStdString(current->noteName(music::noteFromMidi(midi, questionScope.keySignature)));
+    return QString::fromStdString(
+        current->noteName(music::noteFromMidi(midi, questionScope.keySignature)));
 }
 
 bool QuestionFlow::canReplay() const
@@ -216,7 +216,8 @@ void QuestionFlow::judgeDetectedNote()
     if (!current->expectedNote() || !detected)
         return;
     const Question& q = *current->question();
-    if (!setupReported && currentMode != GameMode::Melodies && currentMode != GameMode::KeySignatures) {
+    if (!setupReported && currentMode != GameMode::Melodies &&
+        currentMode != GameMode::KeySignatures) {
         setupReported = true;
         emit setupInUse();
     }
@@ -235,9 +236,12 @@ void QuestionFlow::judgeDetectedNote()
         if (result == AnswerResult::Wrong) {
             const QString name = QString::fromStdString(played.note.name);
             const std::string distance =
-                expected ? fretboard::distanceText(static_cast<int>(played.note.midi - expected->midi)) : std::string();
-            message = distance.empty() ? tr("That was %1").arg(name)
-                                       : tr("That was %1: %2").arg(name, QString::fromStdString(distance));
+                expected
+                    ? fretboard::distanceText(static_cast<int>(played.note.midi - expected->midi))
+                    : std::string();
+            message = distance.empty()
+                          ? tr("That was %1").arg(name)
+                          : tr("That was %1: %2").arg(name, QString::fromStdString(distance));
         }
         emit fretboardMessage(message);
     }
@@ -299,7 +303,8 @@ void QuestionFlow::onNoteDetected(const PlayedNote& played)
 {
     const music::Note& note = played.note;
     silent = false;
-    emit pitchDetected(note.frequency, QString::fromStdString(note.name), static_cast<int>(note.cents));
+    emit pitchDetected(note.frequency, QString::fromStdString(note.name),
+                       static_cast<int>(note.cents));
     detected = played;
     detectedJudged = false;
     if (paused)
@@ -307,18 +312,21 @@ void QuestionFlow::onNoteDetected(const PlayedNote& played)
 
     music::Note display = note;
     if (current->question() && current->question()->keySignature) {
-        const music::Note respelled = music::noteFromMidi(static_cast<long>(note.midi), *current->question()->keySignature);
+        const music::Note respelled =
+            music::noteFromMidi(static_cast<long>(note.midi), *current->question()->keySignature);
         display.name = respelled.name;
         display.octave = respelled.octave;
     }
     const auto expected = current->expectedNote();
     const auto& q = current->question();
-    const bool named = expected && q && !q->anyOrder && !q->anyOctave && note.midi == expected->midi;
+    const bool named =
+        expected && q && !q->anyOrder && !q->anyOctave && note.midi == expected->midi;
     NoteVerdict verdict = NoteVerdict::Neutral;
     if (expected && current->isHeldOver(static_cast<long>(note.midi)))
         verdict = NoteVerdict::HeldOver;
     else if (expected)
-        verdict = current->isExpected(static_cast<long>(note.midi)) ? NoteVerdict::Right : NoteVerdict::Wrong;
+        verdict = current->isExpected(static_cast<long>(note.midi)) ? NoteVerdict::Right
+                                                                    : NoteVerdict::Wrong;
     emit playedNoteShown(display, verdict, fretPositions(static_cast<long>(note.midi), named));
 }
 
@@ -348,7 +356,8 @@ void QuestionFlow::showQuestion()
     if (!q)
         return;
     emit commandsChanged();
-    emit questionChanged(StaffQuestion{q->keySignature, q->notes, static_cast<std::size_t>(current->position()),
+    emit questionChanged(StaffQuestion{q->keySignature, q->notes,
+                                       static_cast<std::size_t>(current->position()),
                                        static_cast<std::size_t>(current->visibleNoteCount())});
     setPromptText(QString::fromStdString(current->prompt()), current->isPromptJustTheNote());
 }
@@ -415,9 +424,11 @@ void QuestionFlow::showPlayedNotes()
         return;
     std::vector<std::pair<std::vector<fretboard::Position>, QString>> notes;
     const bool anywhere = q->anyOrder || q->anyOctave;
-    for (std::uint64_t i = current->playedFrom(); i < current->position() && i < q->notes.size(); ++i) {
+    for (std::uint64_t i = current->playedFrom(); i < current->position() && i < q->notes.size();
+         ++i) {
         const music::Note& n = q->notes[i];
-        notes.emplace_back(fretPositions(static_cast<long>(n.midi), !anywhere), QString::fromStdString(n.name));
+        notes.emplace_back(fretPositions(static_cast<long>(n.midi), !anywhere),
+                           QString::fromStdString(n.name));
     }
     emit fretboardPlayedNotes(notes);
 }
@@ -449,8 +460,9 @@ void QuestionFlow::showScaleMap()
         for (const std::int64_t midi : map->notes) {
             const long fromTonic = static_cast<long>(midi) - tonic;
             const QString label = QString::fromStdString(
-                settings.scaleIntervals ? music::degreeName(map->scale, music::pitchClassOf(fromTonic))
-                                        : music::noteFromMidi(static_cast<long>(midi), map->keySignature).name);
+                settings.scaleIntervals
+                    ? music::degreeName(map->scale, music::pitchClassOf(fromTonic))
+                    : music::noteFromMidi(static_cast<long>(midi), map->keySignature).name);
             const bool root = music::pitchClassOf(fromTonic) == 0;
             if (!g) {
                 onKeys.push_back({static_cast<int>(midi), label, root});
@@ -483,7 +495,8 @@ void QuestionFlow::playQuestionNote()
     const int length = step + kReplayExtraMs;
     stopSounds();
     for (std::size_t i = 0; i < q->notes.size(); ++i)
-        sound.schedule(static_cast<int>(i) * step, static_cast<int>(q->notes[i].midi), settings.volume, length);
+        sound.schedule(static_cast<int>(i) * step, static_cast<int>(q->notes[i].midi),
+                       settings.volume, length);
     holdOffUntil = now() + length + step * static_cast<std::int64_t>(q->notes.size() - 1);
 }
 
@@ -503,7 +516,8 @@ void QuestionFlow::playWrongChord(int midi, int delayMs)
     playMidiChord({midi - 6, midi - 9, midi - 12}, kFigureNoteMs, kFigureNoteMs, delayMs);
 }
 
-void QuestionFlow::playMidiChord(const std::vector<int>& notes, int lengthMs, int stepMs, int delayMs)
+void QuestionFlow::playMidiChord(const std::vector<int>& notes, int lengthMs, int stepMs,
+                                 int delayMs)
 {
     for (std::size_t i = 0; i < notes.size(); ++i)
         sound.schedule(delayMs + static_cast<int>(i) * stepMs, notes[i], settings.volume, lengthMs);
@@ -529,9 +543,11 @@ bool QuestionFlow::showLevelEvent()
     if (guide())
         emit fretboardPlayedNotes(marked);
     for (std::size_t i = 0; i < notes.size(); ++i)
-        sound.schedule(static_cast<int>(i) * kLevelStepMs, static_cast<int>(notes[i]), settings.volume, kLevelNoteMs);
+        sound.schedule(static_cast<int>(i) * kLevelStepMs, static_cast<int>(notes[i]),
+                       settings.volume, kLevelNoteMs);
     if (event == StepByStepGame::AllLearnt) {
-        emit promptChanged(tr("Well done! You've learnt all %1 notes in this box").arg(notes.size()), false);
+        emit promptChanged(
+            tr("Well done! You've learnt all %1 notes in this box").arg(notes.size()), false);
         const int root = chordRootFor(static_cast<int>(notes.front()));
         const int at = static_cast<int>(notes.size()) * kLevelStepMs;
         for (const int offset : {0, 4, 7, 12})
@@ -539,7 +555,8 @@ bool QuestionFlow::showLevelEvent()
     } else {
         const auto newest = steps->newestNote();
         const QString name = newest ? noteName(static_cast<long>(*newest)) : QString();
-        emit promptChanged(tr("Level %1! Next, a new note: %2").arg(steps->level()).arg(name), false);
+        emit promptChanged(tr("Level %1! Next, a new note: %2").arg(steps->level()).arg(name),
+                           false);
     }
     return true;
 }
@@ -600,24 +617,31 @@ void QuestionFlow::showTuningFeedback()
     switch (verdict) {
     case intonation::TuningVerdict::InTune:
         if (summary->outOfTuneCount > 0)
-            text = tr("In tune overall, but %1 of %2 notes were out").arg(summary->outOfTuneCount).arg(summary->noteCount);
+            text = tr("In tune overall, but %1 of %2 notes were out")
+                       .arg(summary->outOfTuneCount)
+                       .arg(summary->noteCount);
         else
             text = multi ? tr("All in tune") : tr("In tune");
         break;
     case intonation::TuningVerdict::SlightlyFlat:
-        text = multi ? tr("A bit flat overall (%1 cents)").arg(cents) : tr("That note was a bit flat (%1 cents)").arg(cents);
+        text = multi ? tr("A bit flat overall (%1 cents)").arg(cents)
+                     : tr("That note was a bit flat (%1 cents)").arg(cents);
         break;
     case intonation::TuningVerdict::Flat:
-        text = multi ? tr("Flat overall (%1 cents)").arg(cents) : tr("That note was flat (%1 cents)").arg(cents);
+        text = multi ? tr("Flat overall (%1 cents)").arg(cents)
+                     : tr("That note was flat (%1 cents)").arg(cents);
         break;
     case intonation::TuningVerdict::SlightlySharp:
-        text = multi ? tr("A bit sharp overall (%1 cents)").arg(cents) : tr("That note was a bit sharp (%1 cents)").arg(cents);
+        text = multi ? tr("A bit sharp overall (%1 cents)").arg(cents)
+                     : tr("That note was a bit sharp (%1 cents)").arg(cents);
         break;
     case intonation::TuningVerdict::Sharp:
-        text = multi ? tr("Sharp overall (%1 cents)").arg(cents) : tr("That note was sharp (%1 cents)").arg(cents);
+        text = multi ? tr("Sharp overall (%1 cents)").arg(cents)
+                     : tr("That note was sharp (%1 cents)").arg(cents);
         break;
     }
     if (verdict != intonation::TuningVerdict::InTune && settings.frettedInstrument)
         text = tr("%1 \u2013 check your tuning").arg(text);
-    emit tuningFeedbackChanged(text, verdict == intonation::TuningVerdict::InTune && summary->outOfTuneCount == 0);
+    emit tuningFeedbackChanged(text, verdict == intonation::TuningVerdict::InTune &&
+                                         summary->outOfTuneCount == 0);
 }

@@ -26,8 +26,9 @@
 class SoundOutput;
 
 // How a played note stands against the question.
-enum class NoteVerdict : int {
-    Neutral = 0,  // nothing is expected
+enum class NoteVerdict : int
+{
+    Neutral = 0, // nothing is expected
     Right = 1,
     Wrong = 2,
     HeldOver = 3, // still sounding from the previous question: not shown as an answer
@@ -75,18 +76,25 @@ struct KeysScaleNote
 };
 
 // Why play waits, shown as the prompt.
-enum class WaitingReason : int { None, Calibrating, WaitingForQuiet, Inactive };
+enum class WaitingReason : int
+{
+    None,
+    Calibrating,
+    WaitingForQuiet,
+    Inactive
+};
 
 class QuestionFlow : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int kReplayExtraMs = 100;     // a played question note lasts its step and this much more
+    static constexpr int kReplayExtraMs =
+        100; // a played question note lasts its step and this much more
     static constexpr int kWrongNoteMs = 500;       // keys: the wrong note itself
     static constexpr int kWrongChordDelayMs = 250; // then the descending figure
     static constexpr int kFigureNoteMs = 50;
-    static constexpr int kEchoNoteMs = 300; // keys: a right note inside a longer question
+    static constexpr int kEchoNoteMs = 300;  // keys: a right note inside a longer question
     static constexpr int kLevelStepMs = 160; // the level's notes as an arpeggio
     static constexpr int kLevelNoteMs = 260;
     static constexpr int kLevelChordMs = 900;
@@ -174,8 +182,10 @@ signals:
     void questionPosed(const Question& question);
     // The fretboard view: the neck and box of a new question, the question's notes played so
     // far, and a message about the last answer (empty clears it).
-    void fretboardQuestion(const fretboard::Neck& neck, int keySignature, std::optional<fretboard::FretRange> box);
-    void fretboardPlayedNotes(const std::vector<std::pair<std::vector<fretboard::Position>, QString>>& notes);
+    void fretboardQuestion(const fretboard::Neck& neck, int keySignature,
+                           std::optional<fretboard::FretRange> box);
+    void fretboardPlayedNotes(
+        const std::vector<std::pair<std::vector<fretboard::Position>, QString>>& notes);
     void fretboardMessage(const QString& text);
     // The scale's notes in the box, each with its places and label; empty hides them.
     void fretboardScaleMap(const std::vector<FretboardScaleNote>& notes);

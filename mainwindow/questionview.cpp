@@ -56,12 +56,13 @@ void MainWindow::wireQuestionFlow()
         for (const auto& [positions, name] : notes)
             fretboard->addPlayedNote(positions, name);
     });
-    connect(flow, &QuestionFlow::fretboardScaleMap, this, [this](const std::vector<FretboardScaleNote>& notes) {
-        std::vector<FretboardWidget::ScaleNote> marks;
-        for (const auto& n : notes)
-            marks.push_back({n.positions, n.label, n.root});
-        fretboard->setScaleMap(std::move(marks));
-    });
+    connect(flow, &QuestionFlow::fretboardScaleMap, this,
+            [this](const std::vector<FretboardScaleNote>& notes) {
+                std::vector<FretboardWidget::ScaleNote> marks;
+                for (const auto& n : notes)
+                    marks.push_back({n.positions, n.label, n.root});
+                fretboard->setScaleMap(std::move(marks));
+            });
     connect(flow, &QuestionFlow::keysScaleMap, this,
             [this](bool shown, int lowest, int highest, const std::vector<KeysScaleNote>& notes) {
                 std::vector<ScaleKeysWidget::ScaleNote> marks;
@@ -85,8 +86,9 @@ QuestionScope MainWindow::currentQuestionScope() const
     scope.keySignature = g_appSettings.keyFifths;
     scope.scale = g_appSettings.scaleType;
     const GameMode mode = g_appSettings.gameMode;
-    const bool wholeInstrument = mode == GameMode::Melodies || mode == GameMode::KeySignatures ||
-                                 (mode == GameMode::NoteHunt && g_appSettings.gameOptions.noteHuntWholeInstrument);
+    const bool wholeInstrument =
+        mode == GameMode::Melodies || mode == GameMode::KeySignatures ||
+        (mode == GameMode::NoteHunt && g_appSettings.gameOptions.noteHuntWholeInstrument);
     if (wholeInstrument) {
         const auto [low, high] = Instruments::range(currentInstrument());
         scope.lowMidi = low;
@@ -147,14 +149,16 @@ void MainWindow::applyPromptColour()
     if (!promptWaiting)
         lblPrompt->setStyleSheet({});
     else
-        lblPrompt->setStyleSheet(QStringLiteral("QLabel { color: %1; }")
-                                     .arg(QLatin1String(theme == ColourTheme::Dark ? kWaitingDark : kWaitingLight)));
+        lblPrompt->setStyleSheet(
+            QStringLiteral("QLabel { color: %1; }")
+                .arg(QLatin1String(theme == ColourTheme::Dark ? kWaitingDark : kWaitingLight)));
 }
 
 void MainWindow::showPlayedNote(const music::Note& display, NoteVerdict verdict,
                                 const std::vector<fretboard::Position>& positions)
 {
-    lblNoteName->setText(QStringLiteral("<b>%1</b>").arg(QString::fromStdString(display.name).toHtmlEscaped()));
+    lblNoteName->setText(
+        QStringLiteral("<b>%1</b>").arg(QString::fromStdString(display.name).toHtmlEscaped()));
     // On the fretboard the place says which octave.
     lblOctave->setText(isFretboardView() ? QString() : tr("Octave %1").arg(display.octave));
     if (verdict == NoteVerdict::HeldOver) {
@@ -201,7 +205,8 @@ void MainWindow::applyTuningFeedbackColour()
     if (tuningGood)
         lblTuningFeedback->setStyleSheet(
             QStringLiteral("QLabel { color: %1; }")
-                .arg(QLatin1String(theme == ColourTheme::Dark ? kTuningGoodDark : kTuningGoodLight)));
+                .arg(QLatin1String(theme == ColourTheme::Dark ? kTuningGoodDark
+                                                              : kTuningGoodLight)));
     else
         lblTuningFeedback->setStyleSheet({});
 }

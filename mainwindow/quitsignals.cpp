@@ -59,7 +59,8 @@ void quitOnTerminationSignals()
         qWarning() << "No quit on termination signals: socketpair failed";
         return;
     }
-    auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, QCoreApplication::instance());
+    auto* notifier =
+        new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char byte = 0;
         if (::read(g_signalPipe[1], &byte, 1) == 1)

@@ -16,4 +16,5 @@ struct RestartCommand
 
 // `appImage` is the APPIMAGE environment variable (empty when unset); `arguments` are the
 // program's own, its name first.
-RestartCommand restartCommand(const QString& appImage, const QString& executable, const QStringList& arguments);
+RestartCommand restartCommand(const QString& appImage, const QString& executable,
+                              const QStringList& arguments);

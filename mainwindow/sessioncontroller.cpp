@@ -11,8 +11,7 @@
 
 #include <memory>
 
-SessionController::SessionController(QObject* parent)
-    : QObject(parent)
+SessionController::SessionController(QObject* parent) : QObject(parent)
 {
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
@@ -35,7 +34,8 @@ void SessionController::setPhase(SessionPhase phase)
     emit phaseChanged(current);
 }
 
-void SessionController::start(SessionType sessionType, const SessionOptions& sessionOptions, bool keysInput)
+void SessionController::start(SessionType sessionType, const SessionOptions& sessionOptions,
+                              bool keysInput)
 {
     type = sessionType;
     options = sessionOptions;
@@ -142,13 +142,15 @@ QString SessionController::statusText(SessionType chosen, std::optional<int> bes
                                               : tr("Best: %1").arg(locale.toString(*best));
 }
 
-SessionSummary SessionController::summary(const Session& s, bool newBest, std::optional<int> previousBest)
+SessionSummary SessionController::summary(const Session& s, bool newBest,
+                                          std::optional<int> previousBest)
 {
     const QLocale locale;
     const bool suddenDeath = s.type() == SessionType::SuddenDeath;
     SessionSummary out;
     out.title = suddenDeath ? tr("Sudden Death") : tr("Set Complete");
-    out.text = suddenDeath ? tr("Streak: %1").arg(s.score()) : tr("Score: %1").arg(locale.toString(s.score()));
+    out.text = suddenDeath ? tr("Streak: %1").arg(s.score())
+                           : tr("Score: %1").arg(locale.toString(s.score()));
     if (newBest && !previousBest)
         out.text += tr("\n\nNew high score!");
     else if (newBest)
@@ -156,12 +158,16 @@ SessionSummary SessionController::summary(const Session& s, bool newBest, std::o
     else if (previousBest)
         out.text += tr("\n\nHigh score: %1").arg(locale.toString(*previousBest));
     if (suddenDeath) {
-        out.details << (s.timedOut() ? tr("Ended by running out of time") : tr("Ended by a wrong note"));
+        out.details << (s.timedOut() ? tr("Ended by running out of time")
+                                     : tr("Ended by a wrong note"));
     } else {
-        out.details << tr("Right first time: %1 of %2").arg(s.correctFirstTime()).arg(s.questionsAnswered());
+        out.details << tr("Right first time: %1 of %2")
+                           .arg(s.correctFirstTime())
+                           .arg(s.questionsAnswered());
         out.details << tr("Wrong notes: %1").arg(s.wrongNotes());
     }
     if (const auto average = s.averageNoteMs())
-        out.details << tr("Average time per note: %1 s").arg(locale.toString(double(*average) / 1000.0, 'f', 1));
+        out.details << tr("Average time per note: %1 s")
+                           .arg(locale.toString(double(*average) / 1000.0, 'f', 1));
     return out;
 }

@@ -59,7 +59,8 @@ public:
 
     // The status line. While Idle it speaks of the session `chosen`, with `best` its stored best.
     QString statusText(SessionType chosen, std::optional<int> best) const;
-    static SessionSummary summary(const Session& session, bool newBest, std::optional<int> previousBest);
+    static SessionSummary summary(const Session& session, bool newBest,
+                                  std::optional<int> previousBest);
 
 signals:
     void phaseChanged(SessionPhase phase);

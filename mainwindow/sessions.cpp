@@ -45,7 +45,8 @@ void MainWindow::onStartSessionClicked()
         flow->skipQuestion();
     } else if (g_appSettings.sessionType != SessionType::Endless) {
         flow->skipQuestion();
-        sessions->start(g_appSettings.sessionType, g_appSettings.sessionOptions, g_appSettings.useMidiInput);
+        sessions->start(g_appSettings.sessionType, g_appSettings.sessionOptions,
+                        g_appSettings.useMidiInput);
     }
     updateSessionControls();
     updateSessionStatus();
@@ -58,7 +59,8 @@ HighScoreKey MainWindow::currentHighScoreKey() const
     key.mode = static_cast<int>(mode);
     key.modeOption = highscores::modeOption(mode, g_appSettings.gameOptions);
     key.sessionType = static_cast<int>(g_appSettings.sessionType);
-    key.sessionOption = Session::scoredOption(g_appSettings.sessionType, g_appSettings.sessionOptions);
+    key.sessionOption =
+        Session::scoredOption(g_appSettings.sessionType, g_appSettings.sessionOptions);
     key.instrument = g_appSettings.instrumentId;
     if (presetApplies()) {
         key.keySignature = g_appSettings.keyFifths;
@@ -80,8 +82,8 @@ void MainWindow::finishSession(const Session& over)
     updateSessionStatus(); // the line behind the summary agrees with it
     {
         const DialogScope scope(*this);
-        showMessageBox(this, summary.title, summary.text, summary.details.join(QLatin1Char('\n')), kButtonsOk,
-                       QMessageBox::Ok);
+        showMessageBox(this, summary.title, summary.text, summary.details.join(QLatin1Char('\n')),
+                       kButtonsOk, QMessageBox::Ok);
     }
     updateSessionStatus();
 }
@@ -97,7 +99,8 @@ void MainWindow::populateSessionCombo()
     for (int i = 1; model && i < model->rowCount(); ++i) {
         QStandardItem* item = model->item(i);
         item->setEnabled(!steps);
-        item->setToolTip(steps ? tr("Step by step has its own goal, its levels, so it's endless") : QString());
+        item->setToolTip(steps ? tr("Step by step has its own goal, its levels, so it's endless")
+                               : QString());
     }
     cboSession->setCurrentIndex(static_cast<int>(g_appSettings.sessionType));
     stackSessionOptions->setCurrentIndex(static_cast<int>(g_appSettings.sessionType));
@@ -110,7 +113,8 @@ namespace {
 // Step-by-step progress is kept per instrument and per key, scale and box.
 LevelProgressKey levelKeyFor(const QuestionScope& s)
 {
-    return {g_appSettings.instrumentId, s.keySignature, static_cast<int>(s.scale), s.lowMidi, s.highMidi};
+    return {g_appSettings.instrumentId, s.keySignature, static_cast<int>(s.scale), s.lowMidi,
+            s.highMidi};
 }
 
 } // namespace
@@ -120,8 +124,11 @@ void MainWindow::installStepProgress()
     auto* steps = dynamic_cast<StepByStepGame*>(&flow->game());
     if (!steps)
         return;
-    steps->setProgress({[](const QuestionScope& s) { return levelprogress::levelsPassed(levelKeyFor(s)); },
-                        [](const QuestionScope& s, int levels) { levelprogress::setLevelsPassed(levelKeyFor(s), levels); }});
+    steps->setProgress(
+        {[](const QuestionScope& s) { return levelprogress::levelsPassed(levelKeyFor(s)); },
+         [](const QuestionScope& s, int levels) {
+             levelprogress::setLevelsPassed(levelKeyFor(s), levels);
+         }});
 }
 
 void MainWindow::onStepRestartClicked()
@@ -130,8 +137,8 @@ void MainWindow::onStepRestartClicked()
     {
         const DialogScope scope(*this);
         answer = showMessageBox(this, tr("Restart"), tr("Start again from the first level?"),
-                                tr("Your progress in this key, scale and box will be lost."), kButtonsOkCancel,
-                                QMessageBox::Ok);
+                                tr("Your progress in this key, scale and box will be lost."),
+                                kButtonsOkCancel, QMessageBox::Ok);
     }
     if (answer != QMessageBox::Ok)
         return;
@@ -145,21 +152,27 @@ void MainWindow::onStepRestartClicked()
 void MainWindow::updateSessionStatus()
 {
     const auto* steps = dynamic_cast<const StepByStepGame*>(&flow->game());
-    if (steps && sessions->phase() == SessionPhase::Idle && steps->question() && steps->levelsPassed() >= 0) {
+    if (steps && sessions->phase() == SessionPhase::Idle && steps->question() &&
+        steps->levelsPassed() >= 0) {
         const auto notes = steps->levelNotes();
         if (!notes.empty()) {
             auto name = [&](std::int64_t midi) { return flow->noteName(static_cast<long>(midi)); };
             const QString range = tr("%1 to %2").arg(name(notes.front()), name(notes.back()));
             lblGameStatus->setText(steps->isWon()
                                        ? tr("All %1 notes learnt: %2").arg(notes.size()).arg(range)
-                                       : tr("Level %1 of %2: %3").arg(steps->level()).arg(steps->levelCount()).arg(range));
+                                       : tr("Level %1 of %2: %3")
+                                             .arg(steps->level())
+                                             .arg(steps->levelCount())
+                                             .arg(range));
             return;
         }
     }
     // The stored best is shown only between sessions: no store reads on the run loop's ticks.
-    const bool showsBest = g_appSettings.sessionType != SessionType::Endless && sessions->phase() == SessionPhase::Idle;
-    lblGameStatus->setText(sessions->statusText(g_appSettings.sessionType,
-                                                showsBest ? highscores::best(currentHighScoreKey()) : std::nullopt));
+    const bool showsBest = g_appSettings.sessionType != SessionType::Endless &&
+                           sessions->phase() == SessionPhase::Idle;
+    lblGameStatus->setText(
+        sessions->statusText(g_appSettings.sessionType,
+                             showsBest ? highscores::best(currentHighScoreKey()) : std::nullopt));
 }
 
 void MainWindow::updateStartButtonStyle()
@@ -169,11 +182,12 @@ void MainWindow::updateStartButtonStyle()
     const char* colour = idle ? (dark ? "#388E3C" : "#2E7D32") : (dark ? "#D32F2F" : "#C62828");
     const char* hover = idle ? (dark ? "#43A047" : "#1B5E20") : (dark ? "#E53935" : "#B71C1C");
     cmdStartSession->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background-color: %1; border: 2px solid transparent; "
-                       "border-radius: 4px; font-weight: bold; padding: 4px 20px; }"
-                       "QPushButton:hover { background-color: %2; }"
-                       "QPushButton:focus { border-color: palette(highlight); }"
-                       "QPushButton:pressed { background-color: %2; padding-top: 5px; }")
+        QStringLiteral(
+            "QPushButton { color: white; background-color: %1; border: 2px solid transparent; "
+            "border-radius: 4px; font-weight: bold; padding: 4px 20px; }"
+            "QPushButton:hover { background-color: %2; }"
+            "QPushButton:focus { border-color: palette(highlight); }"
+            "QPushButton:pressed { background-color: %2; padding-top: 5px; }")
             .arg(QLatin1String(colour), QLatin1String(hover)));
 }
 

@@ -38,8 +38,8 @@ bool MainWindow::presetApplies() const
 
 bool MainWindow::boxApplies() const
 {
-    return presetApplies() &&
-           !(g_appSettings.gameMode == GameMode::NoteHunt && g_appSettings.gameOptions.noteHuntWholeInstrument);
+    return presetApplies() && !(g_appSettings.gameMode == GameMode::NoteHunt &&
+                                g_appSettings.gameOptions.noteHuntWholeInstrument);
 }
 
 bool MainWindow::fretboardViewApplies() const
@@ -49,10 +49,12 @@ bool MainWindow::fretboardViewApplies() const
 
 bool MainWindow::scaleMapApplies() const
 {
-    static constexpr GameMode kScaleModes[] = {GameMode::RandomNotes, GameMode::EarTraining, GameMode::Intervals,
-                                               GameMode::Scales,      GameMode::Echo,        GameMode::StepByStep};
+    static constexpr GameMode kScaleModes[] = {GameMode::RandomNotes, GameMode::EarTraining,
+                                               GameMode::Intervals,   GameMode::Scales,
+                                               GameMode::Echo,        GameMode::StepByStep};
     return g_appSettings.sessionType == SessionType::Endless &&
-           std::find(std::begin(kScaleModes), std::end(kScaleModes), g_appSettings.gameMode) != std::end(kScaleModes);
+           std::find(std::begin(kScaleModes), std::end(kScaleModes), g_appSettings.gameMode) !=
+               std::end(kScaleModes);
 }
 
 bool MainWindow::isFretboardView() const
@@ -84,7 +86,8 @@ void MainWindow::applyFretboardView()
     const auto* current = dynamic_cast<const fretboard::Guide*>(flow->game().fretboardGuide());
     // A guide of the same neck keeps the question's box.
     if (!current || current->neck() != neck || current->namesStrings() != g_appSettings.nameStrings)
-        flow->game().setFretboard(std::make_unique<fretboard::Guide>(neck, g_appSettings.nameStrings));
+        flow->game().setFretboard(
+            std::make_unique<fretboard::Guide>(neck, g_appSettings.nameStrings));
 }
 
 void MainWindow::setFretboardView(bool on)
@@ -101,22 +104,24 @@ void MainWindow::displayPresetInUse()
 {
     const QString colour = palette().color(QPalette::WindowText).name();
     auto link = [&](const char* name, const std::string& value) {
-        return QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\"><b>%3</b></a>")
+        return QStringLiteral(
+                   "<a href=\"%1\" style=\"color:%2; text-decoration:none\"><b>%3</b></a>")
             .arg(QLatin1String(name), colour, QString::fromStdString(value).toHtmlEscaped());
     };
     const std::string key = music::keyFromScale(g_appSettings.scaleType, g_appSettings.keyFifths);
     lblCurrentPreset->setText(tr("Scale: ") + link("key", key) + QStringLiteral("<b> </b>") +
-                              link("scale", music::scaleTypeToString(g_appSettings.scaleType)) + tr(",  Box: ") +
-                              link("box", g_appSettings.box.name) + tr(",  Instrument: ") +
-                              link("instrument", currentInstrument().name));
+                              link("scale", music::scaleTypeToString(g_appSettings.scaleType)) +
+                              tr(",  Box: ") + link("box", g_appSettings.box.name) +
+                              tr(",  Instrument: ") + link("instrument", currentInstrument().name));
 }
 
 QPushButton* MainWindow::presetLinkButton(const QString& link) const
 {
-    static const QHash<QString, QString> buttons = {{QStringLiteral("key"), QStringLiteral("cmdKey")},
-                                                    {QStringLiteral("scale"), QStringLiteral("cmdScale")},
-                                                    {QStringLiteral("box"), QStringLiteral("cmdBox")},
-                                                    {QStringLiteral("instrument"), QStringLiteral("cmdInstrument")}};
+    static const QHash<QString, QString> buttons = {
+        {QStringLiteral("key"), QStringLiteral("cmdKey")},
+        {QStringLiteral("scale"), QStringLiteral("cmdScale")},
+        {QStringLiteral("box"), QStringLiteral("cmdBox")},
+        {QStringLiteral("instrument"), QStringLiteral("cmdInstrument")}};
     return buttons.contains(link) ? setupButtons.value(buttons.value(link)) : nullptr;
 }
 
@@ -150,7 +155,8 @@ void MainWindow::changeInstrument(int id)
     if (id == g_appSettings.instrumentId)
         return;
     // The input in use stays with the instrument left, unless it has one of its own.
-    if (appInstruments().find(g_appSettings.instrumentId) && !instrumentinputs::get(g_appSettings.instrumentId))
+    if (appInstruments().find(g_appSettings.instrumentId) &&
+        !instrumentinputs::get(g_appSettings.instrumentId))
         instrumentinputs::set(g_appSettings.instrumentId, currentInput());
     g_appSettings.instrumentId = id;
     applyInputForInstrument();
@@ -213,7 +219,8 @@ void MainWindow::onInstrumentClicked()
         updateBox();
         flow->skipQuestion();
     } else if (selectionChanged ||
-               (g_appSettings.instrumentId == before && Instruments::layoutDiffers(layoutBefore, currentInstrument()))) {
+               (g_appSettings.instrumentId == before &&
+                Instruments::layoutDiffers(layoutBefore, currentInstrument()))) {
         updateBox();
         flow->skipQuestion();
     }
@@ -227,10 +234,12 @@ void MainWindow::onInstrumentClicked()
 void MainWindow::onScaleClicked()
 {
     const DialogScope scope(*this);
-    ScaleDialog dialog(g_appSettings.scaleType, g_appSettings.keyFifths, g_appSettings.keepTonic, this);
+    ScaleDialog dialog(g_appSettings.scaleType, g_appSettings.keyFifths, g_appSettings.keepTonic,
+                       this);
     dialog.setObjectName(QStringLiteral("ScaleDialog"));
     if (dialog.exec() == QDialog::Accepted) {
-        const bool changed = dialog.scale() != g_appSettings.scaleType || dialog.keySignature() != g_appSettings.keyFifths;
+        const bool changed = dialog.scale() != g_appSettings.scaleType ||
+                             dialog.keySignature() != g_appSettings.keyFifths;
         g_appSettings.scaleType = dialog.scale();
         g_appSettings.keyFifths = dialog.keySignature();
         if (dialog.wasTonicChoiceShown())
@@ -269,8 +278,10 @@ void MainWindow::populateMelodyCombo()
     cboMelodyTune->addItem(tr("Random"), QString());
     const auto library = melodies::all();
     for (const Melody& melody : library)
-        cboMelodyTune->addItem(QString::fromStdString(melodies::displayName(melody)), QString::fromStdString(melody.id));
-    const int stored = cboMelodyTune->findData(QString::fromStdString(g_appSettings.gameOptions.melodyTune));
+        cboMelodyTune->addItem(QString::fromStdString(melodies::displayName(melody)),
+                               QString::fromStdString(melody.id));
+    const int stored =
+        cboMelodyTune->findData(QString::fromStdString(g_appSettings.gameOptions.melodyTune));
     if (stored < 0)
         g_appSettings.gameOptions.melodyTune.clear();
     cboMelodyTune->setCurrentIndex(std::max(stored, 0));

@@ -58,7 +58,8 @@ ColourTheme MainWindow::systemTheme()
     // An empty palette hands the application back the platform's own, which says what the
     // desktop uses now; ours is set again right after.
     QApplication::setPalette(QPalette());
-    return QApplication::palette().color(QPalette::Window).lightness() < 128 ? ColourTheme::Dark : ColourTheme::Light;
+    return QApplication::palette().color(QPalette::Window).lightness() < 128 ? ColourTheme::Dark
+                                                                             : ColourTheme::Light;
 }
 
 void MainWindow::detectColourTheme()
@@ -73,8 +74,9 @@ void MainWindow::applyListeningButtonStyle()
     if (!cmdListening)
         return;
     cmdListening->setStyleSheet({});
-    cmdListening->setStyleSheet(QStringLiteral(
-        "QToolButton { border: none; background: transparent; padding: 0 4px; color: palette(window-text); }"));
+    cmdListening->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; background: transparent; padding: 0 4px; "
+                       "color: palette(window-text); }"));
 }
 
 void MainWindow::applyColourTheme(ColourTheme chosen)
@@ -93,8 +95,9 @@ void MainWindow::applyColourTheme(ColourTheme chosen)
     applyPromptColour();
     applyTuningFeedbackColour();
     if (lblDiagnostics)
-        lblDiagnostics->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: bold; padding: 0 6px; }")
-                                          .arg(QLatin1String(theme == ColourTheme::Dark ? "#FF6B6B" : "#C62828")));
+        lblDiagnostics->setStyleSheet(
+            QStringLiteral("QLabel { color: %1; font-weight: bold; padding: 0 6px; }")
+                .arg(QLatin1String(theme == ColourTheme::Dark ? "#FF6B6B" : "#C62828")));
 }
 
 void MainWindow::softenDisabledColours()

@@ -37,10 +37,8 @@ QString noteText(int midi)
 } // namespace
 
 VirtualKeyboardWindow::VirtualKeyboardWindow(VirtualKeyboard& keys, QWidget* main, bool onWayland)
-    : QWidget(main, Qt::Tool | Qt::WindowDoesNotAcceptFocus)
-    , keyboard(keys)
-    , mainWindow(main)
-    , wayland(onWayland)
+    : QWidget(main, Qt::Tool | Qt::WindowDoesNotAcceptFocus), keyboard(keys), mainWindow(main),
+      wayland(onWayland)
 {
     setObjectName(QStringLiteral("VirtualKeyboardWindow"));
     setWindowTitle(tr("Computer Keyboard"));
@@ -55,7 +53,8 @@ VirtualKeyboardWindow::VirtualKeyboardWindow(VirtualKeyboard& keys, QWidget* mai
     lblRange = new QLabel(this);
     lblVelocity = new QLabel(this);
     lblVelocity->setToolTip(tr("C and V on the keyboard turn it down and up"));
-    lblVelocity->setMinimumWidth(lblVelocity->fontMetrics().horizontalAdvance(tr("Velocity: %1 (C/V)").arg(127)));
+    lblVelocity->setMinimumWidth(
+        lblVelocity->fontMetrics().horizontalAdvance(tr("Velocity: %1 (C/V)").arg(127)));
     auto* pianoKeys = new PianoKeysWidget(keyboard, this);
     pianoKeys->setObjectName(QStringLiteral("pianoKeys"));
     lblHint = new QLabel(this);
@@ -66,8 +65,9 @@ VirtualKeyboardWindow::VirtualKeyboardWindow(VirtualKeyboard& keys, QWidget* mai
     italic.setItalic(true);
     italic.setPointSizeF(italic.pointSizeF() * 0.85);
     layoutNote->setFont(italic);
-    layoutNote->setToolTip(tr("The notes are played by the letters on your keys,\nso on other layouts, such as AZERTY or "
-                              "QWERTZ, they're in different places"));
+    layoutNote->setToolTip(tr(
+        "The notes are played by the letters on your keys,\nso on other layouts, such as AZERTY or "
+        "QWERTZ, they're in different places"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(cmdOctaveDown);
@@ -112,14 +112,16 @@ VirtualKeyboardWindow::~VirtualKeyboardWindow()
 
 void VirtualKeyboardWindow::updateLabels()
 {
-    lblRange->setText(tr("%1 to %2").arg(noteText(keyboard.baseNote()),
-                                         noteText(keyboard.baseNote() + VirtualKeyboard::kKeyCount - 1)));
+    lblRange->setText(tr("%1 to %2")
+                          .arg(noteText(keyboard.baseNote()),
+                               noteText(keyboard.baseNote() + VirtualKeyboard::kKeyCount - 1)));
     lblVelocity->setText(tr("Velocity: %1 (C/V)").arg(keyboard.velocity()));
 }
 
 bool VirtualKeyboardWindow::isPaused() const
 {
-    const bool anyAllowed = std::any_of(allowed.begin(), allowed.end(), [](const auto& w) { return !w.isNull(); });
+    const bool anyAllowed =
+        std::any_of(allowed.begin(), allowed.end(), [](const auto& w) { return !w.isNull(); });
     return dialogActive && !anyAllowed;
 }
 
@@ -129,7 +131,8 @@ void VirtualKeyboardWindow::updatePaused()
     cmdOctaveDown->setVisible(!paused);
     cmdOctaveUp->setVisible(!paused);
     lblHint->setText(paused ? tr("Paused while a dialog is open.")
-                            : tr("Play with the keys shown: A S D F\u2026 for the white notes, W E T\u2026 for the black. "
+                            : tr("Play with the keys shown: A S D F\u2026 for the white notes, W E "
+                                 "T\u2026 for the black. "
                                  "Z and X change the octave."));
 }
 
@@ -150,7 +153,8 @@ void VirtualKeyboardWindow::allowKeysIn(QWidget* window)
 
 void VirtualKeyboardWindow::disallowKeysIn(QWidget* window)
 {
-    std::erase_if(allowed, [window](const QPointer<QWidget>& w) { return w.isNull() || w == window; });
+    std::erase_if(allowed,
+                  [window](const QPointer<QWidget>& w) { return w.isNull() || w == window; });
     if (windowHandle() && mainWindow->windowHandle())
         windowHandle()->setTransientParent(mainWindow->windowHandle());
     updatePaused();
@@ -161,8 +165,9 @@ bool VirtualKeyboardWindow::takesKeysFrom(QWidget* widget) const
     if (!widget)
         return false;
     const QWidget* top = widget->window();
-    const bool ours = top == this || top == mainWindow ||
-                      std::any_of(allowed.begin(), allowed.end(), [top](const auto& w) { return w == top; });
+    const bool ours =
+        top == this || top == mainWindow ||
+        std::any_of(allowed.begin(), allowed.end(), [top](const auto& w) { return w == top; });
     if (!ours)
         return false;
     for (const QWidget* w = widget; w && w != top; w = w->parentWidget()) {
@@ -178,7 +183,8 @@ bool VirtualKeyboardWindow::takesKeysFrom(QWidget* widget) const
 bool VirtualKeyboardWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Show && watched != this &&
-        std::any_of(allowed.begin(), allowed.end(), [watched](const auto& w) { return w == watched; })) {
+        std::any_of(allowed.begin(), allowed.end(),
+                    [watched](const auto& w) { return w == watched; })) {
         // A dialog has its native window only once shown: the keys belong to it from then on,
         // or its modality would block clicks on them.
         const QWindow* shown = static_cast<QWidget*>(watched)->windowHandle();
@@ -255,7 +261,8 @@ void VirtualKeyboardWindow::keepClearOf(const QWidget* window)
     if (!mine.intersects(other))
         return;
     const QScreen* screen = window->screen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(), QSize(1 << 20, 1 << 20));
+    const QRect area =
+        screen ? screen->availableGeometry() : QRect(QPoint(), QSize(1 << 20, 1 << 20));
     const QPoint candidates[] = {
         {other.left(), other.bottom() + 1 + kGap},
         {other.left(), other.top() - kGap - mine.height()},
@@ -268,7 +275,8 @@ void VirtualKeyboardWindow::keepClearOf(const QWidget* window)
         p.setX(std::clamp(p.x(), area.left(), std::max(area.left(), area.right() - mine.width())));
         p.setY(std::clamp(p.y(), area.top(), std::max(area.top(), area.bottom() - mine.height())));
         const QRect overlap = QRect(p, mine.size()).intersected(other);
-        const long long size = overlap.isEmpty() ? 0 : static_cast<long long>(overlap.width()) * overlap.height();
+        const long long size =
+            overlap.isEmpty() ? 0 : static_cast<long long>(overlap.width()) * overlap.height();
         if (smallest < 0 || size < smallest) {
             best = p;
             smallest = size;

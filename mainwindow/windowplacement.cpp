@@ -52,7 +52,8 @@ QPoint placeBesideMainWindow(QSize windowSize, QRect mainFrame, std::optional<QP
     return placeWindow(windowSize, wanted, available, primary);
 }
 
-QPoint placeWindow(QSize windowSize, std::optional<QPoint> saved, const QList<QRect>& available, int primary)
+QPoint placeWindow(QSize windowSize, std::optional<QPoint> saved, const QList<QRect>& available,
+                   int primary)
 {
     if (available.isEmpty())
         return saved.value_or(QPoint(0, 0));

@@ -20,7 +20,8 @@ ScreenLayout currentScreens();
 
 // `available` holds each screen's available geometry; `primary` indexes it. The result is the
 // window's top-left corner. The window is taken as 40 pixels taller, for its title bar.
-QPoint placeWindow(QSize windowSize, std::optional<QPoint> saved, const QList<QRect>& available, int primary);
+QPoint placeWindow(QSize windowSize, std::optional<QPoint> saved, const QList<QRect>& available,
+                   int primary);
 
 // A window that belongs beside the main one (the computer keyboard's): at its saved place when
 // that is on a screen, else just below the main window's frame, or just above it when there is

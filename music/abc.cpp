@@ -103,13 +103,22 @@ std::optional<std::optional<Meter>> readMeter(std::string_view text)
     const auto d = readNumber(bottom, at);
     if (!d || *d <= 0 || at != bottom.size())
         return std::nullopt;
-    return std::optional<Meter>(Meter{double(numerator) / double(*d), numerator > 3 && numerator % 3 == 0});
+    return std::optional<Meter>(
+        Meter{double(numerator) / double(*d), numerator > 3 && numerator % 3 == 0});
 }
 
 // What the music lines become before repeats are played out.
 struct Mark
 {
-    enum class Kind { Note, Rest, RepeatStart, RepeatEnd, SectionEnd, Ending };
+    enum class Kind
+    {
+        Note,
+        Rest,
+        RepeatStart,
+        RepeatEnd,
+        SectionEnd,
+        Ending
+    };
     Kind kind;
     int midi = 0;
     double duration = 0.0;
@@ -120,11 +129,7 @@ struct Mark
 class TuneReader
 {
 public:
-    TuneReader(ParseResult& result, int firstLine)
-        : out(result)
-        , startLine(firstLine)
-    {
-    }
+    TuneReader(ParseResult& result, int firstLine) : out(result), startLine(firstLine) {}
 
     void addSource(std::string_view raw)
     {
@@ -153,7 +158,8 @@ private:
     void addRest(double duration);
     void addMark(Mark::Kind kind, int ending = 0);
     void applyBroken(std::size_t run, bool longFirst);
-    std::optional<int> readNoteAt(std::string_view s, std::size_t& at, int line, double& multiplier);
+    std::optional<int> readNoteAt(std::string_view s, std::size_t& at, int line,
+                                  double& multiplier);
     void readChord(std::string_view s, std::size_t& at, int line);
     void readTuplet(std::string_view s, std::size_t& at);
     void readEnding(std::string_view s, std::size_t& at);
@@ -363,7 +369,8 @@ void TuneReader::applyBroken(std::size_t run, bool longFirst)
 
 // Accidentals, a letter and octave marks; the multiplier is read after. Nothing (and the
 // position unchanged past the accidentals) when no letter follows.
-std::optional<int> TuneReader::readNoteAt(std::string_view s, std::size_t& at, int line, double& multiplier)
+std::optional<int> TuneReader::readNoteAt(std::string_view s, std::size_t& at, int line,
+                                          double& multiplier)
 {
     std::optional<int> accidental;
     while (at < s.size() && (s[at] == '^' || s[at] == '_' || s[at] == '=')) {
@@ -478,7 +485,8 @@ void TuneReader::musicLine(std::string_view s, int line)
         const char next = at + 1 < s.size() ? s[at + 1] : '\0';
 
         // An inline field: [K:G], [L:1/16], [V:1].
-        if (c == '[' && at + 2 < s.size() && s[at + 2] == ':' && std::isalpha(static_cast<unsigned char>(next))) {
+        if (c == '[' && at + 2 < s.size() && s[at + 2] == ':' &&
+            std::isalpha(static_cast<unsigned char>(next))) {
             const std::size_t close = s.find(']', at);
             const std::size_t end = close == std::string_view::npos ? s.size() : close;
             field(next, s.substr(at + 3, end - (at + 3)), line);
@@ -594,7 +602,8 @@ void TuneReader::musicLine(std::string_view s, int line)
             }
             continue;
         }
-        warnOnce(line, std::string("char:") + c, fmt::format("Couldn't read \"{}\", so it was skipped", c));
+        warnOnce(line, std::string("char:") + c,
+                 fmt::format("Couldn't read \"{}\", so it was skipped", c));
         ++at;
     }
 }
@@ -610,7 +619,8 @@ void TuneReader::finish()
     // the step limit is a guard all the same.
     const std::size_t stepLimit = 4 * marks.size() + 16;
     std::size_t steps = 0;
-    for (std::size_t i = 0; i < marks.size() && tune.notes.size() < kMaxNotes && steps++ < stepLimit; ++i) {
+    for (std::size_t i = 0;
+         i < marks.size() && tune.notes.size() < kMaxNotes && steps++ < stepLimit; ++i) {
         const Mark& m = marks[i];
         switch (m.kind) {
         case Mark::Kind::Note:

@@ -26,14 +26,14 @@ struct Key
 
 struct Tune
 {
-    int number = 0;          // X:, 0 when missing or unreadable
-    std::string title;       // the first T:, "Untitled" when there is none
-    std::string keyText;     // the first K: as written
+    int number = 0;      // X:, 0 when missing or unreadable
+    std::string title;   // the first T:, "Untitled" when there is none
+    std::string keyText; // the first K: as written
     Key key;
-    std::vector<int> notes;  // MIDI numbers in playing order, at most kMaxNotes
+    std::vector<int> notes; // MIDI numbers in playing order, at most kMaxNotes
     std::vector<std::pair<double, double>> times; // start and duration in whole notes
-    double tempo = 120.0;    // quarter notes per minute
-    std::string source;      // the tune's lines as read, each ending in a newline
+    double tempo = 120.0;                         // quarter notes per minute
+    std::string source; // the tune's lines as read, each ending in a newline
 };
 
 struct ParseWarning

@@ -30,9 +30,9 @@ struct ModeInfo
 };
 
 constexpr ModeInfo kModes[] = {
-    {"maj", "major", 0},    {"ion", "major", 0},      {"min", "minor", -3}, {"aeo", "minor", -3},
-    {"dor", "Dorian", -2},  {"phr", "Phrygian", -4},  {"lyd", "Lydian", 1}, {"mix", "Mixolydian", -1},
-    {"loc", "Locrian", -5},
+    {"maj", "major", 0},  {"ion", "major", 0},       {"min", "minor", -3},
+    {"aeo", "minor", -3}, {"dor", "Dorian", -2},     {"phr", "Phrygian", -4},
+    {"lyd", "Lydian", 1}, {"mix", "Mixolydian", -1}, {"loc", "Locrian", -5},
 };
 
 } // namespace
@@ -45,7 +45,7 @@ bool readKey(std::string_view text, Key& key)
         key = Key{};
         return true;
     }
-    static constexpr int letterFifths[] = {3, 5, 0, 2, 4, -1, 1};  // A..G
+    static constexpr int letterFifths[] = {3, 5, 0, 2, 4, -1, 1}; // A..G
     static constexpr int letterTonic[] = {9, 11, 0, 2, 4, 5, 7};
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(t.front())));
     if (letter < 'A' || letter > 'G')

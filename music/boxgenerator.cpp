@@ -44,7 +44,8 @@ bool FretboardBoxGenerator::noteIsRoot(int midi, int root)
 
 GeneratedBox FretboardBoxGenerator::buildEntireRangeBox(int key, const InstrumentTuning& instrument)
 {
-    const auto [low, high] = std::minmax_element(instrument.strings.begin(), instrument.strings.end());
+    const auto [low, high] =
+        std::minmax_element(instrument.strings.begin(), instrument.strings.end());
     const int highest = *high + instrument.maxFret;
     return {0, instrument.maxFret, *low, highest,
             fmt::format("Entire Range ({}-{})", noteName(*low, key), noteName(highest, key))};
@@ -69,8 +70,8 @@ int FretboardBoxGenerator::windowScore(int start, int root, const std::vector<in
     return 10 * static_cast<int>(std::count(found.begin(), found.end(), true)) + 5;
 }
 
-GeneratedBox FretboardBoxGenerator::buildBox(int start, int root, const std::vector<int>& intervals, int key,
-                                             const InstrumentTuning& instrument)
+GeneratedBox FretboardBoxGenerator::buildBox(int start, int root, const std::vector<int>& intervals,
+                                             int key, const InstrumentTuning& instrument)
 {
     const int end = windowEnd(start, instrument);
     GeneratedBox box{start, end - 1, 0, 0, {}};
@@ -91,7 +92,8 @@ GeneratedBox FretboardBoxGenerator::buildBox(int start, int root, const std::vec
             box.highNote = std::max(box.highNote, note);
         }
     }
-    box.name = fmt::format("Box @ fret {} ({}-{})", box.firstFret, noteName(box.lowNote, key), noteName(box.highNote, key));
+    box.name = fmt::format("Box @ fret {} ({}-{})", box.firstFret, noteName(box.lowNote, key),
+                           noteName(box.highNote, key));
     return box;
 }
 
@@ -119,7 +121,8 @@ std::vector<GeneratedBox> FretboardBoxGenerator::generateBoxes(int key, music::S
     std::vector<int> kept;
     for (const int start : starts) {
         if (!kept.empty() && start - kept.back() < instrument.suppressRadius) {
-            if (windowScore(start, root, intervals, instrument) > windowScore(kept.back(), root, intervals, instrument))
+            if (windowScore(start, root, intervals, instrument) >
+                windowScore(kept.back(), root, intervals, instrument))
                 kept.back() = start;
             continue;
         }
@@ -133,7 +136,8 @@ std::vector<GeneratedBox> FretboardBoxGenerator::generateBoxes(int key, music::S
         bool inside = false;
         for (std::size_t j = 0; j < kept.size() && !inside; ++j) {
             const int m = kept[j];
-            if (j != i && m != l && m <= l && m + instrument.windowWidth >= windowEnd(l, instrument))
+            if (j != i && m != l && m <= l &&
+                m + instrument.windowWidth >= windowEnd(l, instrument))
                 inside = true;
         }
         if (!inside)

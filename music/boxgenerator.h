@@ -25,9 +25,11 @@ struct GeneratedBox
 class FretboardBoxGenerator
 {
 public:
-    static std::vector<GeneratedBox> generateBoxes(int key, music::ScaleType scale, const InstrumentTuning& instrument);
+    static std::vector<GeneratedBox> generateBoxes(int key, music::ScaleType scale,
+                                                   const InstrumentTuning& instrument);
     static GeneratedBox buildEntireRangeBox(int key, const InstrumentTuning& instrument);
-    static GeneratedBox buildBox(int startFret, int rootPitchClass, const std::vector<int>& intervals, int key,
+    static GeneratedBox buildBox(int startFret, int rootPitchClass,
+                                 const std::vector<int>& intervals, int key,
                                  const InstrumentTuning& instrument);
     // -1 for a window without the root; else 10 for each scale note found, and 5.
     static int windowScore(int startFret, int rootPitchClass, const std::vector<int>& intervals,

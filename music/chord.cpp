@@ -21,15 +21,16 @@ struct Shape
 const std::vector<Shape>& shapesOfSize(int size)
 {
     static const std::vector<Shape> triads = {{{0, 2, 4}, 0}, {{0, 2, 5}, 5}, {{0, 3, 5}, 3}};
-    static const std::vector<Shape> sevenths = {{{0, 2, 4, 6}, 0}, {{0, 2, 4, 5}, 5}, {{0, 2, 3, 5}, 3}, {{0, 1, 3, 5}, 1}};
+    static const std::vector<Shape> sevenths = {
+        {{0, 2, 4, 6}, 0}, {{0, 2, 4, 5}, 5}, {{0, 2, 3, 5}, 3}, {{0, 1, 3, 5}, 1}};
     return size == 4 ? sevenths : triads;
 }
 
 constexpr std::array<const char*, 7> kNumerals = {"I", "II", "III", "IV", "V", "VI", "VII"};
 constexpr std::array<const char*, 3> kOrdinals = {"1st", "2nd", "3rd"};
 
-ChordLists buildLists(ScaleType scale, int keySignature, long low, long high, const std::vector<int>& sizes,
-                      bool inversions)
+ChordLists buildLists(ScaleType scale, int keySignature, long low, long high,
+                      const std::vector<int>& sizes, bool inversions)
 {
     const auto notes = scaleNotesInRange(scale, keySignature, low, high + 12);
     const int tonic = keySignatureToRootPitchClass(keySignature, scale);
@@ -46,8 +47,10 @@ ChordLists buildLists(ScaleType scale, int keySignature, long low, long high, co
                 Chord chord;
                 for (const int step : shape.steps)
                     chord.notes.push_back(notes[b + static_cast<std::size_t>(step)]);
-                const int rootClass = pitchClassOf(static_cast<long>(notes[b + static_cast<std::size_t>(shape.rootStep)]) - tonic);
-                chord.degree = static_cast<int>(std::find(intervals.begin(), intervals.end(), rootClass) - intervals.begin());
+                const int rootClass = pitchClassOf(
+                    static_cast<long>(notes[b + static_cast<std::size_t>(shape.rootStep)]) - tonic);
+                chord.degree = static_cast<int>(
+                    std::find(intervals.begin(), intervals.end(), rootClass) - intervals.begin());
                 chord.inversion = static_cast<int>(s);
                 if (chord.notes.back() <= high)
                     lists.inside.push_back(chord);
@@ -67,8 +70,9 @@ void takeDominantFrom(std::vector<Chord>& chords, const std::vector<Chord>& harm
     for (const Chord& c : harmonic)
         if (c.degree == kDominant)
             chords.push_back(c);
-    std::stable_sort(chords.begin(), chords.end(),
-                     [](const Chord& a, const Chord& b) { return a.notes.front() < b.notes.front(); });
+    std::stable_sort(chords.begin(), chords.end(), [](const Chord& a, const Chord& b) {
+        return a.notes.front() < b.notes.front();
+    });
 }
 
 std::string lower(std::string text)
@@ -123,9 +127,11 @@ std::vector<std::int64_t> rootPosition(const Chord& chord)
     const std::size_t n = chord.notes.size();
     if (n == 0)
         return {};
-    const std::size_t k = static_cast<std::size_t>(((static_cast<int>(n) - chord.inversion) % static_cast<int>(n) + static_cast<int>(n)) %
-                                                   static_cast<int>(n));
-    std::vector<std::int64_t> r(chord.notes.begin() + static_cast<std::ptrdiff_t>(k), chord.notes.end());
+    const std::size_t k = static_cast<std::size_t>(
+        ((static_cast<int>(n) - chord.inversion) % static_cast<int>(n) + static_cast<int>(n)) %
+        static_cast<int>(n));
+    std::vector<std::int64_t> r(chord.notes.begin() + static_cast<std::ptrdiff_t>(k),
+                                chord.notes.end());
     for (std::size_t i = 0; i < k; ++i)
         r.push_back(chord.notes[i] + 12);
     return r;
@@ -151,12 +157,13 @@ std::vector<int> chordSizes(ChordKind kind)
     return {3};
 }
 
-ChordLists chordLists(ScaleType scale, int keySignature, long lowMidi, long highMidi, const std::vector<int>& sizes,
-                      bool inversions, bool majorDominant)
+ChordLists chordLists(ScaleType scale, int keySignature, long lowMidi, long highMidi,
+                      const std::vector<int>& sizes, bool inversions, bool majorDominant)
 {
     ChordLists lists = buildLists(scale, keySignature, lowMidi, highMidi, sizes, inversions);
     if (majorDominant && scale == ScaleType::NaturalMinor) {
-        const ChordLists harmonic = buildLists(ScaleType::HarmonicMinor, keySignature, lowMidi, highMidi, sizes, inversions);
+        const ChordLists harmonic = buildLists(ScaleType::HarmonicMinor, keySignature, lowMidi,
+                                               highMidi, sizes, inversions);
         takeDominantFrom(lists.inside, harmonic.inside);
         takeDominantFrom(lists.bassInside, harmonic.bassInside);
     }
@@ -168,7 +175,8 @@ std::string chordSymbol(const Chord& chord, int keySignature)
     const auto r = rootPosition(chord);
     if (r.size() < 3)
         throw std::invalid_argument("A chord has at least three notes");
-    std::string symbol = noteFromMidi(static_cast<long>(r[0]), keySignature).name + qualityOf(r).symbol;
+    std::string symbol =
+        noteFromMidi(static_cast<long>(r[0]), keySignature).name + qualityOf(r).symbol;
     if (chord.inversion != 0)
         symbol += "/" + noteFromMidi(static_cast<long>(chord.notes.front()), keySignature).name;
     return symbol;
@@ -189,7 +197,8 @@ std::string chordName(const Chord& chord, int keySignature)
     const std::string symbol = chordSymbol(chord, keySignature);
     const std::string numeral = chordNumeral(chord);
     if (chord.inversion >= 1 && chord.inversion <= 3)
-        return fmt::format("{} ({}, {} inversion)", symbol, numeral, kOrdinals[static_cast<std::size_t>(chord.inversion - 1)]);
+        return fmt::format("{} ({}, {} inversion)", symbol, numeral,
+                           kOrdinals[static_cast<std::size_t>(chord.inversion - 1)]);
     return fmt::format("{} ({})", symbol, numeral);
 }
 

@@ -12,7 +12,12 @@
 #include <vector>
 
 // Which chords are asked: the chords game's option.
-enum class ChordKind : int { Triads = 0, Sevenths = 1, TriadsAndSevenths = 2 };
+enum class ChordKind : int
+{
+    Triads = 0,
+    Sevenths = 1,
+    TriadsAndSevenths = 2
+};
 
 namespace music {
 

@@ -12,8 +12,10 @@ namespace fretboard {
 
 namespace {
 
-constexpr std::array<const char*, 12> kFlatNames = {"C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B"};
-constexpr std::array<const char*, 12> kSharpNames = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+constexpr std::array<const char*, 12> kFlatNames = {"C",  "Db", "D",  "Eb", "E",  "F",
+                                                    "Gb", "G",  "Ab", "A",  "Bb", "B"};
+constexpr std::array<const char*, 12> kSharpNames = {"C",  "C#", "D",  "D#", "E",  "F",
+                                                     "F#", "G",  "G#", "A",  "A#", "B"};
 constexpr int kOctave = 12;
 
 std::string ordinal(int n)
@@ -136,13 +138,10 @@ std::string distanceText(int semitones)
     return {};
 }
 
-Guide::Guide(Neck neck, bool namesStrings)
-    : board(std::move(neck))
-    , named(namesStrings)
-{
-}
+Guide::Guide(Neck neck, bool namesStrings) : board(std::move(neck)), named(namesStrings) {}
 
-void Guide::setBox(int low, int high, const std::vector<std::int64_t>& notes, int key, std::uint32_t questionSeed)
+void Guide::setBox(int low, int high, const std::vector<std::int64_t>& notes, int key,
+                   std::uint32_t questionSeed)
 {
     lowNote = low;
     highNote = high;
@@ -194,7 +193,8 @@ std::string Guide::where(std::int64_t midi) const
         const FretRange range = fretsFor(midi);
         if (nearRange(p->fret, range))
             return fmt::format(" on {}", string);
-        return fmt::format(" on {} ({} one)", string, range.high < p->fret + kOctave ? "the higher" : "the lower");
+        return fmt::format(" on {} ({} one)", string,
+                           range.high < p->fret + kOctave ? "the higher" : "the lower");
     }
     if (midi < lowNote || midi > highNote)
         return {};

@@ -7,7 +7,14 @@
 #include <string>
 #include <vector>
 
-enum class InstrumentType : int { Guitar = 0, BassGuitar = 1, Violin = 2, Keyboard = 3, Voice = 4 };
+enum class InstrumentType : int
+{
+    Guitar = 0,
+    BassGuitar = 1,
+    Violin = 2,
+    Keyboard = 3,
+    Voice = 4
+};
 
 // Guitar and bass guitar: the instruments with frets, a fretboard view and guitar notation.
 constexpr bool isFretted(InstrumentType type)
@@ -20,11 +27,11 @@ struct InstrumentTuning
     int id = 0;
     std::string name;
     InstrumentType type = InstrumentType::Guitar;
-    std::vector<int> strings; // open strings as MIDI numbers, lowest first; one entry for keys and voices
-    int maxFret = 1;          // semitones above each open string
-    int windowWidth = 1;      // frets one suggested box spans
-    int suppressRadius = 0;   // fewest frets between the starts of two suggested boxes
+    std::vector<int>
+        strings;     // open strings as MIDI numbers, lowest first; one entry for keys and voices
+    int maxFret = 1; // semitones above each open string
+    int windowWidth = 1;    // frets one suggested box spans
+    int suppressRadius = 0; // fewest frets between the starts of two suggested boxes
 
     bool operator==(const InstrumentTuning&) const = default;
 };
-

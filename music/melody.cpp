@@ -6,5 +6,6 @@
 
 std::string tuneKeyName(const abc::Tune& tune)
 {
-    return fmt::format("{} {}", music::pitchClassName(tune.key.tonic, tune.key.fifths), tune.key.mode);
+    return fmt::format("{} {}", music::pitchClassName(tune.key.tonic, tune.key.fifths),
+                       tune.key.mode);
 }

@@ -13,10 +13,32 @@ constexpr std::array<int, 7> kNaturalPitchClass = {0, 2, 4, 5, 7, 9, 11};
 constexpr std::string_view kLetters = "CDEFGAB";
 
 constexpr std::array<Spelling, 12> kSharpTable = {{
-    {0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {3, 0}, {3, 1}, {4, 0}, {4, 1}, {5, 0}, {5, 1}, {6, 0},
+    {0, 0},
+    {0, 1},
+    {1, 0},
+    {1, 1},
+    {2, 0},
+    {3, 0},
+    {3, 1},
+    {4, 0},
+    {4, 1},
+    {5, 0},
+    {5, 1},
+    {6, 0},
 }};
 constexpr std::array<Spelling, 12> kFlatTable = {{
-    {0, 0}, {1, -1}, {1, 0}, {2, -1}, {2, 0}, {3, 0}, {4, -1}, {4, 0}, {5, -1}, {5, 0}, {6, -1}, {6, 0},
+    {0, 0},
+    {1, -1},
+    {1, 0},
+    {2, -1},
+    {2, 0},
+    {3, 0},
+    {4, -1},
+    {4, 0},
+    {5, -1},
+    {5, 0},
+    {6, -1},
+    {6, 0},
 }};
 
 // Division that rounds towards minus infinity, so octaves below MIDI 0 stay right.
@@ -125,8 +147,9 @@ Note frequencyToNote(double hz, int keySignature)
     // Far outside any instrument (or not a frequency at all), the name stays a name: the
     // number is held where every octave and spelling still fits in an int.
     constexpr double kLowestNamed = -128.0, kHighestNamed = 255.0;
-    const double x = std::isfinite(hz) && hz > 0.0 ? std::clamp(frequencyToMidi(hz), kLowestNamed, kHighestNamed)
-                                                   : kLowestNamed;
+    const double x = std::isfinite(hz) && hz > 0.0
+                         ? std::clamp(frequencyToMidi(hz), kLowestNamed, kHighestNamed)
+                         : kLowestNamed;
     const long midi = std::lround(x);
     Note note = noteFromMidi(midi, keySignature);
     note.frequency = hz;

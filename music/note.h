@@ -12,7 +12,7 @@ namespace music {
 
 struct Note
 {
-    std::string name;     // letter and ASCII accidental, no octave: C, F#, Bb
+    std::string name; // letter and ASCII accidental, no octave: C, F#, Bb
     std::int64_t midi = 0;
     std::int32_t octave = 0;
     double frequency = 0; // Hz: computed from midi, or as measured
@@ -29,20 +29,29 @@ struct Spelling
     bool operator==(const Spelling&) const = default;
 };
 
-enum class Clef { Treble = 0, Bass = 1 };
+enum class Clef
+{
+    Treble = 0,
+    Bass = 1
+};
 
 struct StaffPosition
 {
-    int position = 0;        // diatonic steps from the middle line; lines are even
+    int position = 0; // diatonic steps from the middle line; lines are even
     int alteration = 0;
     bool needsAccidental = false;
     int letterIndex = 0;
-    int keyAlteration = 0;   // what the key signature itself gives this letter
+    int keyAlteration = 0; // what the key signature itself gives this letter
 
     bool operator==(const StaffPosition&) const = default;
 };
 
-enum class VoiceStaff { Treble = 0, TrebleOctaveDown = 1, Bass = 2 };
+enum class VoiceStaff
+{
+    Treble = 0,
+    TrebleOctaveDown = 1,
+    Bass = 2
+};
 
 // The orders in which sharps and flats enter a key signature.
 inline constexpr std::string_view kSharpOrder = "FCGDAEB";

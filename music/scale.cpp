@@ -98,9 +98,9 @@ const std::vector<int>& scaleIntervals(ScaleType scale)
     static const std::vector<int> mixolydian = {0, 2, 4, 5, 7, 9, 10};
     static const std::vector<int> locrian = {0, 1, 3, 5, 6, 8, 10};
     static const std::array<const std::vector<int>*, kScaleTypeCount> tables = {
-        &chromatic,    &minorPentatonic, &majorPentatonic, &minorBlues, &majorBlues,
-        &major,        &naturalMinor,    &harmonicMinor,   &melodicMinor, &dorian,
-        &phrygian,     &lydian,          &mixolydian,      &locrian,    &melodicMinor,
+        &chromatic, &minorPentatonic, &majorPentatonic, &minorBlues,   &majorBlues,
+        &major,     &naturalMinor,    &harmonicMinor,   &melodicMinor, &dorian,
+        &phrygian,  &lydian,          &mixolydian,      &locrian,      &melodicMinor,
     };
     return *tables[checkedIndex(scale)];
 }
@@ -137,7 +137,8 @@ std::string keySignatureName(int keySignature)
     if (keySignature == 0)
         return "no sharps or flats";
     const int count = std::abs(keySignature);
-    return fmt::format("{} {}{}", count, keySignature > 0 ? "sharp" : "flat", count == 1 ? "" : "s");
+    return fmt::format("{} {}{}", count, keySignature > 0 ? "sharp" : "flat",
+                       count == 1 ? "" : "s");
 }
 
 std::string keyFromScale(ScaleType scale, int keySignature)

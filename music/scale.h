@@ -13,7 +13,8 @@
 
 namespace music {
 
-enum class ScaleType : int {
+enum class ScaleType : int
+{
     Chromatic = 0,
     MinorPentatonic = 1,
     MajorPentatonic = 2,

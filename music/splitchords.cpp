@@ -7,10 +7,12 @@ namespace splitchords {
 
 std::optional<music::Chord> chordFor(int midi, Key key, bool sevenths, int splitNote)
 {
-    const music::ScaleType scale = key.minor ? music::ScaleType::NaturalMinor : music::ScaleType::Major;
+    const music::ScaleType scale =
+        key.minor ? music::ScaleType::NaturalMinor : music::ScaleType::Major;
     const int tonic = music::keySignatureToRootPitchClass(key.keySignature, scale);
     const auto& intervals = music::scaleIntervals(scale);
-    const auto at = std::find(intervals.begin(), intervals.end(), music::pitchClassOf(midi - tonic));
+    const auto at =
+        std::find(intervals.begin(), intervals.end(), music::pitchClassOf(midi - tonic));
     if (at == intervals.end())
         return std::nullopt;
     const int degree = static_cast<int>(at - intervals.begin());
@@ -22,19 +24,22 @@ std::optional<music::Chord> chordFor(int midi, Key key, bool sevenths, int split
     const int count = sevenths ? 4 : 3;
     const int lowest = splitNote - 12;
     for (int i = 0; i < count; ++i) {
-        const int pitchClass = music::pitchClassOf(tonic + tones[static_cast<std::size_t>((degree + 2 * i) % 7)]);
+        const int pitchClass =
+            music::pitchClassOf(tonic + tones[static_cast<std::size_t>((degree + 2 * i) % 7)]);
         chord.notes.push_back(lowest + music::pitchClassOf(pitchClass - lowest));
     }
     const std::int64_t root = chord.notes.front();
     std::sort(chord.notes.begin(), chord.notes.end());
-    const int rootIndex = static_cast<int>(std::find(chord.notes.begin(), chord.notes.end(), root) - chord.notes.begin());
+    const int rootIndex = static_cast<int>(std::find(chord.notes.begin(), chord.notes.end(), root) -
+                                           chord.notes.begin());
     chord.inversion = (count - rootIndex) % count;
     return chord;
 }
 
 std::string chordName(const music::Chord& chord, Key key)
 {
-    return music::chordName(music::Chord{music::rootPosition(chord), chord.degree, 0}, key.keySignature);
+    return music::chordName(music::Chord{music::rootPosition(chord), chord.degree, 0},
+                            key.keySignature);
 }
 
 } // namespace splitchords

@@ -38,21 +38,24 @@ void whenFinishedLaunching(std::function<void()> then)
 {
     __block id observer = nil;
     __block std::function<void()> pending = std::move(then);
-    observer = [[NSNotificationCenter defaultCenter] addObserverForName:NSApplicationDidFinishLaunchingNotification
-                                                                 object:nil
-                                                                  queue:nil
-                                                             usingBlock:^(NSNotification*) {
-                                                                 [[NSNotificationCenter defaultCenter] removeObserver:observer];
-                                                                 pending();
-                                                             }];
+    observer = [[NSNotificationCenter defaultCenter]
+        addObserverForName:NSApplicationDidFinishLaunchingNotification
+                    object:nil
+                     queue:nil
+                usingBlock:^(NSNotification*) {
+                  [[NSNotificationCenter defaultCenter] removeObserver:observer];
+                  pending();
+                }];
 }
 
 void setQuitEventHandler(std::function<void()> handler)
 {
-    static PLCQuitHandler* instance = [[PLCQuitHandler alloc] init]; // kept for the program's lifetime
+    static PLCQuitHandler* instance =
+        [[PLCQuitHandler alloc] init]; // kept for the program's lifetime
     g_quitHandler = std::move(handler);
     [[NSAppleEventManager sharedAppleEventManager] setEventHandler:instance
-                                                       andSelector:@selector(handleQuit:withReplyEvent:)
+                                                       andSelector:@selector(handleQuit:
+                                                                         withReplyEvent:)
                                                      forEventClass:kCoreEventClass
                                                         andEventID:kAEQuitApplication];
 }

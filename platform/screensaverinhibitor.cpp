@@ -14,10 +14,11 @@ constexpr auto kService = "org.freedesktop.ScreenSaver";
 constexpr auto kPath = "/org/freedesktop/ScreenSaver";
 constexpr int kCallTimeoutMs = 2000;
 
-QDBusMessage callScreenSaver(QDBus::CallMode mode, const QString& method, const QList<QVariant>& arguments)
+QDBusMessage callScreenSaver(QDBus::CallMode mode, const QString& method,
+                             const QList<QVariant>& arguments)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
-                                                       QLatin1String(kService), method);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QLatin1String(kService), QLatin1String(kPath), QLatin1String(kService), method);
     call.setArguments(arguments);
     return QDBusConnection::sessionBus().call(call, mode, kCallTimeoutMs);
 }
@@ -48,8 +49,8 @@ bool ScreenSaverInhibitor::inhibit(const QString& reason)
 bool ScreenSaverInhibitor::inhibitWithAssertion(const QString& reason)
 {
     macpower::AssertionId id = 0;
-    const int result = macpower::createAssertion(QLatin1String(macpower::kPreventUserIdleDisplaySleep),
-                                                 macpower::kLevelOn, reason, &id);
+    const int result = macpower::createAssertion(
+        QLatin1String(macpower::kPreventUserIdleDisplaySleep), macpower::kLevelOn, reason, &id);
     if (result != macpower::kSuccess) {
         qWarning() << "IOPMAssertionCreateWithName failed:" << result;
         return false;
@@ -65,8 +66,8 @@ bool ScreenSaverInhibitor::inhibitOnBus(const QString& reason)
         qWarning() << "The display may sleep while listening: no session bus";
         return false;
     }
-    const QDBusReply<uint> reply =
-        callScreenSaver(QDBus::Block, QStringLiteral("Inhibit"), {QCoreApplication::applicationName(), reason});
+    const QDBusReply<uint> reply = callScreenSaver(QDBus::Block, QStringLiteral("Inhibit"),
+                                                   {QCoreApplication::applicationName(), reason});
     if (!reply.isValid()) {
         qWarning().noquote() << "The display may sleep while listening:" << reply.error().message();
         return false;

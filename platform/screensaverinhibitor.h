@@ -12,14 +12,15 @@
 class ScreenSaverInhibitor
 {
 public:
-    enum class Backend { DesktopBus, PowerAssertion };
+    enum class Backend
+    {
+        DesktopBus,
+        PowerAssertion
+    };
     // The one this system has: the power assertion on macOS, the desktop bus elsewhere.
     static Backend nativeBackend();
 
-    explicit ScreenSaverInhibitor(Backend backend = nativeBackend())
-        : backend(backend)
-    {
-    }
+    explicit ScreenSaverInhibitor(Backend backend = nativeBackend()) : backend(backend) {}
     ~ScreenSaverInhibitor();
     ScreenSaverInhibitor(const ScreenSaverInhibitor&) = delete;
     ScreenSaverInhibitor& operator=(const ScreenSaverInhibitor&) = delete;
@@ -37,5 +38,4 @@ private:
     Backend backend;
     bool active = false;
     std::uint32_t cookie = 0; // the bus's cookie, or the assertion's id
-
 };

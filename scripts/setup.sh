@@ -29,6 +29,7 @@ packages=(
     xvfb xauth
     jackd2 libjack-jackd2-dev
     dbus-daemon dbus-session-bus-common
+    clang-format
 )
 
 missing=()

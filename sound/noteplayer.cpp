@@ -136,14 +136,16 @@ bool NotePlayer::loadSoundFont(const QString& path, int sampleRate)
     loaded->synth = new_fluid_synth(loaded->settings);
     if (loaded->synth) {
         fluid_sfloader_t* loader = new_fluid_defsfloader(loaded->settings);
-        fluid_sfloader_set_callbacks(loader, openMemory, readMemory, seekMemory, tellMemory, closeMemory);
+        fluid_sfloader_set_callbacks(loader, openMemory, readMemory, seekMemory, tellMemory,
+                                     closeMemory);
         fluid_synth_add_sfloader(loaded->synth, loader);
         char name[64];
         std::snprintf(name, sizeof name, "&%p:%lld", static_cast<const void*>(data.constData()),
                       static_cast<long long>(data.size()));
         loaded->fontId = fluid_synth_sfload(loaded->synth, name, 0);
     }
-    fluid_sfont_t* font = loaded->fontId >= 0 ? fluid_synth_get_sfont_by_id(loaded->synth, loaded->fontId) : nullptr;
+    fluid_sfont_t* font =
+        loaded->fontId >= 0 ? fluid_synth_get_sfont_by_id(loaded->synth, loaded->fontId) : nullptr;
     if (!font) {
         qWarning().noquote() << "NotePlayer: not a valid SoundFont:" << ('"' + path + '"');
         return false;
@@ -152,18 +154,20 @@ bool NotePlayer::loadSoundFont(const QString& path, int sampleRate)
     while (fluid_preset_t* preset = fluid_sfont_iteration_next(font)) {
         QByteArray raw(fluid_preset_get_name(preset));
         raw.truncate(20);
-        loaded->presets.push_back({QString::fromLatin1(raw), fluid_preset_get_banknum(preset), fluid_preset_get_num(preset)});
+        loaded->presets.push_back({QString::fromLatin1(raw), fluid_preset_get_banknum(preset),
+                                   fluid_preset_get_num(preset)});
     }
 
     const auto& list = loaded->presets;
-    const auto piano = std::find_if(list.begin(), list.end(), [](const auto& p) { return p.bank == 0 && p.program == 0; });
+    const auto piano = std::find_if(list.begin(), list.end(),
+                                    [](const auto& p) { return p.bank == 0 && p.program == 0; });
     if (piano == list.end())
         qWarning().noquote() << "NotePlayer: no preset for bank" << 0 << "program" << 0;
     const int melodic = piano == list.end() ? 0 : static_cast<int>(piano - list.begin());
     if (!list.empty()) {
         const auto& p = list[static_cast<std::size_t>(melodic)];
-        fluid_synth_program_select(loaded->synth, kMelodyChannel, loaded->fontId, static_cast<unsigned>(p.bank),
-                                   static_cast<unsigned>(p.program));
+        fluid_synth_program_select(loaded->synth, kMelodyChannel, loaded->fontId,
+                                   static_cast<unsigned>(p.bank), static_cast<unsigned>(p.program));
     }
 
     // The last drum kit with program 0 wins; without one, the first drum kit found.
@@ -173,10 +177,12 @@ bool NotePlayer::loadSoundFont(const QString& path, int sampleRate)
             drum = static_cast<int>(i);
     }
     if (drum < 0) {
-        qWarning().noquote() << "NotePlayer: no drum kit in" << ('"' + path + '"') << "so no metronome";
+        qWarning().noquote() << "NotePlayer: no drum kit in" << ('"' + path + '"')
+                             << "so no metronome";
     } else {
         const auto& kit = list[static_cast<std::size_t>(drum)];
-        fluid_synth_program_select(loaded->synth, kDrumChannel, loaded->fontId, static_cast<unsigned>(kit.bank),
+        fluid_synth_program_select(loaded->synth, kDrumChannel, loaded->fontId,
+                                   static_cast<unsigned>(kit.bank),
                                    static_cast<unsigned>(kit.program));
     }
 
@@ -203,7 +209,8 @@ bool NotePlayer::openOutput(const QString& soundFontPath, int sampleRate)
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdlStarted = SDL_InitSubSystem(SDL_INIT_AUDIO);
     const SDL_AudioSpec spec = {SDL_AUDIO_F32, 2, rate};
-    stream = sdlStarted ? SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec, audioCallback, this)
+    stream = sdlStarted ? SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec,
+                                                    audioCallback, this)
                         : nullptr;
     if (!stream) {
         qWarning().noquote() << "NotePlayer: SDL_OpenAudioDeviceStream failed:" << SDL_GetError();
@@ -221,8 +228,8 @@ bool NotePlayer::selectPreset(int index)
     if (!synth || index < 0 || index >= static_cast<int>(synth->presets.size()))
         return false;
     const auto& p = synth->presets[static_cast<std::size_t>(index)];
-    fluid_synth_program_select(synth->synth, kMelodyChannel, synth->fontId, static_cast<unsigned>(p.bank),
-                               static_cast<unsigned>(p.program));
+    fluid_synth_program_select(synth->synth, kMelodyChannel, synth->fontId,
+                               static_cast<unsigned>(p.bank), static_cast<unsigned>(p.program));
     return true;
 }
 
@@ -232,8 +239,9 @@ bool NotePlayer::setInstrument(int program, int bank)
     if (!synth)
         return false;
     const auto& list = synth->presets;
-    const auto found = std::find_if(list.begin(), list.end(),
-                                    [&](const auto& p) { return p.program == program && p.bank == bank; });
+    const auto found = std::find_if(list.begin(), list.end(), [&](const auto& p) {
+        return p.program == program && p.bank == bank;
+    });
     if (found == list.end()) {
         qWarning().noquote() << "NotePlayer: no preset for bank" << bank << "program" << program;
         return false;
@@ -299,11 +307,13 @@ void NotePlayer::startMetronome(int bpm, int beatsPerBar, int ticks)
 {
     if (!hasSoundFont() || bpm <= 0 || beatsPerBar <= 0 || ticks <= 0 || !hasDrumKit())
         return;
-    const int perTick = std::max(1, static_cast<int>(std::lround(rate * 60.0 / (double(bpm) * ticks))));
+    const int perTick =
+        std::max(1, static_cast<int>(std::lround(rate * 60.0 / (double(bpm) * ticks))));
     std::lock_guard lock(mutex);
     const int bar = beatsPerBar * ticks;
     if (metronomeRunning && bar == ticksPerBar && ticks == ticksPerBeat) {
-        samplesToNextTick = static_cast<int>(std::int64_t(perTick) * samplesToNextTick / samplesPerTick);
+        samplesToNextTick =
+            static_cast<int>(std::int64_t(perTick) * samplesToNextTick / samplesPerTick);
     } else {
         samplesToNextTick = 0;
         tickInBar = 0;
@@ -339,10 +349,11 @@ void NotePlayer::renderLocked(float* out, int frames)
         int slice = frames - done;
         if (metronomeRunning) {
             if (samplesToNextTick == 0) {
-                const float velocity = tickInBar == 0                   ? kDownbeatVelocity
+                const float velocity = tickInBar == 0                  ? kDownbeatVelocity
                                        : tickInBar % ticksPerBeat == 0 ? kBeatVelocity
                                                                        : kSubdivisionVelocity;
-                fluid_synth_noteon(synth->synth, kDrumChannel, tickInBar == 0 ? kDownbeatNote : kBeatNote,
+                fluid_synth_noteon(synth->synth, kDrumChannel,
+                                   tickInBar == 0 ? kDownbeatNote : kBeatNote,
                                    midiVelocity(velocity));
                 tickInBar = (tickInBar + 1) % ticksPerBar;
                 samplesToNextTick = samplesPerTick;
@@ -384,7 +395,8 @@ void NotePlayer::render(SDL_AudioStream* target, int bytesWanted)
     SDL_PutAudioStreamData(target, renderBuffer.data(), frames * kBytesPerFrame);
 }
 
-void SDLCALL NotePlayer::audioCallback(void* userdata, SDL_AudioStream* target, int additionalAmount, int)
+void SDLCALL NotePlayer::audioCallback(void* userdata, SDL_AudioStream* target,
+                                       int additionalAmount, int)
 {
     if (additionalAmount > 0)
         static_cast<NotePlayer*>(userdata)->render(target, additionalAmount);

@@ -5,8 +5,7 @@
 #include <QTimer>
 
 ScheduledPlayer::ScheduledPlayer(NotePlayer& notePlayer, QObject* parent)
-    : QObject(parent)
-    , player(notePlayer)
+    : QObject(parent), player(notePlayer)
 {
 }
 

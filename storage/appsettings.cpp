@@ -99,7 +99,8 @@ std::string readString(const QSettings& store, const char* name, const std::stri
         return fallback;
     const QString text = value.toString();
     if (text.size() > kMaxStoredTextLength) {
-        qWarning().noquote() << "Settings:" << name << "is" << text.size() << "characters long, so the default is used";
+        qWarning().noquote() << "Settings:" << name << "is" << text.size()
+                             << "characters long, so the default is used";
         return fallback;
     }
     return text.toStdString();
@@ -144,9 +145,11 @@ void readAppSettings(const QSettings& store, AppSettings& s)
     s.midiPlayerBank = readClamped(store, key::midiBank, 0, 0, 16383);
     s.midiPlayerChords = readBool(store, key::midiChords, defaults.midiPlayerChords);
     s.midiPlayerSplitNote = readClamped(store, key::midiSplitNote, 60, 0, 127);
-    s.midiPlayerChordSevenths = readBool(store, key::midiChordSevenths, defaults.midiPlayerChordSevenths);
+    s.midiPlayerChordSevenths =
+        readBool(store, key::midiChordSevenths, defaults.midiPlayerChordSevenths);
     s.midiPlayerBpm = readClamped(store, key::midiBpm, 80, 20, 300);
-    s.midiPlayerTimeSignature = readString(store, key::midiTimeSignature, defaults.midiPlayerTimeSignature);
+    s.midiPlayerTimeSignature =
+        readString(store, key::midiTimeSignature, defaults.midiPlayerTimeSignature);
     s.useXWayland = readBool(store, key::useXWayland, defaults.useXWayland);
     s.desktopEntryOffered = readBool(store, key::desktopEntryOffered, defaults.desktopEntryOffered);
     s.showGettingStarted = readBool(store, key::showGettingStarted, defaults.showGettingStarted);
@@ -159,12 +162,14 @@ void readAppSettings(const QSettings& store, AppSettings& s)
     o.revealAfterWrong = std::max(0, readInt(store, key::revealAfterWrong, d.revealAfterWrong));
     o.echoStartLength = readClamped(store, key::echoStartLength, d.echoStartLength, 2, 8);
     const int limit = readInt(store, key::stepTimeLimit, d.stepTimeLimitMs);
-    o.stepTimeLimitMs = std::find(kStepTimeLimitsMs.begin(), kStepTimeLimitsMs.end(), limit) != kStepTimeLimitsMs.end()
+    o.stepTimeLimitMs = std::find(kStepTimeLimitsMs.begin(), kStepTimeLimitsMs.end(), limit) !=
+                                kStepTimeLimitsMs.end()
                             ? limit
                             : d.stepTimeLimitMs;
     o.noteHuntWholeInstrument = readBool(store, key::noteHuntWhole, d.noteHuntWholeInstrument);
     o.keySignatureTonic = readClamped(store, key::keyTonic, d.keySignatureTonic, 0, 2);
-    o.keySignatureMaxAccidentals = readClamped(store, key::keyMaxAccidentals, d.keySignatureMaxAccidentals, 1, 7);
+    o.keySignatureMaxAccidentals =
+        readClamped(store, key::keyMaxAccidentals, d.keySignatureMaxAccidentals, 1, 7);
     o.scaleOctaves = readInt(store, key::scaleOctaves, d.scaleOctaves) < 2 ? 1 : 2;
     o.scaleUpAndDown = readBool(store, key::scaleUpAndDown, d.scaleUpAndDown);
     o.scaleChoice = readClamped(store, key::scaleChoice, d.scaleChoice, 0, 2);
@@ -180,8 +185,10 @@ void readAppSettings(const QSettings& store, AppSettings& s)
 
     const int type = readInt(store, key::sessionType, 0);
     s.sessionType = type >= 0 && type <= 2 ? static_cast<SessionType>(type) : SessionType::Endless;
-    s.sessionOptions.setSize = readClamped(store, key::sessionSetSize, 20, kMinSetSize, kMaxSetSize);
-    s.sessionOptions.timeLimitMs = readClamped(store, key::sessionTimeLimit, 3000, kMinTimeLimitMs, kMaxTimeLimitMs);
+    s.sessionOptions.setSize =
+        readClamped(store, key::sessionSetSize, 20, kMinSetSize, kMaxSetSize);
+    s.sessionOptions.timeLimitMs =
+        readClamped(store, key::sessionTimeLimit, 3000, kMinTimeLimitMs, kMaxTimeLimitMs);
 }
 
 void writeAppSettings(QSettings& store, const AppSettings& s)

@@ -14,7 +14,11 @@
 
 class QSettings;
 
-enum class ColourTheme { Light, Dark };
+enum class ColourTheme
+{
+    Light,
+    Dark
+};
 
 struct AppSettings
 {

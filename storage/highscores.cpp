@@ -154,8 +154,11 @@ std::function<bool(const QString&)> ofMelody(const std::string& tuneId)
     GameOptions options;
     options.melodyTune = tuneId;
     const QString prefix = QStringLiteral("mode%1_").arg(static_cast<int>(GameMode::Melodies));
-    const QString suffix = QStringLiteral("_modeoption%1").arg(modeOption(GameMode::Melodies, options));
-    return [prefix, suffix](const QString& name) { return name.startsWith(prefix) && name.endsWith(suffix); };
+    const QString suffix =
+        QStringLiteral("_modeoption%1").arg(modeOption(GameMode::Melodies, options));
+    return [prefix, suffix](const QString& name) {
+        return name.startsWith(prefix) && name.endsWith(suffix);
+    };
 }
 
 } // namespace

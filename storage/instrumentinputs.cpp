@@ -23,7 +23,8 @@ std::optional<InstrumentInput> get(int id)
     const QSettings& store = settingsstore::handle();
     if (!store.contains(key(id, "midi")))
         return std::nullopt;
-    InstrumentInput input{store.value(key(id, "midi")).toBool(), store.value(key(id, "device")).toString().toStdString()};
+    InstrumentInput input{store.value(key(id, "midi")).toBool(),
+                          store.value(key(id, "device")).toString().toStdString()};
     if (input.midi && input.device.empty())
         return std::nullopt;
     return input;
@@ -51,7 +52,8 @@ void renameAudioDevice(const std::string& from, const std::string& to)
     const QString old = QString::fromStdString(from);
     for (const QString& id : store.childGroups()) {
         store.beginGroup(id);
-        if (!store.value(QStringLiteral("midi")).toBool() && store.value(QStringLiteral("device")).toString() == old)
+        if (!store.value(QStringLiteral("midi")).toBool() &&
+            store.value(QStringLiteral("device")).toString() == old)
             store.setValue(QStringLiteral("device"), QString::fromStdString(to));
         store.endGroup();
     }

@@ -66,8 +66,7 @@ const std::vector<InstrumentTuning>& kInstrumentTuning()
     return table;
 }
 
-Instruments::Instruments(std::vector<InstrumentTuning> builtIns)
-    : list(std::move(builtIns))
+Instruments::Instruments(std::vector<InstrumentTuning> builtIns) : list(std::move(builtIns))
 {
     if (list.empty())
         throw std::invalid_argument("Instruments: at least one instrument is required");
@@ -77,7 +76,8 @@ Instruments::Instruments(std::vector<InstrumentTuning> builtIns)
 
 const InstrumentTuning* Instruments::find(int id) const
 {
-    const auto it = std::find_if(list.begin(), list.end(), [id](const auto& i) { return i.id == id; });
+    const auto it =
+        std::find_if(list.begin(), list.end(), [id](const auto& i) { return i.id == id; });
     return it == list.end() ? nullptr : &*it;
 }
 
@@ -92,7 +92,8 @@ const InstrumentTuning& Instruments::byId(int id) const
 
 void Instruments::loadUserInstruments()
 {
-    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& i) { return i.id >= kFirstUserId; }),
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](const auto& i) { return i.id >= kFirstUserId; }),
                list.end());
     QSettings& store = settingsstore::handle();
     int largestUserId = kFirstUserId - 1;
@@ -107,7 +108,8 @@ void Instruments::loadUserInstruments()
         entry.strings = parseStrings(store.value(QStringLiteral("strings")).toString());
         entry.maxFret = store.value(QStringLiteral("maxFret"), 0).toInt();
         entry.windowWidth = store.value(QStringLiteral("windowWidth"), kDefaultWindowWidth).toInt();
-        entry.suppressRadius = store.value(QStringLiteral("suppressRadius"), kDefaultSuppressRadius).toInt();
+        entry.suppressRadius =
+            store.value(QStringLiteral("suppressRadius"), kDefaultSuppressRadius).toInt();
         if (entry.id >= kFirstUserId)
             largestUserId = std::max(largestUserId, entry.id);
 
@@ -193,7 +195,8 @@ bool Instruments::updateUserInstrument(const InstrumentTuning& instrument)
 {
     if (instrument.id < kFirstUserId || !problemWith(instrument).empty())
         return false;
-    const auto it = std::find_if(list.begin(), list.end(), [&](const auto& i) { return i.id == instrument.id; });
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [&](const auto& i) { return i.id == instrument.id; });
     if (it == list.end())
         return false;
     *it = instrument;
@@ -206,7 +209,8 @@ bool Instruments::removeUserInstrument(int id)
 {
     if (id < kFirstUserId)
         return false;
-    const auto it = std::find_if(list.begin(), list.end(), [id](const auto& i) { return i.id == id; });
+    const auto it =
+        std::find_if(list.begin(), list.end(), [id](const auto& i) { return i.id == id; });
     if (it == list.end())
         return false;
     list.erase(it);
@@ -219,15 +223,16 @@ bool Instruments::layoutDiffers(const InstrumentTuning& a, const InstrumentTunin
     std::vector<int> sa = a.strings, sb = b.strings;
     std::sort(sa.begin(), sa.end());
     std::sort(sb.begin(), sb.end());
-    return !(sa == sb && a.maxFret == b.maxFret && a.type == b.type && a.windowWidth == b.windowWidth &&
-             a.suppressRadius == b.suppressRadius);
+    return !(sa == sb && a.maxFret == b.maxFret && a.type == b.type &&
+             a.windowWidth == b.windowWidth && a.suppressRadius == b.suppressRadius);
 }
 
 std::pair<int, int> Instruments::range(const InstrumentTuning& instrument)
 {
     if (instrument.strings.empty())
         return {0, 0};
-    const auto [low, high] = std::minmax_element(instrument.strings.begin(), instrument.strings.end());
+    const auto [low, high] =
+        std::minmax_element(instrument.strings.begin(), instrument.strings.end());
     return {*low, *high + instrument.maxFret};
 }
 

@@ -70,7 +70,8 @@ std::vector<UserMelody> loadUser()
         const int key = store.value("key").toInt(&ok);
         if (store.contains("key") && ok && key >= -7 && key <= 7)
             m.key = key;
-        if (m.id.size() <= std::string_view(kUserPrefix).size() || m.id.rfind(kUserPrefix, 0) != 0) {
+        if (m.id.size() <= std::string_view(kUserPrefix).size() ||
+            m.id.rfind(kUserPrefix, 0) != 0) {
             qWarning() << "Melodies: skipping a saved melody with no id, at index" << i;
             continue;
         }

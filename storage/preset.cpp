@@ -33,15 +33,15 @@ music::Box entireRangeBox(int instrument, int keySignature)
                       low, high, true};
 }
 
-Preset::Preset()
-    : clock(systemNow)
+Preset::Preset() : clock(systemNow)
 {
     QSettings& store = settingsstore::handle();
     const int count = store.beginReadArray(QLatin1String(kArray));
     for (const int i : presentArrayIndexes(store, count, kArray)) {
         store.setArrayIndex(i);
         const int scale = store.value(QStringLiteral("scale"), 0).toInt();
-        PresetKey key{store.value(QStringLiteral("keySignature"), 0).toInt(), static_cast<music::ScaleType>(scale),
+        PresetKey key{store.value(QStringLiteral("keySignature"), 0).toInt(),
+                      static_cast<music::ScaleType>(scale),
                       store.value(QStringLiteral("instrument"), 0).toInt()};
         Stored stored;
         stored.box.name = store.value(QStringLiteral("boxName")).toString().toStdString();
@@ -54,17 +54,20 @@ Preset::Preset()
             continue;
         }
         // A damaged key or scale would name no key at all.
-        if (key.keySignature < -7 || key.keySignature > 7 || scale < 0 || scale >= music::kScaleTypeCount) {
-            qWarning() << "Preset: skipping entry" << i + 1 << "with invalid key" << key.keySignature << "or scale"
-                       << scale;
+        if (key.keySignature < -7 || key.keySignature > 7 || scale < 0 ||
+            scale >= music::kScaleTypeCount) {
+            qWarning() << "Preset: skipping entry" << i + 1 << "with invalid key"
+                       << key.keySignature << "or scale" << scale;
             continue;
         }
         if (!appInstruments().find(key.instrument)) {
-            qWarning() << "Preset: skipping entry" << i + 1 << "with invalid instrument" << key.instrument;
+            qWarning() << "Preset: skipping entry" << i + 1 << "with invalid instrument"
+                       << key.instrument;
             continue;
         }
         if (find(key, stored.box.name)) {
-            qWarning().noquote() << "Preset: skipping duplicate box" << QString::fromStdString(stored.box.name);
+            qWarning().noquote() << "Preset: skipping duplicate box"
+                                 << QString::fromStdString(stored.box.name);
             continue;
         }
         boxes[key].push_back(std::move(stored));
@@ -77,7 +80,8 @@ Preset::Stored* Preset::find(const PresetKey& key, const std::string& name)
     const auto it = boxes.find(key);
     if (it == boxes.end())
         return nullptr;
-    const auto box = std::find_if(it->second.begin(), it->second.end(), [&](const Stored& s) { return s.box.name == name; });
+    const auto box = std::find_if(it->second.begin(), it->second.end(),
+                                  [&](const Stored& s) { return s.box.name == name; });
     return box == it->second.end() ? nullptr : &*box;
 }
 
@@ -116,8 +120,9 @@ std::vector<PresetEntry> Preset::getAllSorted() const
         for (const Stored& s : list)
             all.push_back({key, s.box, s.lastUsedMs});
     }
-    std::stable_sort(all.begin(), all.end(),
-                     [](const PresetEntry& a, const PresetEntry& b) { return a.lastUsedMs > b.lastUsedMs; });
+    std::stable_sort(all.begin(), all.end(), [](const PresetEntry& a, const PresetEntry& b) {
+        return a.lastUsedMs > b.lastUsedMs;
+    });
     return all;
 }
 
@@ -158,7 +163,8 @@ void Preset::removeBox(const PresetKey& key, const music::Box& box)
     if (it == boxes.end())
         return;
     auto& list = it->second;
-    const auto found = std::find_if(list.begin(), list.end(), [&](const Stored& s) { return s.box.name == box.name; });
+    const auto found = std::find_if(list.begin(), list.end(),
+                                    [&](const Stored& s) { return s.box.name == box.name; });
     if (found == list.end())
         return;
     list.erase(found);
@@ -207,7 +213,8 @@ int Preset::removeSuggestedBoxes(int instrument)
     for (auto it = boxes.begin(); it != boxes.end();) {
         if (it->first.instrument == instrument) {
             auto& list = it->second;
-            const auto kept = std::remove_if(list.begin(), list.end(), [](const Stored& s) { return s.box.suggested; });
+            const auto kept = std::remove_if(list.begin(), list.end(),
+                                             [](const Stored& s) { return s.box.suggested; });
             removed += static_cast<int>(std::distance(kept, list.end()));
             list.erase(kept, list.end());
         }

@@ -22,7 +22,8 @@ struct PresetKey
     bool operator==(const PresetKey&) const = default;
     bool operator<(const PresetKey& other) const
     {
-        return std::tie(keySignature, scale, instrument) < std::tie(other.keySignature, other.scale, other.instrument);
+        return std::tie(keySignature, scale, instrument) <
+               std::tie(other.keySignature, other.scale, other.instrument);
     }
 };
 

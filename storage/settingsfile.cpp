@@ -11,11 +11,13 @@ std::optional<UnreadableSettings> keepCopyOfUnreadableSettings()
     if (store.status() != QSettings::FormatError)
         return std::nullopt;
     UnreadableSettings found{store.fileName(), {}};
-    const QString copy =
-        found.file + QDateTime::currentDateTime().toString(QStringLiteral("'.unreadable-'yyyyMMdd-HHmmss"));
+    const QString copy = found.file + QDateTime::currentDateTime().toString(
+                                          QStringLiteral("'.unreadable-'yyyyMMdd-HHmmss"));
     if (QFile::copy(found.file, copy))
         found.keptCopy = copy;
-    qWarning().noquote() << "The settings file" << found.file << "could not be read in full; kept as"
-                         << (found.keptCopy.isEmpty() ? QStringLiteral("(copy failed)") : found.keptCopy);
+    qWarning().noquote() << "The settings file" << found.file
+                         << "could not be read in full; kept as"
+                         << (found.keptCopy.isEmpty() ? QStringLiteral("(copy failed)")
+                                                      : found.keptCopy);
     return found;
 }

@@ -22,14 +22,27 @@ struct Sector
 };
 
 constexpr std::array<Sector, 13> kSectors = {{
-    {0, 105, -30}, {1, 75, -30}, {2, 45, -30}, {3, 15, -30}, {4, -15, -30}, {5, -45, -30},
-    {6, -75, -15}, {-6, -90, -15}, {-5, -105, -30}, {-4, -135, -30}, {-3, -165, -30}, {-2, -195, -30}, {-1, -225, -30},
+    {0, 105, -30},
+    {1, 75, -30},
+    {2, 45, -30},
+    {3, 15, -30},
+    {4, -15, -30},
+    {5, -45, -30},
+    {6, -75, -15},
+    {-6, -90, -15},
+    {-5, -105, -30},
+    {-4, -135, -30},
+    {-3, -165, -30},
+    {-2, -195, -30},
+    {-1, -225, -30},
 }};
 // Indexed by fifths + 6.
-constexpr std::array<const char16_t*, 13> kMajor = {u"G\u266D", u"D\u266D", u"A\u266D", u"E\u266D", u"B\u266D", u"F", u"C",
-                                                     u"G", u"D", u"A", u"E", u"B", u"F\u266F"};
-constexpr std::array<const char16_t*, 13> kMinor = {u"e\u266D", u"b\u266D", u"f", u"c", u"g", u"d", u"a",
-                                                     u"e", u"b", u"f\u266F", u"c\u266F", u"g\u266F", u"d\u266F"};
+constexpr std::array<const char16_t*, 13> kMajor = {
+    u"G\u266D", u"D\u266D", u"A\u266D", u"E\u266D", u"B\u266D", u"F",      u"C",
+    u"G",       u"D",       u"A",       u"E",       u"B",       u"F\u266F"};
+constexpr std::array<const char16_t*, 13> kMinor = {
+    u"e\u266D", u"b\u266D", u"f",       u"c",       u"g",       u"d",      u"a",
+    u"e",       u"b",       u"f\u266F", u"c\u266F", u"g\u266F", u"d\u266F"};
 // Half-line steps above the staff's bottom line, in the order the accidentals are written.
 constexpr std::array<int, 6> kSharpSteps = {8, 5, 9, 6, 3, 7};
 constexpr std::array<int, 6> kFlatSteps = {4, 7, 3, 6, 2, 5};
@@ -46,14 +59,14 @@ double radians(double degrees)
 
 } // namespace
 
-CircleOfFifthsWidget::CircleOfFifthsWidget(QWidget* parent)
-    : QWidget(parent)
+CircleOfFifthsWidget::CircleOfFifthsWidget(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAccessibleName(tr("Circle of fifths"));
     const int id = QFontDatabase::addApplicationFont(resources::kMusicFont);
-    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
+    const QStringList families =
+        id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
     musicFamily = families.isEmpty() ? QStringLiteral("Bravura") : families.front();
 }
 
@@ -83,7 +96,8 @@ CircleOfFifthsWidget::Geometry CircleOfFifthsWidget::geometry() const
     return g;
 }
 
-QPainterPath CircleOfFifthsWidget::ring(const Geometry& g, int sector, double outer, double inner) const
+QPainterPath CircleOfFifthsWidget::ring(const Geometry& g, int sector, double outer,
+                                        double inner) const
 {
     const Sector& s = kSectors[static_cast<std::size_t>(sector)];
     const QRectF big(g.centre.x() - outer, g.centre.y() - outer, 2 * outer, 2 * outer);
@@ -176,7 +190,8 @@ void CircleOfFifthsWidget::paintEvent(QPaintEvent*)
     for (int i = 0; i < static_cast<int>(kSectors.size()); ++i) {
         const int fifths = kSectors[static_cast<std::size_t>(i)].fifths;
         const bool half = isHalf(i);
-        QColor outer = p.color(QPalette::Base), middle = outer, inner = p.color(QPalette::AlternateBase);
+        QColor outer = p.color(QPalette::Base), middle = outer,
+               inner = p.color(QPalette::AlternateBase);
         QColor text = p.color(QPalette::Text);
         if (fifths == selected) {
             outer = middle = p.color(QPalette::Highlight);
@@ -199,12 +214,14 @@ void CircleOfFifthsWidget::paintEvent(QPaintEvent*)
         const double spacing = half ? std::min(width, 2 * rs * std::sin(radians(7.5))) * 0.9 / 8.1
                                     : std::min(width, 2 * rs * std::sin(radians(15))) * 0.9 / 7;
         const QPointF at = onMidAngle(g, i, rs);
-        const double staffWidth = std::max(std::abs(fifths) * 1.1 * spacing + 1.5 * spacing, 3 * spacing);
+        const double staffWidth =
+            std::max(std::abs(fifths) * 1.1 * spacing + 1.5 * spacing, 3 * spacing);
         const double left = at.x() - staffWidth / 2;
         const double bottom = at.y() + 2 * spacing;
         painter.setPen(QPen(text, std::max(0.1 * spacing, 0.6)));
         for (int line = 0; line < 5; ++line)
-            painter.drawLine(QPointF(left, bottom - line * spacing), QPointF(left + staffWidth, bottom - line * spacing));
+            painter.drawLine(QPointF(left, bottom - line * spacing),
+                             QPointF(left + staffWidth, bottom - line * spacing));
         if (fifths != 0) {
             QFont glyphs(musicFamily);
             glyphs.setHintingPreference(QFont::PreferNoHinting);
@@ -224,7 +241,8 @@ void CircleOfFifthsWidget::paintEvent(QPaintEvent*)
         const QSizeF box(0.2 * g.e, 0.1 * g.e);
         auto centred = [&](double radius) {
             const QPointF c = onMidAngle(g, i, radius);
-            return QRectF(c.x() - box.width() / 2, c.y() - box.height() / 2, box.width(), box.height());
+            return QRectF(c.x() - box.width() / 2, c.y() - box.height() / 2, box.width(),
+                          box.height());
         };
         const auto index = static_cast<std::size_t>(fifths + 6);
         painter.drawText(centred(rMajor), Qt::AlignCenter, QString::fromUtf16(kMajor[index]));

@@ -40,8 +40,7 @@ double FretboardWidget::Layout::y(int string) const
     return highest + (strings - 1 - string) * spacing;
 }
 
-FretboardWidget::FretboardWidget(QWidget* parent)
-    : QWidget(parent)
+FretboardWidget::FretboardWidget(QWidget* parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAccessibleName(tr("Fretboard"));
@@ -67,7 +66,8 @@ void FretboardWidget::setScaleMap(std::vector<ScaleNote> notes)
     update();
 }
 
-void FretboardWidget::addPlayedNote(const std::vector<fretboard::Position>& positions, const QString& label)
+void FretboardWidget::addPlayedNote(const std::vector<fretboard::Position>& positions,
+                                    const QString& label)
 {
     // The colour of the theme in use when the note was played.
     played.push_back({positions, label, theme == ColourTheme::Dark ? kPlayedDark : kPlayedLight});
@@ -80,8 +80,8 @@ void FretboardWidget::clearPlayedNotes()
     update();
 }
 
-void FretboardWidget::setAnswerNote(const std::vector<fretboard::Position>& positions, const QString& label,
-                                    const QColor& colour)
+void FretboardWidget::setAnswerNote(const std::vector<fretboard::Position>& positions,
+                                    const QString& label, const QColor& colour)
 {
     answer = Marked{positions, label, colour};
     update();
@@ -141,7 +141,8 @@ QFont FretboardWidget::dotFont(double radius, const QString& text) const
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(1.05 * radius))));
     const double width = QFontMetricsF(f).horizontalAdvance(text);
     if (width > 1.7 * radius)
-        f.setPixelSize(std::max(1, static_cast<int>(std::lround(1.05 * radius * radius * 1.7 / width))));
+        f.setPixelSize(
+            std::max(1, static_cast<int>(std::lround(1.05 * radius * radius * 1.7 / width))));
     return f;
 }
 
@@ -162,7 +163,9 @@ void FretboardWidget::paintEvent(QPaintEvent*)
         const double right = l.nut + box->high * l.fret;
         painter.setPen(Qt::NoPen);
         painter.setBrush(withAlpha(palette().color(QPalette::Highlight), 0.22));
-        painter.drawRoundedRect(QRectF(left, highestY - l.spacing / 2, right - left, lowestY - highestY + l.spacing), 6, 6);
+        painter.drawRoundedRect(
+            QRectF(left, highestY - l.spacing / 2, right - left, lowestY - highestY + l.spacing), 6,
+            6);
     }
 
     const double inlayRadius = 0.18 * std::min(l.fret, l.spacing);
@@ -184,7 +187,8 @@ void FretboardWidget::paintEvent(QPaintEvent*)
 
     painter.setPen(QPen(withAlpha(fg, 0.45), 1.5));
     for (int k = 1; k <= neck.maxFret; ++k)
-        painter.drawLine(QPointF(l.nut + k * l.fret, highestY), QPointF(l.nut + k * l.fret, lowestY));
+        painter.drawLine(QPointF(l.nut + k * l.fret, highestY),
+                         QPointF(l.nut + k * l.fret, lowestY));
     painter.setPen(QPen(fg, 4, Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(QPointF(l.nut, highestY - 1), QPointF(l.nut, lowestY + 1));
 
@@ -195,7 +199,8 @@ void FretboardWidget::paintEvent(QPaintEvent*)
         painter.setPen(fg);
         const QString name = pretty(QString::fromStdString(
             fretboard::openStringNote(neck.strings[static_cast<std::size_t>(s)], keySignature)));
-        painter.drawText(QRectF(0, l.y(s) - l.spacing / 2, l.left - 10, l.spacing), Qt::AlignRight | Qt::AlignVCenter, name);
+        painter.drawText(QRectF(0, l.y(s) - l.spacing / 2, l.left - 10, l.spacing),
+                         Qt::AlignRight | Qt::AlignVCenter, name);
     }
 
     painter.setPen(withAlpha(fg, 0.6));
@@ -203,12 +208,15 @@ void FretboardWidget::paintEvent(QPaintEvent*)
     for (const int fret : kInlays) {
         if (fret > neck.maxFret)
             break;
-        painter.drawText(QRectF(l.x(fret) - l.fret / 2, numbersTop, l.fret, QFontMetricsF(font()).height()),
-                         Qt::AlignCenter, QString::number(fret));
+        painter.drawText(
+            QRectF(l.x(fret) - l.fret / 2, numbersTop, l.fret, QFontMetricsF(font()).height()),
+            Qt::AlignCenter, QString::number(fret));
     }
 
     const double r = std::min(0.42 * l.fret, 0.46 * l.spacing);
-    auto valid = [&](const fretboard::Position& p) { return p.string >= 0 && p.string < l.strings; };
+    auto valid = [&](const fretboard::Position& p) {
+        return p.string >= 0 && p.string < l.strings;
+    };
     for (const ScaleNote& note : scale) {
         const double w = note.root ? std::max(0.22 * r, 2.5) : 1.25;
         const QColor ring = withAlpha(fg, note.root ? 0.9 : 0.55);
@@ -222,7 +230,8 @@ void FretboardWidget::paintEvent(QPaintEvent*)
             painter.setBrush(palette().color(QPalette::Window));
             painter.drawEllipse(c, r - w / 2, r - w / 2);
             painter.setFont(f);
-            painter.drawText(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), Qt::AlignCenter, pretty(note.name));
+            painter.drawText(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), Qt::AlignCenter,
+                             pretty(note.name));
         }
     }
 

@@ -34,12 +34,12 @@ public:
     // Where things are drawn, from the widget's size and font.
     struct Layout
     {
-        double top = 0;      // the message band's height
-        double left = 0;     // x0: the margin for the string names
-        double fret = 0;     // width of one fret
-        double nut = 0;      // x of the nut
-        double spacing = 0;  // between strings
-        double highest = 0;  // y of the highest string
+        double top = 0;     // the message band's height
+        double left = 0;    // x0: the margin for the string names
+        double fret = 0;    // width of one fret
+        double nut = 0;     // x of the nut
+        double spacing = 0; // between strings
+        double highest = 0; // y of the highest string
         int strings = 0;
 
         double x(int fretNumber) const;
@@ -53,7 +53,8 @@ public:
     void setScaleMap(std::vector<ScaleNote> notes);
     void addPlayedNote(const std::vector<fretboard::Position>& positions, const QString& label);
     void clearPlayedNotes();
-    void setAnswerNote(const std::vector<fretboard::Position>& positions, const QString& label, const QColor& colour);
+    void setAnswerNote(const std::vector<fretboard::Position>& positions, const QString& label,
+                       const QColor& colour);
     void clearAnswerNote();
     void setMessage(const QString& text, const QColor& colour);
     void clearMessage();

@@ -15,10 +15,7 @@ constexpr double kCornerRadius = 3.0;
 
 } // namespace
 
-PianoKeysView::PianoKeysView(QWidget* parent)
-    : QWidget(parent)
-{
-}
+PianoKeysView::PianoKeysView(QWidget* parent) : QWidget(parent) {}
 
 void PianoKeysView::setRange(int low, int high)
 {

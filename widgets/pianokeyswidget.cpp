@@ -9,16 +9,15 @@
 namespace {
 
 // The letter each key is played with, in key order.
-constexpr const char* kLetters[VirtualKeyboard::kKeyCount] = {"A", "W", "S", "E", "D", "F", "T", "G", "Y",
-                                                              "H", "U", "J", "K", "O", "L", "P", ";", "'"};
+constexpr const char* kLetters[VirtualKeyboard::kKeyCount] = {
+    "A", "W", "S", "E", "D", "F", "T", "G", "Y", "H", "U", "J", "K", "O", "L", "P", ";", "'"};
 constexpr double kLabelMargin = 6.0;
 constexpr double kNameScale = 0.8;
 
 } // namespace
 
 PianoKeysWidget::PianoKeysWidget(VirtualKeyboard& keys, QWidget* parent)
-    : PianoKeysView(parent)
-    , keyboard(keys)
+    : PianoKeysView(parent), keyboard(keys)
 {
     setMinimumSize(330, 100);
     connect(&keyboard, &VirtualKeyboard::changed, this, &PianoKeysWidget::followKeyboard);
@@ -33,7 +32,8 @@ void PianoKeysWidget::followKeyboard()
 
 QColor PianoKeysWidget::keyColour(int note) const
 {
-    return keyboard.isHeld(note) ? palette().color(QPalette::Highlight) : PianoKeysView::keyColour(note);
+    return keyboard.isHeld(note) ? palette().color(QPalette::Highlight)
+                                 : PianoKeysView::keyColour(note);
 }
 
 void PianoKeysWidget::drawOnKey(QPainter& painter, int note, const QRectF& key) const
@@ -50,13 +50,15 @@ void PianoKeysWidget::drawOnKey(QPainter& painter, int note, const QRectF& key) 
     painter.setFont(bold);
     painter.setPen(text);
     const QRectF inside = key.adjusted(0, 0, 0, -kLabelMargin);
-    painter.drawText(inside, Qt::AlignHCenter | Qt::AlignBottom, QString::fromLatin1(kLetters[offset]));
+    painter.drawText(inside, Qt::AlignHCenter | Qt::AlignBottom,
+                     QString::fromLatin1(kLetters[offset]));
     if (offset % 12 == 0) {
         QFont small = font();
         small.setPointSizeF(font().pointSizeF() * kNameScale);
         painter.setFont(small);
         const double letterHeight = QFontMetricsF(bold).height();
-        painter.drawText(inside.adjusted(0, 0, 0, -letterHeight), Qt::AlignHCenter | Qt::AlignBottom,
+        painter.drawText(inside.adjusted(0, 0, 0, -letterHeight),
+                         Qt::AlignHCenter | Qt::AlignBottom,
                          QString::fromStdString(music::noteName(note, 0)));
     }
     painter.restore();

@@ -14,8 +14,7 @@ constexpr double kMaxKeyWidth = 34.0;
 
 } // namespace
 
-ScaleKeysWidget::ScaleKeysWidget(QWidget* parent)
-    : PianoKeysView(parent)
+ScaleKeysWidget::ScaleKeysWidget(QWidget* parent) : PianoKeysView(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setMaxWhiteKeyWidth(kMaxKeyWidth);
@@ -29,11 +28,13 @@ void ScaleKeysWidget::setScaleMap(std::vector<ScaleNote> notes)
 
 void ScaleKeysWidget::drawOnKey(QPainter& painter, int note, const QRectF& key) const
 {
-    const auto found = std::find_if(scale.begin(), scale.end(), [note](const ScaleNote& n) { return n.midi == note; });
+    const auto found = std::find_if(scale.begin(), scale.end(),
+                                    [note](const ScaleNote& n) { return n.midi == note; });
     if (found == scale.end())
         return;
     const double r = std::min(0.2 * key.height(), 0.4 * key.width());
-    const QPointF centre(key.x() + key.width() / 2.0, key.y() + key.height() - r - 0.15 * key.width());
+    const QPointF centre(key.x() + key.width() / 2.0,
+                         key.y() + key.height() - r - 0.15 * key.width());
     const QColor colour = isBlack(note) ? kOnBlack : kOnWhite;
 
     QFont font = painter.font();
@@ -49,6 +50,7 @@ void ScaleKeysWidget::drawOnKey(QPainter& painter, int note, const QRectF& key) 
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(centre, r - penWidth / 2.0, r - penWidth / 2.0);
     painter.setFont(font);
-    painter.drawText(QRectF(centre.x() - r, centre.y() - r, 2.0 * r, 2.0 * r), Qt::AlignCenter, found->label);
+    painter.drawText(QRectF(centre.x() - r, centre.y() - r, 2.0 * r, 2.0 * r), Qt::AlignCenter,
+                     found->label);
     painter.restore();
 }

@@ -11,17 +11,15 @@
 #include <algorithm>
 #include <cmath>
 
-
-
 namespace {
 constexpr int kScrollMs = 180;
 } // namespace
 
-ScoreWidget::ScoreWidget(QWidget* parent)
-    : QWidget(parent)
+ScoreWidget::ScoreWidget(QWidget* parent) : QWidget(parent)
 {
     const int id = QFontDatabase::addApplicationFont(resources::kMusicFont);
-    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
+    const QStringList families =
+        id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
     if (families.isEmpty())
         qWarning() << "Failed to load Bravura font";
     else
@@ -80,7 +78,8 @@ void ScoreWidget::resizeEvent(QResizeEvent* event)
 
 QSize ScoreWidget::minimumSizeHint() const
 {
-    return {static_cast<int>(std::ceil(staff::kMinSpace * staff::widthInSpaces(ottavaExtent))), 216};
+    return {static_cast<int>(std::ceil(staff::kMinSpace * staff::widthInSpaces(ottavaExtent))),
+            216};
 }
 
 QSize ScoreWidget::sizeHint() const
@@ -178,7 +177,8 @@ void ScoreWidget::setQuestionSequence(const std::vector<music::Note>& notes, std
     sequence.clear();
     int ottava = 0;
     for (std::size_t i = 0; i < notes.size(); ++i) {
-        staff::Placement placed = staff::placeNote(notes[i], clefs(), displayKey(), isOctaveTransposed(), ottava);
+        staff::Placement placed =
+            staff::placeNote(notes[i], clefs(), displayKey(), isOctaveTransposed(), ottava);
         ottava = placed.ottava;
         placed.hidden = i >= shownCount;
         sequence.push_back(placed);
@@ -186,7 +186,8 @@ void ScoreWidget::setQuestionSequence(const std::vector<music::Note>& notes, std
     sequencePosition = position;
     const staff::Frame frame = staff::frameFor(width(), spaceSize, ottavaExtent);
     const int slotCount = staff::visibleSlots(frame, spaceSize);
-    const int resting = staff::restingScroll(static_cast<int>(position), slotCount, static_cast<int>(sequence.size()));
+    const int resting = staff::restingScroll(static_cast<int>(position), slotCount,
+                                             static_cast<int>(sequence.size()));
     if (scroll->state() == QAbstractAnimation::Running && scroll->endValue().toDouble() != resting)
         scroll->stop();
     updateAccessibleText();
@@ -200,9 +201,10 @@ void ScoreWidget::setSequencePosition(std::size_t position)
     const staff::Frame frame = staff::frameFor(width(), spaceSize, ottavaExtent);
     const int slotCount = staff::visibleSlots(frame, spaceSize);
     const int count = static_cast<int>(sequence.size());
-    const double from = scroll->state() == QAbstractAnimation::Running
-                            ? scroll->currentValue().toDouble()
-                            : staff::restingScroll(static_cast<int>(sequencePosition), slotCount, count);
+    const double from =
+        scroll->state() == QAbstractAnimation::Running
+            ? scroll->currentValue().toDouble()
+            : staff::restingScroll(static_cast<int>(sequencePosition), slotCount, count);
     sequencePosition = position;
     const int to = staff::restingScroll(static_cast<int>(position), slotCount, count);
     scroll->stop();
@@ -218,13 +220,15 @@ void ScoreWidget::setSequencePosition(std::size_t position)
 int ScoreWidget::scrollSlot() const
 {
     const staff::Frame frame = staff::frameFor(width(), spaceSize, ottavaExtent);
-    return staff::restingScroll(static_cast<int>(sequencePosition), staff::visibleSlots(frame, spaceSize),
+    return staff::restingScroll(static_cast<int>(sequencePosition),
+                                staff::visibleSlots(frame, spaceSize),
                                 static_cast<int>(sequence.size()));
 }
 
 std::optional<staff::Placement> ScoreWidget::placeAnswer(const music::Note& note) const
 {
-    staff::Placement placed = staff::placeNote(note, clefs(), displayKey(), isOctaveTransposed(), 0);
+    staff::Placement placed =
+        staff::placeNote(note, clefs(), displayKey(), isOctaveTransposed(), 0);
     if (answer && answer->clef == placed.clef)
         placed.ottava = staff::chooseOttava(placed.position, answer->ottava);
     return placed;
@@ -299,7 +303,8 @@ void ScoreWidget::setAnswerPitch(int position, music::Clef clef)
     staff::Placement placed;
     placed.position = position;
     placed.clef = clef;
-    placed.ottava = staff::chooseOttava(position, answer && answer->clef == clef ? answer->ottava : 0);
+    placed.ottava =
+        staff::chooseOttava(position, answer && answer->clef == clef ? answer->ottava : 0);
     answer = placed;
     update();
 }

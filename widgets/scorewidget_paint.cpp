@@ -19,7 +19,8 @@ const QColor kPlayedColour(0, 120, 0);
 
 } // namespace
 
-void ScoreWidget::drawGlyph(QPainter& painter, QPointF origin, char16_t codePoint, double pixelSize) const
+void ScoreWidget::drawGlyph(QPainter& painter, QPointF origin, char16_t codePoint,
+                            double pixelSize) const
 {
     painter.setFont(musicFont(pixelSize));
     painter.drawText(origin, smufl::text(codePoint));
@@ -45,9 +46,10 @@ void ScoreWidget::paintEvent(QPaintEvent*)
         drawSequence(painter, frame, foreground);
         return;
     }
-    const double c = std::min(staff::kNoteSpacingSpaces * spaceSize, frame.noteAreaRight - frame.noteAreaLeft);
-    const double questionX =
-        std::clamp(width() / 2.0 - c / 2.0, frame.noteAreaLeft, std::max(frame.noteAreaLeft, frame.noteAreaRight - c));
+    const double c =
+        std::min(staff::kNoteSpacingSpaces * spaceSize, frame.noteAreaRight - frame.noteAreaLeft);
+    const double questionX = std::clamp(width() / 2.0 - c / 2.0, frame.noteAreaLeft,
+                                        std::max(frame.noteAreaLeft, frame.noteAreaRight - c));
     if (answer)
         drawNote(painter, *answer, questionX + c, answerColour);
     if (question)
@@ -57,11 +59,13 @@ void ScoreWidget::paintEvent(QPaintEvent*)
 void ScoreWidget::drawStaves(QPainter& painter) const
 {
     const staff::Frame frame = staff::frameFor(width(), spaceSize, ottavaExtent);
-    QPen pen(palette().color(QPalette::Text), std::max(spaceSize / 14.0, 1.0), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    QPen pen(palette().color(QPalette::Text), std::max(spaceSize / 14.0, 1.0), Qt::SolidLine,
+             Qt::SquareCap, Qt::BevelJoin);
     painter.setPen(pen);
     for (const auto& st : staves) {
         for (int k = 0; k < 5; ++k)
-            painter.drawLine(QPointF(frame.lineLeft, st.top + k * spaceSize), QPointF(frame.lineRight, st.top + k * spaceSize));
+            painter.drawLine(QPointF(frame.lineLeft, st.top + k * spaceSize),
+                             QPointF(frame.lineRight, st.top + k * spaceSize));
     }
     if (fontFamily.isEmpty())
         return;
@@ -71,14 +75,17 @@ void ScoreWidget::drawStaves(QPainter& painter) const
     const int signs = std::min(std::abs(key), 7);
     for (const auto& st : staves) {
         const bool treble = st.clef == music::Clef::Treble;
-        const char16_t clef = treble ? (isOctaveTransposed() ? smufl::kTrebleClef8vb : smufl::kTrebleClef)
-                                     : (isOctaveTransposed() ? smufl::kBassClef8vb : smufl::kBassClef);
-        drawGlyph(painter, {staff::kClefX * spaceSize, st.top + (treble ? 2.95 : 2.0) * spaceSize}, clef, 3.0 * spaceSize);
+        const char16_t clef =
+            treble ? (isOctaveTransposed() ? smufl::kTrebleClef8vb : smufl::kTrebleClef)
+                   : (isOctaveTransposed() ? smufl::kBassClef8vb : smufl::kBassClef);
+        drawGlyph(painter, {staff::kClefX * spaceSize, st.top + (treble ? 2.95 : 2.0) * spaceSize},
+                  clef, 3.0 * spaceSize);
 
         const auto positions = staff::keySignaturePositions(st.clef, key > 0);
         for (int i = 0; i < signs; ++i) {
             const double x = (staff::kKeySignatureX + i * staff::kKeySignatureStep) * spaceSize;
-            const double y = st.top + 2.0 * spaceSize - positions[static_cast<std::size_t>(i)] * spaceSize / 2.0;
+            const double y =
+                st.top + 2.0 * spaceSize - positions[static_cast<std::size_t>(i)] * spaceSize / 2.0;
             drawGlyph(painter, {x, y}, key > 0 ? smufl::kSharp : smufl::kFlat, 2.0 * spaceSize);
         }
     }
@@ -96,18 +103,21 @@ void ScoreWidget::drawNote(QPainter& painter, const staff::Placement& p, double 
     const QFont font = musicFont(4.0 * spaceSize);
     const QString glyph = smufl::text(q < 0 ? smufl::kNoteStemUp : smufl::kNoteStemDown);
     const double headCentre = x + QFontMetricsF(font).horizontalAdvance(glyph) / 2.0;
-    QPen ledger(palette().color(QPalette::Text), std::max(spaceSize / 14.0, 1.0), Qt::SolidLine, Qt::SquareCap);
+    QPen ledger(palette().color(QPalette::Text), std::max(spaceSize / 14.0, 1.0), Qt::SolidLine,
+                Qt::SquareCap);
     painter.setPen(ledger);
     for (const int line : staff::ledgerLines(q)) {
         const double ly = top + 2.0 * spaceSize - line * spaceSize / 2.0;
-        painter.drawLine(QPointF(headCentre - 0.7 * spaceSize, ly), QPointF(headCentre + 0.7 * spaceSize, ly));
+        painter.drawLine(QPointF(headCentre - 0.7 * spaceSize, ly),
+                         QPointF(headCentre + 0.7 * spaceSize, ly));
     }
 
     painter.setPen(colour);
     painter.setFont(font);
     painter.drawText(QPointF(x, y), glyph);
     if (p.accidental)
-        painter.drawText(QPointF(x - 25.0 / 14.0 * spaceSize, y), smufl::text(smufl::accidental(*p.accidental)));
+        painter.drawText(QPointF(x - 25.0 / 14.0 * spaceSize, y),
+                         smufl::text(smufl::accidental(*p.accidental)));
     if (p.ottava != 0 && withOttava)
         drawOttava(painter, p, x, x, y, colour);
 }
@@ -121,8 +131,11 @@ void ScoreWidget::drawOttava(QPainter& painter, const staff::Placement& p, doubl
     const double t = box.top();
     const double h = box.height();
     const double top = staffTop(p.clef);
-    const double baseline = p.ottava > 0 ? std::max(-t, std::min(y - 0.5 * spaceSize, top) - spaceSize - (t + h))
-                                         : std::min(height() - (t + h), std::max(y + 0.5 * spaceSize, top + 4.0 * spaceSize) + spaceSize - t);
+    const double baseline =
+        p.ottava > 0
+            ? std::max(-t, std::min(y - 0.5 * spaceSize, top) - spaceSize - (t + h))
+            : std::min(height() - (t + h),
+                       std::max(y + 0.5 * spaceSize, top + 4.0 * spaceSize) + spaceSize - t);
     const double glyphX = x - 0.5 * spaceSize;
     painter.setPen(colour);
     painter.setFont(font);
@@ -137,26 +150,32 @@ void ScoreWidget::drawOttava(QPainter& painter, const staff::Placement& p, doubl
     painter.drawLine(QPointF(glyphX + right + 0.4 * spaceSize, lineY), QPointF(lineEnd, lineY));
     QPen solid(colour, std::max(spaceSize / 14.0, 1.0));
     painter.setPen(solid);
-    painter.drawLine(QPointF(lineEnd, lineY), QPointF(lineEnd, lineY + (p.ottava > 0 ? 0.75 : -0.75) * spaceSize));
+    painter.drawLine(QPointF(lineEnd, lineY),
+                     QPointF(lineEnd, lineY + (p.ottava > 0 ? 0.75 : -0.75) * spaceSize));
 }
 
-void ScoreWidget::drawSequence(QPainter& painter, const staff::Frame& frame, const QColor& foreground) const
+void ScoreWidget::drawSequence(QPainter& painter, const staff::Frame& frame,
+                               const QColor& foreground) const
 {
     const int count = static_cast<int>(sequence.size());
     const int slotCount = staff::visibleSlots(frame, spaceSize);
     const double slotWidth = staff::kSlotSpaces * spaceSize;
     const bool scrolls = slotCount < count;
-    const int resting = scrolls ? staff::restingScroll(static_cast<int>(sequencePosition), slotCount, count) : 0;
-    const double scrollNow =
-        scrolls && scroll->state() == QAbstractAnimation::Running ? scroll->currentValue().toDouble() : resting;
-    const double firstX = scrolls ? frame.noteAreaLeft
-                                  : frame.noteAreaLeft +
-                                        ((frame.noteAreaRight - frame.noteAreaLeft) - (count - 1) * slotWidth) / 2.0;
+    const int resting =
+        scrolls ? staff::restingScroll(static_cast<int>(sequencePosition), slotCount, count) : 0;
+    const double scrollNow = scrolls && scroll->state() == QAbstractAnimation::Running
+                                 ? scroll->currentValue().toDouble()
+                                 : resting;
+    const double firstX =
+        scrolls ? frame.noteAreaLeft
+                : frame.noteAreaLeft +
+                      ((frame.noteAreaRight - frame.noteAreaLeft) - (count - 1) * slotWidth) / 2.0;
     auto slotX = [&](double i) { return firstX + (i - (scrolls ? scrollNow : 0.0)) * slotWidth; };
 
     painter.save();
     if (scrolls)
-        painter.setClipRect(QRectF(QPointF(frame.sequenceClipLeft, 0.0), QPointF(frame.lineRight, height())));
+        painter.setClipRect(
+            QRectF(QPointF(frame.sequenceClipLeft, 0.0), QPointF(frame.lineRight, height())));
     for (int i = 0; i < count; ++i) {
         const staff::Placement& p = sequence[static_cast<std::size_t>(i)];
         if (p.hidden)
@@ -192,8 +211,9 @@ void ScoreWidget::drawSequence(QPainter& painter, const staff::Frame& frame, con
                              : firstX + double(sequencePosition) * slotWidth;
     const staff::Placement& current = sequence[sequencePosition];
     const double bottom = staffTop(current.clef) + 4.0 * spaceSize;
-    const double apexY = current.hidden ? staves.back().top + 4.0 * spaceSize + 1.5 * spaceSize
-                                        : std::max(noteY(current) + 0.5 * spaceSize, bottom) + 1.5 * spaceSize;
+    const double apexY = current.hidden
+                             ? staves.back().top + 4.0 * spaceSize + 1.5 * spaceSize
+                             : std::max(noteY(current) + 0.5 * spaceSize, bottom) + 1.5 * spaceSize;
     const double apexX = x + 0.6 * spaceSize; // under the head
     QPainterPath marker;
     marker.moveTo(apexX, apexY);

@@ -52,8 +52,8 @@ int chooseOttava(int position, int o)
     return o;
 }
 
-Placement placeNote(const music::Note& note, const std::vector<music::Clef>& staves, int keySignature,
-                    bool octaveTransposed, int startOttava)
+Placement placeNote(const music::Note& note, const std::vector<music::Clef>& staves,
+                    int keySignature, bool octaveTransposed, int startOttava)
 {
     const double hz = octaveTransposed ? note.frequency * 2.0 : note.frequency;
     music::Clef clef = staves.empty() ? music::Clef::Treble : staves.front();
@@ -81,8 +81,10 @@ Placement placeNote(const music::Note& note, const std::vector<music::Clef>& sta
 std::array<int, 7> keySignaturePositions(music::Clef clef, bool sharps)
 {
     if (clef == music::Clef::Treble)
-        return sharps ? std::array<int, 7>{4, 1, 5, 2, -1, 3, 0} : std::array<int, 7>{0, 3, -1, 2, -2, 1, -3};
-    return sharps ? std::array<int, 7>{2, -1, 3, 0, -3, 1, -2} : std::array<int, 7>{-2, 1, -3, 0, -4, -1, -5};
+        return sharps ? std::array<int, 7>{4, 1, 5, 2, -1, 3, 0}
+                      : std::array<int, 7>{0, 3, -1, 2, -2, 1, -3};
+    return sharps ? std::array<int, 7>{2, -1, 3, 0, -3, 1, -2}
+                  : std::array<int, 7>{-2, 1, -3, 0, -4, -1, -5};
 }
 
 std::vector<int> ledgerLines(int written)
@@ -121,7 +123,8 @@ Frame frameFor(double width, double s, double ottavaExtent)
     f.lineLeft = kMarginSpaces * s;
     f.lineRight = width - kMarginSpaces * s;
     f.noteAreaLeft = kNoteAreaStart * s + kMarginSpaces * s;
-    f.noteAreaRight = std::max(width - kMarginSpaces * s - (ottavaExtent + 2.0) * s, f.noteAreaLeft);
+    f.noteAreaRight =
+        std::max(width - kMarginSpaces * s - (ottavaExtent + 2.0) * s, f.noteAreaLeft);
     f.sequenceClipLeft = kSequenceClipStart * s + kMarginSpaces * s;
     return f;
 }
@@ -129,7 +132,8 @@ Frame frameFor(double width, double s, double ottavaExtent)
 int visibleSlots(const Frame& frame, double space)
 {
     return std::max(1, static_cast<int>(std::floor((frame.noteAreaRight - frame.noteAreaLeft) /
-                                                   (kSlotSpaces * space))) + 1);
+                                                   (kSlotSpaces * space))) +
+                           1);
 }
 
 int restingScroll(int position, int slotCount, int count)

@@ -12,17 +12,17 @@
 
 namespace staff {
 
-inline constexpr double kMinSpace = 8.0;   // pixels per staff space
+inline constexpr double kMinSpace = 8.0; // pixels per staff space
 inline constexpr double kMaxSpace = 40.0;
 inline constexpr double kMarginSpaces = 10.0 / 7.0; // staff lines start and end this far in
 inline constexpr double kClefX = 12.0 / 7.0;
 inline constexpr double kKeySignatureX = 5.0;
 inline constexpr double kKeySignatureStep = 0.9;
-inline constexpr double kNoteAreaStart = 16.0;      // plus the margin
+inline constexpr double kNoteAreaStart = 16.0; // plus the margin
 // A scrolling sequence is cut off here (plus the margin): room for the first visible note's
 // accidental, clear of the key signature.
 inline constexpr double kSequenceClipStart = 14.0;
-inline constexpr double kSlotSpaces = 4.0;          // one sequence note
+inline constexpr double kSlotSpaces = 4.0;                // one sequence note
 inline constexpr double kNoteSpacingSpaces = 150.0 / 7.0; // question to answer
 inline constexpr double kStaffGapSpaces = 6.0;
 inline constexpr double kDefaultOttavaExtent = 4.0;
@@ -47,8 +47,8 @@ int chooseOttava(int position, int current);
 
 // Places a note on the staff that needs the fewest ledger lines (the upper one on a tie).
 // Octave-transposed instruments are written an octave above their sound.
-Placement placeNote(const music::Note& note, const std::vector<music::Clef>& staves, int keySignature,
-                    bool octaveTransposed, int startOttava);
+Placement placeNote(const music::Note& note, const std::vector<music::Clef>& staves,
+                    int keySignature, bool octaveTransposed, int startOttava);
 
 // The runs of a sequence's notes under one ottava, as [first, last] indexes: consecutive shown
 // notes on the same staff with the same shift share one "8va" (or "8vb") bracket. Hidden notes
@@ -78,7 +78,7 @@ std::vector<double> staffTops(double height, double space, int count);
 
 struct Frame
 {
-    double lineLeft = 0, lineRight = 0;       // staff lines
+    double lineLeft = 0, lineRight = 0;         // staff lines
     double noteAreaLeft = 0, noteAreaRight = 0; // where notes are placed (glyph origins)
     double sequenceClipLeft = 0;                // a scrolling sequence is drawn right of this
 };

@@ -26,8 +26,7 @@ QColor withAlpha(QColor colour, double alpha)
 
 } // namespace
 
-VuMeter::VuMeter(QWidget* parent)
-    : QWidget(parent)
+VuMeter::VuMeter(QWidget* parent) : QWidget(parent)
 {
     clock.start();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -54,15 +53,21 @@ QString VuMeter::toolTipFor(LevelState state)
 {
     switch (state) {
     case Normal:
-        return tr("Input level. Notes register once the bar passes the first marker. Keep it below the second, or the input may clip.");
+        return tr("Input level. Notes register once the bar passes the first marker. Keep it below "
+                  "the second, or the input may clip.");
     case TooQuiet:
-        return tr("Input too quiet to register. Play a little louder, move closer to the microphone, or raise the input level.");
+        return tr("Input too quiet to register. Play a little louder, move closer to the "
+                  "microphone, or raise the input level.");
     case Clipping:
-        return tr("Input is clipping. Reduce the microphone input level in your system sound settings.");
+        return tr(
+            "Input is clipping. Reduce the microphone input level in your system sound settings.");
     case NoisyInput:
-        return tr("Background noise is very loud. Reduce the microphone input level in your system sound settings.");
+        return tr("Background noise is very loud. Reduce the microphone input level in your system "
+                  "sound settings.");
     case NoisyBackground:
-        return tr("Background noise is high, so quiet notes may not register. Built-in laptop microphones often are: turn off any microphone boost in your system sound settings, or try a USB microphone.");
+        return tr("Background noise is high, so quiet notes may not register. Built-in laptop "
+                  "microphones often are: turn off any microphone boost in your system sound "
+                  "settings, or try a USB microphone.");
     }
     return {};
 }
@@ -145,7 +150,8 @@ void VuMeter::updateState(qint64 now)
 
 void VuMeter::setFloor(float floorDb, float thresholdDb)
 {
-    const bool changed = !floorKnown || std::abs(floorDb - floor) > 0.1f || std::abs(thresholdDb - threshold) > 0.1f;
+    const bool changed =
+        !floorKnown || std::abs(floorDb - floor) > 0.1f || std::abs(thresholdDb - threshold) > 0.1f;
     floor = floorDb;
     threshold = thresholdDb;
     floorKnown = true;
@@ -207,8 +213,10 @@ void VuMeter::paintEvent(QPaintEvent*)
     const QRectF inner = QRectF(rect()).adjusted(6, 6, -6, -6);
     painter.setPen(Qt::NoPen);
     if (floorKnown) {
-        const QRectF below(inner.left(), inner.top(), dbToX(floor, inner) - inner.left(), inner.height());
-        painter.fillRect(below, drawn == NoisyInput ? withAlpha(kRed, 0.35) : withAlpha(text, 0.12 * s));
+        const QRectF below(inner.left(), inner.top(), dbToX(floor, inner) - inner.left(),
+                           inner.height());
+        painter.fillRect(below,
+                         drawn == NoisyInput ? withAlpha(kRed, 0.35) : withAlpha(text, 0.12 * s));
     }
     const float hotX = dbToX(kHotDb, inner);
     painter.fillRect(QRectF(hotX, inner.top(), inner.right() - hotX, inner.height()),
@@ -220,7 +228,8 @@ void VuMeter::paintEvent(QPaintEvent*)
         painter.drawLine(QPointF(x, inner.top()), QPointF(x, inner.bottom()));
     }
     if (level > kBottomDb) {
-        const QRectF bar(inner.left(), inner.top(), dbToX(level, inner) - inner.left(), inner.height());
+        const QRectF bar(inner.left(), inner.top(), dbToX(level, inner) - inner.left(),
+                         inner.height());
         painter.fillRect(bar, alarm ? accent : withAlpha(text, 0.7 * s));
     }
 

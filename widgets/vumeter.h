@@ -17,14 +17,21 @@ class VuMeter : public QWidget
     Q_OBJECT
 
 public:
-    enum LevelState { Normal = 0, TooQuiet = 1, Clipping = 2, NoisyInput = 3, NoisyBackground = 4 };
+    enum LevelState
+    {
+        Normal = 0,
+        TooQuiet = 1,
+        Clipping = 2,
+        NoisyInput = 3,
+        NoisyBackground = 4
+    };
     Q_ENUM(LevelState)
 
     static constexpr float kBottomDb = -60.0f;
-    static constexpr float kHotDb = -12.0f;     // the second marker: louder may clip
-    static constexpr float kClipDb = -1.0f;     // a peak this close to full scale clips
+    static constexpr float kHotDb = -12.0f; // the second marker: louder may clip
+    static constexpr float kClipDb = -1.0f; // a peak this close to full scale clips
     static constexpr float kFallDbPerSecond = 24.0f;
-    static constexpr qint64 kHoldMs = 1500;     // how long a clip or a near miss is shown
+    static constexpr qint64 kHoldMs = 1500; // how long a clip or a near miss is shown
     static constexpr float kNoisyInputDb = -30.0f;
     static constexpr float kNoisySetDb = -40.0f;   // a floor above this is a noisy background
     static constexpr float kNoisyClearDb = -42.0f; // until it falls to this

@@ -23,7 +23,8 @@ ToolRun detect(const QStringList& arguments)
     QProcess tool;
     tool.start(PELICORDA_DETECT, arguments);
     tool.waitForFinished(30000);
-    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+    return {tool.exitCode(),
+            QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
             QString::fromUtf8(tool.readAllStandardError())};
 }
 

@@ -23,13 +23,14 @@ std::string pcmWav(std::uint16_t bits, std::uint16_t channels, std::uint32_t rat
         body += static_cast<char>((s >> 8) & 0xFF);
     }
     auto u32 = [](std::uint32_t v) {
-        return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+        return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF),
+                           char(v >> 24)};
     };
     auto u16 = [](std::uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
     const std::uint32_t dataBytes = declaredBytes ? declaredBytes : std::uint32_t(body.size());
-    return "RIFF" + u32(36 + dataBytes) + "WAVEfmt " + u32(16) + u16(1) + u16(channels) + u32(rate) +
-           u32(rate * channels * bits / 8) + u16(std::uint16_t(channels * bits / 8)) + u16(bits) +
-           "data" + u32(dataBytes) + body;
+    return "RIFF" + u32(36 + dataBytes) + "WAVEfmt " + u32(16) + u16(1) + u16(channels) +
+           u32(rate) + u32(rate * channels * bits / 8) + u16(std::uint16_t(channels * bits / 8)) +
+           u16(bits) + "data" + u32(dataBytes) + body;
 }
 
 } // namespace
@@ -44,7 +45,8 @@ TEST(WavFile, ReadsPcmAndFloatAndRejectsWhatItCannotRead)
     };
 
     // Stereo 16-bit is mixed to mono.
-    const auto stereo = readWav(write("stereo.wav", pcmWav(16, 2, 48000, {16384, 0, -32768, -32768})));
+    const auto stereo =
+        readWav(write("stereo.wav", pcmWav(16, 2, 48000, {16384, 0, -32768, -32768})));
     ASSERT_TRUE(std::holds_alternative<WavAudio>(stereo)) << std::get<std::string>(stereo);
     EXPECT_EQ(std::get<WavAudio>(stereo).rate, 48000);
     EXPECT_EQ(std::get<WavAudio>(stereo).samples, (std::vector<float>{0.25f, -1.0f}));
@@ -68,6 +70,8 @@ TEST(WavFile, ReadsPcmAndFloatAndRejectsWhatItCannotRead)
         {"empty", ""},
     };
     for (const auto& b : bad)
-        EXPECT_TRUE(std::holds_alternative<std::string>(readWav(write("bad.wav", b.bytes)))) << b.label;
-    EXPECT_TRUE(std::holds_alternative<std::string>(readWav(dir.filePath("missing.wav").toStdString())));
+        EXPECT_TRUE(std::holds_alternative<std::string>(readWav(write("bad.wav", b.bytes))))
+            << b.label;
+    EXPECT_TRUE(
+        std::holds_alternative<std::string>(readWav(dir.filePath("missing.wav").toStdString())));
 }

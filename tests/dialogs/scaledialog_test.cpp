@@ -21,7 +21,8 @@ void choose(ScaleDialog& dialog, music::ScaleType scale)
 TEST(ScaleDialog, AsksWhetherToKeepTheTonicOnlyWhenTheScaleWouldMoveIt)
 {
     ScaleDialog dialog(music::ScaleType::Major, 0, true);
-    EXPECT_EQ(dialog.findChild<QListWidget*>("lstScale")->item(9)->text(), "Jazz Minor") << "with the minor scales";
+    EXPECT_EQ(dialog.findChild<QListWidget*>("lstScale")->item(9)->text(), "Jazz Minor")
+        << "with the minor scales";
     EXPECT_FALSE(dialog.wasTonicChoiceShown());
 
     choose(dialog, music::ScaleType::MajorPentatonic);

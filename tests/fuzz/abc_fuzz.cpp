@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const abc::ParseResult result = abc::parse(text);
     for (const auto& tune : result.tunes) {
-        if (tune.notes.empty() || tune.notes.size() > abc::kMaxNotes || tune.notes.size() != tune.times.size())
+        if (tune.notes.empty() || tune.notes.size() > abc::kMaxNotes ||
+            tune.notes.size() != tune.times.size())
             std::abort();
         if (tune.title.empty() || tune.key.fifths < -7 || tune.key.fifths > 7)
             std::abort();

@@ -21,7 +21,9 @@ void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 QString scratchFolder()
 {
-    const QString folder = QDir::tempPath() + QStringLiteral("/pelicorda-import-fuzz-%1").arg(QCoreApplication::applicationPid());
+    const QString folder =
+        QDir::tempPath() +
+        QStringLiteral("/pelicorda-import-fuzz-%1").arg(QCoreApplication::applicationPid());
     QDir().mkpath(folder);
     return folder;
 }
@@ -60,24 +62,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int result = settingstransfer::importFrom(input, store);
         require(result == checked, "import refuses what check refuses");
         if (result != settingstransfer::kOk) {
-            require(store.allKeys().size() == 3 && store.value(QStringLiteral("GameMode")).toInt() == 3,
+            require(store.allKeys().size() == 3 &&
+                        store.value(QStringLiteral("GameMode")).toInt() == 3,
                     "a refused file leaves the store as it was");
         } else {
-            require(store.value(QStringLiteral("audio/deviceName")).toString() == QStringLiteral("Mic"), "devices stay");
-            require(store.value(QStringLiteral("window/x")).toInt() == 10, "the window's place stays");
+            require(store.value(QStringLiteral("audio/deviceName")).toString() ==
+                        QStringLiteral("Mic"),
+                    "devices stay");
+            require(store.value(QStringLiteral("window/x")).toInt() == 10,
+                    "the window's place stays");
             for (const QString& key : store.allKeys()) {
                 require(!key.startsWith(QStringLiteral("PelicordaExport/")), "no marker keys");
                 if (key.endsWith(QStringLiteral("/size")) && store.value(key).toLongLong() > 0) {
                     const QString group = key.left(key.size() - 5);
                     store.beginGroup(group);
-                    require(store.childGroups().size() >= store.value(QStringLiteral("size")).toLongLong(),
+                    require(store.childGroups().size() >=
+                                store.value(QStringLiteral("size")).toLongLong(),
                             "no array claims entries it lacks");
                     store.endGroup();
                 }
             }
             AppSettings read;
             readAppSettings(store, read);
-            require(read.soundEffectVolume >= 0.0f && read.soundEffectVolume <= 1.0f, "the volume is in range");
+            require(read.soundEffectVolume >= 0.0f && read.soundEffectVolume <= 1.0f,
+                    "the volume is in range");
         }
     }
     QFile::remove(input);

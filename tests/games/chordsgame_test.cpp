@@ -104,7 +104,8 @@ TEST(ChordsGame, HiddenNotesShowEachChordsFirstNoteUntilItIsPlayed)
     play(*game, 65);
     EXPECT_EQ(game->visibleNoteCount(), 2u);
     play(*game, 69);
-    EXPECT_EQ(game->visibleNoteCount(), 4u) << "the next chord's first note comes with the last of this one";
+    EXPECT_EQ(game->visibleNoteCount(), 4u)
+        << "the next chord's first note comes with the last of this one";
     for (const std::int64_t midi : {67, 71, 74, 60, 64})
         play(*game, midi);
     EXPECT_EQ(play(*game, 67), R::Completed);

@@ -43,7 +43,8 @@ TEST(EchoGame, APhrasePlayedBackComesAgainWithOneMoreNote)
         const Question q = game->nextQuestion(cMajor(48, 72));
         const Notes phrase = midiOf(q);
         ASSERT_EQ(phrase.size(), length);
-        EXPECT_TRUE(std::equal(before.begin(), before.end(), phrase.begin())) << "the phrase so far comes first";
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), phrase.begin()))
+            << "the phrase so far comes first";
         for (std::size_t i = 1; i < phrase.size(); ++i)
             EXPECT_LE(std::llabs(phrase[i] - phrase[i - 1]), 7) << "within a fifth";
         EXPECT_TRUE(q.playNotes);

@@ -64,8 +64,8 @@ public:
     int low = 0, high = 0, key = 0;
     std::vector<std::int64_t> notes;
 
-    void setBox(int lowNote, int highNote, const std::vector<std::int64_t>& scaleNotes, int keySignature,
-                std::uint32_t) override
+    void setBox(int lowNote, int highNote, const std::vector<std::int64_t>& scaleNotes,
+                int keySignature, std::uint32_t) override
     {
         ++calls;
         low = lowNote;
@@ -156,7 +156,11 @@ TEST(Game, AnyOrderAcceptsTheNotesInAnyOrderAndIgnoresOctaves)
     EXPECT_TRUE(game.isExpected(72));
     EXPECT_TRUE(game.isExpected(48));
     EXPECT_FALSE(game.isExpected(84));
-    play(game, {{72, R::Right}, {72, R::Ignored}, {84, R::Ignored}, {36, R::Ignored}, {61, R::Wrong},
+    play(game, {{72, R::Right},
+                {72, R::Ignored},
+                {84, R::Ignored},
+                {36, R::Ignored},
+                {61, R::Wrong},
                 {60, R::Right}});
     game.releaseHeldNote();
     play(game, {{60, R::Ignored}, {48, R::Completed}});
@@ -249,13 +253,14 @@ TEST(Game, ModesAndTheFactory)
     std::vector<std::string> listed;
     for (const auto& choice : gameModeChoices())
         listed.push_back(gameModeName(choice.mode));
-    EXPECT_EQ(listed, (std::vector<std::string>{"Random notes", "Step by step", "Ear training", "Echo",
-                                                "Intervals", "Key signatures", "Scales", "Chords",
-                                                "Note hunt", "Melodies"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"Random notes", "Step by step", "Ear training",
+                                                "Echo", "Intervals", "Key signatures", "Scales",
+                                                "Chords", "Note hunt", "Melodies"}));
     EXPECT_EQ(gameModeChoiceText({GameMode::Echo, false}), "Echo (coming soon)");
 
     // Every mode offered in the chooser has a game.
     for (const auto& choice : gameModeChoices())
-        EXPECT_EQ(makeGame(choice.mode, {}) != nullptr, choice.available) << gameModeName(choice.mode);
+        EXPECT_EQ(makeGame(choice.mode, {}) != nullptr, choice.available)
+            << gameModeName(choice.mode);
     EXPECT_EQ(makeGame(static_cast<GameMode>(42), {}), nullptr);
 }

@@ -37,9 +37,13 @@ TEST(Intervals, PairsInTheBoxAndTheWideningWhenThereAreNone)
         {"C4 and D4, up", cMajor(60, 62), IntervalDirection::Up, {{60, 62}}},
         {"C4 and D4, down", cMajor(60, 62), IntervalDirection::Down, {{62, 60}}},
         {"C4 and D4, either", cMajor(60, 62), IntervalDirection::UpOrDown, {{60, 62}, {62, 60}}},
-        {"one note, up: into the next octave", cMajor(60, 61), IntervalDirection::Up,
+        {"one note, up: into the next octave",
+         cMajor(60, 61),
+         IntervalDirection::Up,
          {{60, 62}, {60, 64}, {60, 65}, {60, 67}, {60, 69}, {60, 71}, {60, 72}}},
-        {"one note, down: into the octave below", cMajor(72, 73), IntervalDirection::Down,
+        {"one note, down: into the octave below",
+         cMajor(72, 73),
+         IntervalDirection::Down,
          {{72, 60}, {72, 62}, {72, 64}, {72, 65}, {72, 67}, {72, 69}, {72, 71}}},
         {"no scale note at all", cMajor(61, 61), IntervalDirection::UpOrDown, {}},
     };
@@ -82,11 +86,13 @@ TEST(Intervals, NamedPromptsAndAnsweredTexts)
 
     auto heard = makeGame(GameMode::Intervals, intervalOptions(true, 2));
     for (const auto& [first, second, text] :
-         {std::tuple{60L, 72L, "C4 up to C5 is an octave"}, std::tuple{64L, 60L, "E4 down to C4 is a major 3rd"}}) {
+         {std::tuple{60L, 72L, "C4 up to C5 is an octave"},
+          std::tuple{64L, 60L, "E4 down to C4 is a major 3rd"}}) {
         heard->seed(1);
         Question q;
         for (int tries = 0; tries < 1000 && (q.notes.empty() || q.notes[0].midi != first ||
-                                             q.notes[1].midi != second); ++tries)
+                                             q.notes[1].midi != second);
+             ++tries)
             q = heard->nextQuestion(cMajor(std::min(first, second), std::max(first, second)));
         ASSERT_EQ(q.notes[1].midi, second);
         heard->answer(music::noteFromMidi(first, 0));

@@ -15,7 +15,8 @@ GameOptions keyOptions(int tonic, int most)
 }
 
 // Draws questions until one has this key signature.
-Question askUntil(Game& game, int keySignature, QuestionScope scope = {0, music::ScaleType::Major, 40, 88})
+Question askUntil(Game& game, int keySignature,
+                  QuestionScope scope = {0, music::ScaleType::Major, 40, 88})
 {
     for (int i = 0; i < 500; ++i) {
         Question q = game.nextQuestion(scope);

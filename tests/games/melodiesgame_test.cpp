@@ -11,9 +11,9 @@ Melody tune(const std::string& id, const std::string& abcText)
     return {id, abc::parse(abcText).tunes.at(0)};
 }
 
-const Melody kHigh = tune("user:1", "X:1\nT:High\nK:C\nc d e f g|]\n");           // C5..G5
-const Melody kLow = tune("user:2", "X:2\nT:Low\nK:G\nG, A, B, C D|]\n");          // G3..D4
-const Melody kWide = tune("user:3", "X:3\nT:Wide\nK:C\nC,, c''|]\n");             // C2..C7
+const Melody kHigh = tune("user:1", "X:1\nT:High\nK:C\nc d e f g|]\n");  // C5..G5
+const Melody kLow = tune("user:2", "X:2\nT:Low\nK:G\nG, A, B, C D|]\n"); // G3..D4
+const Melody kWide = tune("user:3", "X:3\nT:Wide\nK:C\nC,, c''|]\n");    // C2..C7
 
 } // namespace
 
@@ -55,7 +55,8 @@ TEST(MelodiesGame, RandomTunesAlternateAndAWideOneSaysSo)
     o.melodyTune = "user:9";
     auto gone = makeGame(GameMode::Melodies, o, {kHigh});
     gone->nextQuestion({0, music::ScaleType::Major, 40, 76});
-    EXPECT_EQ(gone->prompt(), "Play High (in C major)") << "a deleted tune falls back to a random one";
+    EXPECT_EQ(gone->prompt(), "Play High (in C major)")
+        << "a deleted tune falls back to a random one";
     auto none = makeGame(GameMode::Melodies, GameOptions{}, {});
     EXPECT_THROW(none->nextQuestion({0, music::ScaleType::Major, 40, 76}), std::runtime_error);
 }

@@ -40,7 +40,10 @@ TEST(ScalesGame, TheScaleRunsFromTheLowestTonicAsFarAsAskedOrTheBoxAllows)
         {scaleOptions(1, true), gMajor, 15, 43, "Play G Major"},
         {scaleOptions(2, false), gMajor, 15, 67, "Play G Major, 2 octaves up"},
         {scaleOptions(1, false), gMajor, 8, 55, "Play G Major, 1 octave up"},
-        {scaleOptions(1, true), {1, music::ScaleType::Major, 43, 52}, 11, 43,
+        {scaleOptions(1, true),
+         {1, music::ScaleType::Major, 43, 52},
+         11,
+         43,
          "Play G Major, up to E3, the top of your box, and back down"},
     };
     for (const Case& c : cases) {
@@ -58,7 +61,8 @@ TEST(ScalesGame, MelodicMinorComesDownAsNaturalMinorAndTheScaleMapFollows)
 {
     auto game = makeGame(GameMode::Scales, scaleOptions(1, true));
     const Question q = game->nextQuestion({0, music::ScaleType::MelodicMinor, 57, 69});
-    EXPECT_EQ(namesOf(q), (std::vector<std::string>{"A", "B", "C", "D", "E", "F#", "G#", "A", "G", "F", "E", "D", "C", "B", "A"}));
+    EXPECT_EQ(namesOf(q), (std::vector<std::string>{"A", "B", "C", "D", "E", "F#", "G#", "A", "G",
+                                                    "F", "E", "D", "C", "B", "A"}));
     EXPECT_EQ(game->scaleMap()->notes, (Notes{57, 59, 60, 62, 64, 66, 68, 69}));
     for (std::size_t i = 0; i < 9; ++i) {
         game->releaseHeldNote();

@@ -10,7 +10,8 @@ const SessionOptions kOptions{3, 2000};
 
 TEST(Session, PointsForSpeed)
 {
-    const std::pair<long long, int> rows[] = {{-5, 200}, {0, 200}, {1, 199}, {2500, 150}, {4999, 100}, {5000, 100}, {7000, 100}};
+    const std::pair<long long, int> rows[] = {{-5, 200},   {0, 200},    {1, 199},   {2500, 150},
+                                              {4999, 100}, {5000, 100}, {7000, 100}};
     for (const auto& [ms, points] : rows)
         EXPECT_EQ(Session::pointsForAnswer(ms), points) << ms << " ms";
     EXPECT_EQ(Session::scoredOption(SessionType::SetOfQuestions, kOptions), 3);

@@ -36,11 +36,13 @@ int playUntilLevelPassed(StepByStepGame& game, const QuestionScope& scope)
 
 TEST(StepByStep, NotesComeFromTheTonicUpThenBelowIt)
 {
-    EXPECT_EQ(StepByStepGame::noteOrder(kCMajorOctave), (std::vector<std::int64_t>{48, 50, 52, 53, 55, 57, 59, 60}));
+    EXPECT_EQ(StepByStepGame::noteOrder(kCMajorOctave),
+              (std::vector<std::int64_t>{48, 50, 52, 53, 55, 57, 59, 60}));
     // A box starting below the tonic: up from the lowest C, then down from it.
     EXPECT_EQ(StepByStepGame::noteOrder({0, music::ScaleType::Major, 45, 55}),
               (std::vector<std::int64_t>{48, 50, 52, 53, 55, 47, 45}));
-    EXPECT_THROW(StepByStepGame::noteOrder({0, music::ScaleType::Major, 61, 61}), std::runtime_error);
+    EXPECT_THROW(StepByStepGame::noteOrder({0, music::ScaleType::Major, 61, 61}),
+                 std::runtime_error);
 }
 
 TEST(StepByStep, LevelsAddANoteThatIsPlayedAndNamedFirst)
@@ -101,8 +103,9 @@ TEST(StepByStep, ProgressIsStoredPerBoxAndRestartForgetsIt)
     std::map<int, int> stored; // by the box's low note
     StepByStepGame game;
     game.seed(11);
-    game.setProgress({[&](const QuestionScope& s) { return stored.count(s.lowMidi) ? stored[s.lowMidi] : 0; },
-                      [&](const QuestionScope& s, int levels) { stored[s.lowMidi] = levels; }});
+    game.setProgress(
+        {[&](const QuestionScope& s) { return stored.count(s.lowMidi) ? stored[s.lowMidi] : 0; },
+         [&](const QuestionScope& s, int levels) { stored[s.lowMidi] = levels; }});
     ASSERT_GT(playUntilLevelPassed(game, kCMajorOctave), 0);
     EXPECT_EQ(stored[48], 1);
 

@@ -128,7 +128,8 @@ TEST(AudioCapture, NoRecordingDeviceIsAnError)
         AudioCapture capture(48000);
         FAIL() << "a capture without any device was made";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("SDL_OpenAudioDeviceStream failed: ", 0), 0u) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("SDL_OpenAudioDeviceStream failed: ", 0), 0u)
+            << e.what();
     }
 }
 

@@ -160,7 +160,8 @@ TEST_F(CalibratedAnalyzer, ReportsTheFundamentalWhenTheSecondHarmonicIsStronger)
 {
     // The fundamental carries a fifth of the second harmonic: above the 10 % candidate line.
     const double hz = 110.0;
-    const auto frame = withBackground(testaudio::tone(hz, 0.2f, kN, {0.2f, 1.0f, 0.6f, 0.4f, 0.3f}));
+    const auto frame =
+        withBackground(testaudio::tone(hz, 0.2f, kN, {0.2f, 1.0f, 0.6f, 0.4f, 0.3f}));
     const auto found = analyzer.detectFundamental(frame);
     ASSERT_TRUE(found) << detectionStatusName(analyzer.diagnostics().status);
     EXPECT_NEAR(*found, hz, 1.0);
@@ -194,7 +195,8 @@ TEST_F(CalibratedAnalyzer, RejectsMainsHumNearTheFloorButNotAPlayedNote)
         EXPECT_FALSE(fresh.detectFundamental(nearFloor)) << hum;
         EXPECT_EQ(fresh.diagnostics().status, DetectionStatus::Hum) << hum;
 
-        const auto loud = withBackground(testaudio::tone(hum, floorAmplitude * 60.0f, kN, humHarmonics));
+        const auto loud =
+            withBackground(testaudio::tone(hum, floorAmplitude * 60.0f, kN, humHarmonics));
         fresh.detectFundamental(testaudio::noise(kBackground, kN, 5)); // reset the envelope
         EXPECT_TRUE(fresh.detectFundamental(loud)) << hum << " played loudly is a note";
     }
@@ -207,7 +209,7 @@ TEST(FftAnalyzer, RejectsAToneThatIsOnlyTheCalibratedBackground)
     FftAnalyzer analyzer(kN);
     const auto whistle = [](float amplitude, std::uint32_t seed) {
         return testaudio::add(testaudio::tone(523.25, amplitude, kN, {1.0f, 0.3f, 0.2f}),
-                            testaudio::noise(0.02f, kN, seed));
+                              testaudio::noise(0.02f, kN, seed));
     };
     analyzer.beginCalibration();
     for (std::uint32_t i = 0; i < 6; ++i)
@@ -238,7 +240,8 @@ TEST(FftAnalyzer, RejectsNoiseAsLowConfidence)
     for (std::uint32_t i = 0; i < 5; ++i) {
         EXPECT_FALSE(analyzer.detectFundamental(testaudio::noise(0.2f, kN, 50 + i)));
         const auto status = analyzer.diagnostics().status;
-        EXPECT_TRUE(status == DetectionStatus::LowConfidence || status == DetectionStatus::QuietVsRecent)
+        EXPECT_TRUE(status == DetectionStatus::LowConfidence ||
+                    status == DetectionStatus::QuietVsRecent)
             << detectionStatusName(status);
     }
 }
@@ -264,9 +267,11 @@ TEST_F(CalibratedAnalyzer, NamesANoteByItsPeriodWhateverItsSpectrum)
         auto fresh = calibratedAnalyzer();
         fresh->setLowestNote(27);
         const double hz = music::midiToFrequency(c.midi);
-        const auto found = fresh->detectFundamental(withBackground(testaudio::tone(hz, 0.2f, kN, c.harmonics)));
+        const auto found =
+            fresh->detectFundamental(withBackground(testaudio::tone(hz, 0.2f, kN, c.harmonics)));
         ASSERT_TRUE(found) << c.label << ": " << detectionStatusName(fresh->diagnostics().status);
-        EXPECT_LT(std::abs(1200.0 * std::log2(*found / hz)), 5.0) << c.label << " found " << *found << " Hz";
+        EXPECT_LT(std::abs(1200.0 * std::log2(*found / hz)), 5.0)
+            << c.label << " found " << *found << " Hz";
     }
 }
 
@@ -276,14 +281,16 @@ TEST_F(CalibratedAnalyzer, ALowNoteKeepsItsNameWhileItsFundamentalFadesButAnOcta
     analyzer.setLowestNote(39);
     // E2 rings, then only its even partials are left strong: the sound is nearly periodic an
     // octave up, but E2's odd partials still sound faintly.
-    ASSERT_TRUE(analyzer.detectFundamental(withBackground(testaudio::tone(e2, 0.2f, kN, {1.0f, 0.8f, 0.5f, 0.4f}))));
+    ASSERT_TRUE(analyzer.detectFundamental(
+        withBackground(testaudio::tone(e2, 0.2f, kN, {1.0f, 0.8f, 0.5f, 0.4f}))));
     const auto fading = analyzer.detectFundamental(
         withBackground(testaudio::tone(e2, 0.2f, kN, {0.02f, 1.0f, 0.03f, 0.6f, 0.02f, 0.4f}), 4));
     ASSERT_TRUE(fading) << detectionStatusName(analyzer.diagnostics().status);
     EXPECT_EQ(music::frequencyToNote(*fading, 0).midi, 40) << *fading << " Hz";
 
     // A new note an octave up, straight after: E2's odd partials are gone.
-    const auto leap = analyzer.detectFundamental(withBackground(testaudio::tone(2 * e2, 0.2f, kN, {1.0f, 0.5f, 0.3f}), 5));
+    const auto leap = analyzer.detectFundamental(
+        withBackground(testaudio::tone(2 * e2, 0.2f, kN, {1.0f, 0.5f, 0.3f}), 5));
     ASSERT_TRUE(leap);
     EXPECT_EQ(music::frequencyToNote(*leap, 0).midi, 52) << *leap << " Hz";
 }
@@ -295,13 +302,19 @@ TEST_F(CalibratedAnalyzer, NeverReportsAFrequencyOutsideTheSearchRange)
     std::vector<float> clicks(kN, 0.0f);
     for (std::size_t i = 0; i < clicks.size(); i += 1700)
         clicks[i] = 0.9f;
-    std::vector<float> square = testaudio::tone(30.0, 0.5f, kN, {1.0f, 0.0f, 0.33f, 0.0f, 0.2f, 0.0f, 0.14f});
+    std::vector<float> square =
+        testaudio::tone(30.0, 0.5f, kN, {1.0f, 0.0f, 0.33f, 0.0f, 0.2f, 0.0f, 0.14f});
     for (float& x : square)
         x = x > 0 ? 0.5f : -0.5f;
     const std::vector<std::vector<float>> frames = {
-        testaudio::tone(30.0, 0.3f, kN), testaudio::tone(60.5, 0.3f, kN, {1.0f}),
-        testaudio::tone(1350.0, 0.3f, kN, {1.0f}), testaudio::tone(5000.0, 0.3f, kN, {1.0f}),
-        std::vector<float>(kN, 0.4f), clicks, square, testaudio::noise(0.9f, kN, 9),
+        testaudio::tone(30.0, 0.3f, kN),
+        testaudio::tone(60.5, 0.3f, kN, {1.0f}),
+        testaudio::tone(1350.0, 0.3f, kN, {1.0f}),
+        testaudio::tone(5000.0, 0.3f, kN, {1.0f}),
+        std::vector<float>(kN, 0.4f),
+        clicks,
+        square,
+        testaudio::noise(0.9f, kN, 9),
     };
     for (std::size_t i = 0; i < frames.size(); ++i) {
         auto fresh = calibratedAnalyzer();

@@ -57,7 +57,8 @@ TEST(ListeningPipeline, TheExpectedNoteIsConfirmedInOneFrameOtherNotesInTwo)
         bool expected;
         int framesToConfirm;
     };
-    for (const Row& row : {Row{"expected note, heard clearly", true, 1}, Row{"any other note", false, 2}}) {
+    for (const Row& row :
+         {Row{"expected note, heard clearly", true, 1}, Row{"any other note", false, 2}}) {
         Pipeline p;
         p.pipeline.setExpectedNoteCheck([&](long midi) { return row.expected && midi == 69; });
         QSignalSpy played(&p.pipeline, &ListeningPipeline::notePlayed);
@@ -67,8 +68,8 @@ TEST(ListeningPipeline, TheExpectedNoteIsConfirmedInOneFrameOtherNotesInTwo)
             p.frame(a4());
             ++frames;
         }
-        EXPECT_EQ(frames, row.framesToConfirm) << row.name << ", confidence "
-                                               << p.pipeline.pitchDetector().diagnostics().confidence;
+        EXPECT_EQ(frames, row.framesToConfirm)
+            << row.name << ", confidence " << p.pipeline.pitchDetector().diagnostics().confidence;
         ASSERT_FALSE(played.isEmpty()) << row.name;
         const auto note = played.first().at(0).value<PlayedNote>();
         EXPECT_EQ(note.note.midi, 69) << row.name;

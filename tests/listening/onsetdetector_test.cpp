@@ -28,7 +28,8 @@ TEST(OnsetDetector, ARiseAgainstThreeBlocksEarlierAboveTheThreshold)
     detector.threshold = -60.0;
     // -80 dB blocks, then a jump to -20 dB held, then another jump after the hold-off.
     const std::vector<int> onsets =
-        feedBlocks(detector, {1e-4f, 1e-4f, 1e-4f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.5f});
+        feedBlocks(detector, {1e-4f, 1e-4f, 1e-4f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f,
+                              0.1f, 0.5f});
     EXPECT_EQ(onsets, (std::vector<int>{3, 12}));
     EXPECT_TRUE(detector.hasRise);
     EXPECT_NEAR(detector.maxRise, 60.0, 0.01);

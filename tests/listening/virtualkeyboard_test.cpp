@@ -22,7 +22,8 @@ TEST_F(Keys, ANoteEndsWithTheKeyThatStartedItWhateverTheOctaveSince)
 {
     EXPECT_TRUE(keyboard.keyPress(Qt::Key_K, false));
     EXPECT_TRUE(keyboard.keyPress(Qt::Key_X, false));
-    EXPECT_TRUE(keyboard.keyPress(Qt::Key_K, true)) << "auto-repeat is the keyboard's, but plays nothing";
+    EXPECT_TRUE(keyboard.keyPress(Qt::Key_K, true))
+        << "auto-repeat is the keyboard's, but plays nothing";
     ASSERT_EQ(on.count(), 1);
     EXPECT_EQ(on.at(0).at(0).toInt(), 72);
     EXPECT_EQ(keyboard.baseNote(), 72);

@@ -47,21 +47,36 @@ TEST_F(Commands, EveryMenuCommandAndSetupButtonOpensItsDialogOrDoesItsJob)
         const char* command;
         const char* dialog;
     } dialogs[] = {
-        {"actionMelodies", "MelodiesDialog"},       {"actionInstrument", "InstrumentsDialog"},
-        {"actionKey", "KeyDialog"},                 {"actionScale", "ScaleDialog"},
-        {"actionBox", "BoxesDialog"},               {"actionPresets", "PresetsDialog"},
-        {"action_Tuner", "TunerDialog"},            {"actionMiniMidiPlayer", "MidiPlayer"},
-        {"actionExportSettings", "QFileDialog"},    {"actionImportSettings", "QFileDialog"},
-        {"actionOpen_Settings", "OptionsDialog"},   {"actionGettingStarted", "GettingStartedDialog"},
-        {"actionWhatsNew", "WhatsNewDialog"},       {"actionSaveLog", "QFileDialog"},
-        {"actionSystemInfo", "SystemInfoDialog"},   {"actionEmailSupport", "messageBox"},
-        {"actionCheckForUpdates", "messageBox"},    {"action_About", "HelpAboutDialog"},
-        {"cmdOptions", "OptionsDialog"},            {"cmdListening", "OptionsDialog"},
-        {"cmdTuner", "TunerDialog"},                {"cmdKey", "KeyDialog"},
-        {"cmdScale", "ScaleDialog"},                {"cmdInstrument", "InstrumentsDialog"},
-        {"cmdBox", "BoxesDialog"},                  {"cmdPresets", "PresetsDialog"},
-        {"cmdMidiPlayer", "MidiPlayer"},            {"cmdGameModeInfo", "GameModeInfoDialog"},
-        {"cmdMelodies", "MelodiesDialog"},          {"cmdStepRestart", "messageBox"},
+        {"actionMelodies", "MelodiesDialog"},
+        {"actionInstrument", "InstrumentsDialog"},
+        {"actionKey", "KeyDialog"},
+        {"actionScale", "ScaleDialog"},
+        {"actionBox", "BoxesDialog"},
+        {"actionPresets", "PresetsDialog"},
+        {"action_Tuner", "TunerDialog"},
+        {"actionMiniMidiPlayer", "MidiPlayer"},
+        {"actionExportSettings", "QFileDialog"},
+        {"actionImportSettings", "QFileDialog"},
+        {"actionOpen_Settings", "OptionsDialog"},
+        {"actionGettingStarted", "GettingStartedDialog"},
+        {"actionWhatsNew", "WhatsNewDialog"},
+        {"actionSaveLog", "QFileDialog"},
+        {"actionSystemInfo", "SystemInfoDialog"},
+        {"actionEmailSupport", "messageBox"},
+        {"actionCheckForUpdates", "messageBox"},
+        {"action_About", "HelpAboutDialog"},
+        {"cmdOptions", "OptionsDialog"},
+        {"cmdListening", "OptionsDialog"},
+        {"cmdTuner", "TunerDialog"},
+        {"cmdKey", "KeyDialog"},
+        {"cmdScale", "ScaleDialog"},
+        {"cmdInstrument", "InstrumentsDialog"},
+        {"cmdBox", "BoxesDialog"},
+        {"cmdPresets", "PresetsDialog"},
+        {"cmdMidiPlayer", "MidiPlayer"},
+        {"cmdGameModeInfo", "GameModeInfoDialog"},
+        {"cmdMelodies", "MelodiesDialog"},
+        {"cmdStepRestart", "messageBox"},
     };
     for (const auto& row : dialogs) {
         closer.seen.clear();
@@ -82,9 +97,11 @@ TEST_F(Commands, EveryMenuCommandAndSetupButtonOpensItsDialogOrDoesItsJob)
     // Commands that change the window rather than open a dialog.
     const auto action = [&](const char* name) { return window.findChild<QAction*>(name); };
     closer.seen.clear();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.currentGame()->question().has_value(); }, 3000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window.currentGame()->question().has_value(); }, 3000));
     action("actionSkipQuestion")->trigger();
-    EXPECT_FALSE(window.currentGame()->question().has_value()) << "the question was dropped for the next";
+    EXPECT_FALSE(window.currentGame()->question().has_value())
+        << "the question was dropped for the next";
 
     action("actionFretboardView")->trigger();
     EXPECT_TRUE(g_appSettings.fretboardView);
@@ -123,7 +140,8 @@ TEST_F(Commands, EveryMenuCommandAndSetupButtonOpensItsDialogOrDoesItsJob)
     QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(QSettings().value("Session/Type").toInt(), static_cast<int>(SessionType::SetOfQuestions));
+    EXPECT_EQ(QSettings().value("Session/Type").toInt(),
+              static_cast<int>(SessionType::SetOfQuestions));
 }
 
 } // namespace

@@ -34,9 +34,10 @@ namespace {
 int letterFor(int midi)
 {
     const int offset = midi - appVirtualKeyboard().baseNote();
-    for (const int key : {Qt::Key_A, Qt::Key_W, Qt::Key_S, Qt::Key_E, Qt::Key_D, Qt::Key_F, Qt::Key_T, Qt::Key_G, Qt::Key_Y,
-                          Qt::Key_H, Qt::Key_U, Qt::Key_J, Qt::Key_K, Qt::Key_O, Qt::Key_L, Qt::Key_P, Qt::Key_Semicolon,
-                          Qt::Key_Apostrophe})
+    for (const int key :
+         {Qt::Key_A, Qt::Key_W, Qt::Key_S, Qt::Key_E, Qt::Key_D, Qt::Key_F, Qt::Key_T, Qt::Key_G,
+          Qt::Key_Y, Qt::Key_H, Qt::Key_U, Qt::Key_J, Qt::Key_K, Qt::Key_O, Qt::Key_L, Qt::Key_P,
+          Qt::Key_Semicolon, Qt::Key_Apostrophe})
         if (VirtualKeyboard::keyOffset(key) == offset)
             return key;
     return 0;
@@ -56,7 +57,8 @@ TEST(ComputerKeyboard, AnswersComeFromLettersAndFromClicksOnTheDrawnKeys)
     window.startListening();
     ASSERT_TRUE(window.isComputerKeyboardInUse());
     VirtualKeyboardWindow* keys = window.computerKeyboardWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return keys->isVisible(); }, 2000)) << "the keyboard's window shows";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keys->isVisible(); }, 2000))
+        << "the keyboard's window shows";
     EXPECT_TRUE(window.findChild<QAction*>("actionComputerKeyboard")->isChecked());
     QSignalSpy judged(&window, &MainWindow::noteJudged);
     QSignalSpy played(&window.keys(), &NoteSource::notePlayed);
@@ -161,7 +163,8 @@ TEST(ComputerKeyboard, AKeyboardGoneWhenThePlayerClosesLeavesTheWindowListeningT
     window.findChild<QPushButton*>("cmdMidiPlayer")->click();
     EXPECT_FALSE(window.listening().isMidiActive()) << "the microphone is heard again";
     EXPECT_FALSE(g_appSettings.useMidiInput);
-    EXPECT_EQ(window.statusBar()->currentMessage(), "MIDI device \"Unplugged Keyboard\" not found, so listening to audio input");
+    EXPECT_EQ(window.statusBar()->currentMessage(),
+              "MIDI device \"Unplugged Keyboard\" not found, so listening to audio input");
 }
 
 // A letter still held when the window or the MIDI player closes: closing the input releases it,

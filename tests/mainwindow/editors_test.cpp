@@ -94,11 +94,14 @@ TEST_F(EditorsByEar, AFiveStringBassIsMadeByPlayingItsStringsAndComesBackAfterAR
                     EXPECT_TRUE(strings->item(row)->text().endsWith("Listening...")) << row;
                     if (row == 0)
                         snapshot(editor, "instrument-edit-listening");
-                    guitar->sound(bass[static_cast<std::size_t>(row)], testaudio::kProgramFingerBass, 1.2);
-                    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor.isListening(); }, 5000)) << "string " << row;
+                    guitar->sound(bass[static_cast<std::size_t>(row)],
+                                  testaudio::kProgramFingerBass, 1.2);
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor.isListening(); }, 5000))
+                        << "string " << row;
                     guitar->letRingOut();
                 }
-                EXPECT_EQ(editor.findChild<QLabel*>("lblSummary")->text(), "5 strings, range B0 to G4");
+                EXPECT_EQ(editor.findChild<QLabel*>("lblSummary")->text(),
+                          "5 strings, range B0 to G4");
                 snapshot(editor, "instrument-edit-bass");
                 editor.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
             });
@@ -129,7 +132,8 @@ TEST_F(EditorsByEar, AFiveStringBassIsMadeByPlayingItsStringsAndComesBackAfterAR
     appInstruments().loadUserInstruments();
     MainWindow again;
     again.settingsRestore();
-    EXPECT_EQ(g_appSettings.instrumentId, made) << "the bass is still the instrument after a restart";
+    EXPECT_EQ(g_appSettings.instrumentId, made)
+        << "the bass is still the instrument after a restart";
     EXPECT_EQ(appInstruments().byId(made).strings, bass);
 }
 
@@ -139,9 +143,12 @@ TEST_F(Editors, CopiesGetNumberedNamesAndClashingNamesAreRefused)
     window.settingsRestore();
     const auto copyGuitar = [&] {
         whenOpen<InstrumentsDialog>([&](InstrumentsDialog& chooser) {
-            chooser.findChild<QListWidget*>("lstBuiltIn")->setCurrentRow(
-                chooser.findChild<QListWidget*>("lstBuiltIn")->row(
-                    chooser.findChild<QListWidget*>("lstBuiltIn")->findItems("Guitar (standard tuning)", Qt::MatchExactly).first()));
+            chooser.findChild<QListWidget*>("lstBuiltIn")
+                ->setCurrentRow(
+                    chooser.findChild<QListWidget*>("lstBuiltIn")
+                        ->row(chooser.findChild<QListWidget*>("lstBuiltIn")
+                                  ->findItems("Guitar (standard tuning)", Qt::MatchExactly)
+                                  .first()));
             whenOpen<InstrumentEdit>([](InstrumentEdit& editor) {
                 editor.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
             });
@@ -156,7 +163,8 @@ TEST_F(Editors, CopiesGetNumberedNamesAndClashingNamesAreRefused)
     for (const auto& i : appInstruments().all())
         if (i.id >= kFirstUserId)
             names.push_back(i.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Guitar (standard tuning) (copy)", "Guitar (standard tuning) (copy) 2"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Guitar (standard tuning) (copy)",
+                                               "Guitar (standard tuning) (copy) 2"}));
 
     // Renaming the second to the first's name in other letters is refused; nothing changes.
     const InstrumentTuning second = appInstruments().all().back();
@@ -173,7 +181,8 @@ TEST_F(Editors, CopiesGetNumberedNamesAndClashingNamesAreRefused)
     });
     InstrumentEdit editor(window, second, InstrumentEdit::Edit, store, &window);
     editor.exec();
-    EXPECT_TRUE(refusal.contains("another instrument already has that name")) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains("another instrument already has that name"))
+        << refusal.toStdString();
     EXPECT_EQ(refusal.count("Can't Save Instrument"), 2) << refusal.toStdString();
     EXPECT_EQ(appInstruments().byId(second.id), second);
 }
@@ -196,14 +205,16 @@ TEST_F(Editors, DeletingAnInstrumentDeletesItsBoxesScoresProgressAndInput)
 
     QString asked;
     whenOpen<InstrumentEdit>([&](InstrumentEdit& editor) {
-        EXPECT_EQ(editor.findChild<QComboBox*>("cboInput")->currentText(), "MIDI: Some keyboard (not connected)");
+        EXPECT_EQ(editor.findChild<QComboBox*>("cboInput")->currentText(),
+                  "MIDI: Some keyboard (not connected)");
         QTimer::singleShot(0, [&] { asked = answerMessage(QMessageBox::Ok); });
         editor.findChild<QPushButton*>("cmdDelete")->click();
     });
     InstrumentEdit editor(window, mine, InstrumentEdit::Edit, store, &window);
     editor.exec();
     EXPECT_TRUE(editor.wasDeleted());
-    EXPECT_TRUE(asked.endsWith("Do you want to delete instrument \"Drop D\"?\n\nIts 3 saved boxes and 1 high score will also be deleted."))
+    EXPECT_TRUE(asked.endsWith("Do you want to delete instrument \"Drop D\"?\n\nIts 3 saved boxes "
+                               "and 1 high score will also be deleted."))
         << asked.toStdString();
     EXPECT_EQ(appInstruments().find(id), nullptr);
     EXPECT_EQ(Preset().countForInstrument(id), 0);
@@ -227,7 +238,8 @@ TEST_F(EditorsByEar, ABoxIsMadeByPlayingItsEndsAndBecomesTheBoxInUse)
             EXPECT_FALSE(ok->isEnabled());
             editor.findChild<QPushButton*>("cmdListenFrom")->click();
             EXPECT_EQ(editor.findChild<QLineEdit*>("txtFrom")->text(), "Listening...");
-            guitar->sound(43, testaudio::kProgramNylonGuitar); // G2, then the one meant: the last counts
+            guitar->sound(
+                43, testaudio::kProgramNylonGuitar); // G2, then the one meant: the last counts
             EXPECT_TRUE(QTest::qWaitFor([&] { return editor.box().fromNote == 43; }, 5000));
             guitar->letRingOut();
             guitar->sound(40, testaudio::kProgramNylonGuitar);
@@ -285,7 +297,8 @@ TEST_F(Editors, ABoxTooSmallBackwardsOrNamedLikeAnotherIsRefused)
             if (editor.isVisible())
                 editor.reject();
         });
-        BoxEdit editor(window, std::nullopt, store, {"Entire Range (E2-G5)", "Frets: 0 to 4"}, &window);
+        BoxEdit editor(window, std::nullopt, store, {"Entire Range (E2-G5)", "Frets: 0 to 4"},
+                       &window);
         editor.exec();
         if (*c.refusal) {
             EXPECT_TRUE(refusal.startsWith(c.refusal)) << c.name << ": " << refusal.toStdString();

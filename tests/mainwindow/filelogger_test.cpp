@@ -20,10 +20,12 @@ TEST(FileLogger, FormatsOneLinePerMessage)
         QtMsgType type;
         const char* level;
     };
-    for (const auto& c : {Case{QtDebugMsg, "DEBUG"}, Case{QtInfoMsg, "INFO"}, Case{QtWarningMsg, "WARN"},
-                          Case{QtCriticalMsg, "ERROR"}, Case{QtFatalMsg, "FATAL"}})
-        EXPECT_EQ(formatLogLine(c.type, context, "A4 at 440 Hz", when),
-                  QString("[2026-03-04 05:06:07.089] [%1] A4 at 440 Hz (pitch.cpp:42)").arg(c.level));
+    for (const auto& c :
+         {Case{QtDebugMsg, "DEBUG"}, Case{QtInfoMsg, "INFO"}, Case{QtWarningMsg, "WARN"},
+          Case{QtCriticalMsg, "ERROR"}, Case{QtFatalMsg, "FATAL"}})
+        EXPECT_EQ(
+            formatLogLine(c.type, context, "A4 at 440 Hz", when),
+            QString("[2026-03-04 05:06:07.089] [%1] A4 at 440 Hz (pitch.cpp:42)").arg(c.level));
     EXPECT_EQ(formatLogLine(QtInfoMsg, QMessageLogContext(), "no place", when),
               "[2026-03-04 05:06:07.089] [INFO] no place (:0)");
 }
@@ -161,7 +163,8 @@ TEST(FileLogger, LogsOfEndedCopiesGoAfterADay)
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("a copy's log\n");
         file.flush(); // else the write at closing would make it new again
-        file.setFileTime(QDateTime::currentDateTime().addDays(-daysOld), QFileDevice::FileModificationTime);
+        file.setFileTime(QDateTime::currentDateTime().addDays(-daysOld),
+                         QFileDevice::FileModificationTime);
         return path;
     };
     const QString endedOld = make(gone, 2);

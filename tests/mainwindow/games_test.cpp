@@ -74,8 +74,10 @@ TEST_F(GamesByEar, AChordIsAskedByNameAndPlayedAsAnArpeggio)
     const auto question = *window.currentGame()->question();
     ASSERT_EQ(question.notes.size(), 3u);
     const QString prompt = promptOf(window);
-    EXPECT_TRUE(prompt == "Play C (I): C E G" || prompt == "Play Dm (ii): D F A") << prompt.toStdString();
-    EXPECT_EQ(window.staff()->sequencePlacements().size(), 3u) << "the chord's notes are on the staff";
+    EXPECT_TRUE(prompt == "Play C (I): C E G" || prompt == "Play Dm (ii): D F A")
+        << prompt.toStdString();
+    EXPECT_EQ(window.staff()->sequencePlacements().size(), 3u)
+        << "the chord's notes are on the staff";
     snapshot(window, "chord-question");
 
     EXPECT_EQ(guitar->play(window, static_cast<int>(question.notes[0].midi)), R::Right);
@@ -103,7 +105,9 @@ TEST_F(GamesByEar, AScaleIsPlayedUpToTheTopOfTheBoxAndBackDown)
         if (i == 2) {
             EXPECT_EQ(guitar->play(window, 55, 0.6), R::Wrong) << "G natural is not in E major";
         }
-        EXPECT_EQ(guitar->play(window, scale[i], 0.6), i + 1 < scale.size() ? R::Right : R::Completed) << "note " << i;
+        EXPECT_EQ(guitar->play(window, scale[i], 0.6),
+                  i + 1 < scale.size() ? R::Right : R::Completed)
+            << "note " << i;
     }
 }
 
@@ -119,9 +123,11 @@ TEST_F(GamesByEar, AKeySignatureIsAnsweredWithItsTonicInAnyOctave)
     ASSERT_GE(tonic, 0) << "no question";
     const auto question = *window.currentGame()->question();
     ASSERT_TRUE(question.keySignature);
-    EXPECT_EQ(window.staff()->displayKey(), *question.keySignature) << "the staff shows the question's key";
+    EXPECT_EQ(window.staff()->displayKey(), *question.keySignature)
+        << "the staff shows the question's key";
     EXPECT_FALSE(window.staff()->questionPlacement()) << "and no note";
-    EXPECT_TRUE(promptOf(window).startsWith("Which major key has ")) << promptOf(window).toStdString();
+    EXPECT_TRUE(promptOf(window).startsWith("Which major key has "))
+        << promptOf(window).toStdString();
 
     const int octaveAway = tonic >= 60 ? tonic - 12 : tonic + 12;
     EXPECT_EQ(guitar->play(window, tonic + 2), R::Wrong);
@@ -143,7 +149,8 @@ TEST_F(Games, TwoOctaveScalesScrollWithTheirAccidentals)
         int low, high;
         const char* picture;
     };
-    for (const Case c : {Case{4, 40, 76, "scale-e-major-scrolling"}, Case{-4, 44, 80, "scale-a-flat-major-scrolling"}}) {
+    for (const Case c : {Case{4, 40, 76, "scale-e-major-scrolling"},
+                         Case{-4, 44, 80, "scale-a-flat-major-scrolling"}}) {
         testsupport::resetStoredSettings();
         QSettings().setValue("GameMode", static_cast<int>(GameMode::Scales));
         QSettings().setValue("Scales/Octaves", 2);
@@ -156,7 +163,8 @@ TEST_F(Games, TwoOctaveScalesScrollWithTheirAccidentals)
         ASSERT_GE(testplay::expected(window), 0);
         ASSERT_EQ(window.currentGame()->question()->notes.size(), 29u) << c.picture;
         for (int i = 0; i < 11; ++i)
-            ASSERT_EQ(testplay::press(window, testplay::expected(window)), R::Right) << c.picture << " note " << i;
+            ASSERT_EQ(testplay::press(window, testplay::expected(window)), R::Right)
+                << c.picture << " note " << i;
         EXPECT_GT(window.staff()->scrollSlot(), 0) << "the scale scrolls";
         QTest::qWait(300); // the scroll animation
         snapshot(window, c.picture);
@@ -180,9 +188,11 @@ TEST_F(Games, KeySignaturesOfSevenSharpsAndSevenFlatsAreShownWithoutNotes)
             if (window.currentGame()->question()->keySignature == wanted) {
                 found = true;
                 EXPECT_EQ(window.staff()->displayKey(), wanted);
-                EXPECT_EQ(promptOf(window), QString("Which major key has 7 %1? Play its tonic (root note)")
-                                                .arg(wanted > 0 ? "sharps" : "flats"));
-                snapshot(window, wanted > 0 ? "key-signature-seven-sharps" : "key-signature-seven-flats");
+                EXPECT_EQ(promptOf(window),
+                          QString("Which major key has 7 %1? Play its tonic (root note)")
+                              .arg(wanted > 0 ? "sharps" : "flats"));
+                snapshot(window,
+                         wanted > 0 ? "key-signature-seven-sharps" : "key-signature-seven-flats");
             }
             ASSERT_EQ(testplay::press(window, tonic), R::Completed);
         }
@@ -225,7 +235,8 @@ TEST_F(GamesByEar, ABuiltInTuneAndTheUsersOwnArePlayedThrough)
 {
     QSettings().setValue("GameMode", static_cast<int>(GameMode::Melodies));
     QSettings().setValue("Melodies/Tune", "builtin:2");
-    const std::string mine = melodies::addUser({"", "", "X:1\nT:Mine\nK:G\nG A B d|]\n", std::nullopt});
+    const std::string mine =
+        melodies::addUser({"", "", "X:1\nT:Mine\nK:G\nG A B d|]\n", std::nullopt});
     MainWindow window;
     window.settingsRestore();
     window.show();
@@ -258,7 +269,8 @@ TEST_F(GamesByEar, ABuiltInTuneAndTheUsersOwnArePlayedThrough)
     const auto own = window.currentGame()->question()->notes;
     ASSERT_EQ(own.size(), 4u);
     for (std::size_t i = 0; i < own.size(); ++i)
-        EXPECT_EQ(guitar->play(window, static_cast<int>(own[i].midi), 0.6), i + 1 < own.size() ? R::Right : R::Completed);
+        EXPECT_EQ(guitar->play(window, static_cast<int>(own[i].midi), 0.6),
+                  i + 1 < own.size() ? R::Right : R::Completed);
 }
 
 TEST_F(GamesByEar, AnEchoPhraseIsPlayedBackAndThenGrows)
@@ -272,14 +284,17 @@ TEST_F(GamesByEar, AnEchoPhraseIsPlayedBackAndThenGrows)
 
     QSignalSpy answerable(&window.questionFlow(), &QuestionFlow::questionAnswerable);
     ASSERT_GE(testplay::expected(window, 5000), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !answerable.isEmpty(); }, 8000)) << "the phrase was not played";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answerable.isEmpty(); }, 8000))
+        << "the phrase was not played";
     const auto phrase = window.currentGame()->question()->notes;
     ASSERT_EQ(phrase.size(), 3u);
     EXPECT_EQ(promptOf(window), "Play back the 3 notes you hear");
     for (std::size_t i = 0; i < phrase.size(); ++i)
-        EXPECT_EQ(guitar->play(window, static_cast<int>(phrase[i].midi), 0.6), i + 1 < phrase.size() ? R::Right : R::Completed);
+        EXPECT_EQ(guitar->play(window, static_cast<int>(phrase[i].midi), 0.6),
+                  i + 1 < phrase.size() ? R::Right : R::Completed);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.currentGame()->question()->notes.size() == 4; }, 5000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window.currentGame()->question()->notes.size() == 4; }, 5000))
         << "the phrase grows";
     const auto longer = window.currentGame()->question()->notes;
     for (std::size_t i = 0; i < phrase.size(); ++i)

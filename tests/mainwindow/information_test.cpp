@@ -50,8 +50,8 @@ TEST_F(Information, WhatsNewComesOnceAfterAnUpdateAndGettingStartedOnAFreshHome)
         const char* stored;
         bool updated;
     };
-    for (const Case c : {Case{"", false}, Case{"2.950", true}, Case{"3.001", false}, Case{"garbage", false},
-                         Case{"9.000", false}}) {
+    for (const Case c : {Case{"", false}, Case{"2.950", true}, Case{"3.001", false},
+                         Case{"garbage", false}, Case{"9.000", false}}) {
         if (*c.stored)
             QSettings().setValue("WhatsNew/LastVersion", c.stored);
         else
@@ -59,7 +59,8 @@ TEST_F(Information, WhatsNewComesOnceAfterAnUpdateAndGettingStartedOnAFreshHome)
         DialogCloser closer;
         EXPECT_EQ(window.offerWhatsNew(), c.updated) << c.stored;
         EXPECT_EQ(QSettings().value("WhatsNew/LastVersion").toString(), "3.001") << c.stored;
-        EXPECT_EQ(closer.seen, c.updated ? QStringList{"WhatsNewDialog"} : QStringList{}) << c.stored;
+        EXPECT_EQ(closer.seen, c.updated ? QStringList{"WhatsNewDialog"} : QStringList{})
+            << c.stored;
     }
     {
         // Started again on the same version: nothing.
@@ -91,14 +92,16 @@ TEST_F(Information, GettingStartedFollowsTheInputAndItsLevelAndAppliesTheLearnin
     EXPECT_FALSE(dialog.vuMeter()->isVisible());
     EXPECT_EQ(hint->text(), "A MIDI keyboard has no level to set: just play.");
     emit dialog.vuMeter()->levelStateChanged(VuMeter::Clipping);
-    EXPECT_EQ(hint->text(), "A MIDI keyboard has no level to set: just play.") << "the hidden meter says nothing";
+    EXPECT_EQ(hint->text(), "A MIDI keyboard has no level to set: just play.")
+        << "the hidden meter says nothing";
     dialog.setInput("USB <Mic>", false);
     EXPECT_TRUE(dialog.vuMeter()->isVisible());
     EXPECT_EQ(dialog.findChild<QLabel*>("lblInput")->text(), "Listening to <b>USB &lt;Mic&gt;</b>");
     EXPECT_EQ(hint->text(), GettingStartedDialog::hintFor(dialog.vuMeter()->state(), false));
     emit dialog.vuMeter()->levelStateChanged(VuMeter::Clipping);
     EXPECT_EQ(hint->text(), "<b>Too loud: the input is clipping.</b> Turn the input gain down.");
-    EXPECT_TRUE(GettingStartedDialog::hintFor(VuMeter::TooQuiet, true).contains("over the background noise"));
+    EXPECT_TRUE(GettingStartedDialog::hintFor(VuMeter::TooQuiet, true)
+                    .contains("over the background noise"));
     EXPECT_FALSE(GettingStartedDialog::hintFor(VuMeter::TooQuiet, false).contains("background"));
     EXPECT_TRUE(GettingStartedDialog::guideHtml().contains("Pelicorda"));
     EXPECT_FALSE(GettingStartedDialog::guideHtml().contains("%1"));
@@ -138,17 +141,23 @@ TEST_F(Information, EachModesPageTellsItsRulesAndHowItsScored)
         EXPECT_TRUE(mode.contains("<h3>Options</h3>")) << name.toStdString();
         if (choice.mode == GameMode::StepByStep) {
             EXPECT_TRUE(mode.contains("It starts with 3 notes")) << mode.toStdString();
-            EXPECT_TRUE(mode.contains("2 times running (3 times for the newest note)")) << mode.toStdString();
+            EXPECT_TRUE(mode.contains("2 times running (3 times for the newest note)"))
+                << mode.toStdString();
             EXPECT_FALSE(sessions.contains("<ul>"));
             continue;
         }
-        EXPECT_TRUE(sessions.contains("<li><b>Set of questions</b>: each right note scores 100 points, plus up to 100 "
-                                      "more the faster you play it, and each different wrong note loses 25.</li>"));
-        EXPECT_TRUE(sessions.endsWith("<p>" + GameModeInfoDialog::bestScoresText(choice.mode) + "</p>"));
-        const bool ownKey = choice.mode == GameMode::Melodies || choice.mode == GameMode::KeySignatures;
-        EXPECT_EQ(sessions.endsWith("instrument, key, scale and box.</p>"), !ownKey) << name.toStdString();
+        EXPECT_TRUE(sessions.contains(
+            "<li><b>Set of questions</b>: each right note scores 100 points, plus up to 100 "
+            "more the faster you play it, and each different wrong note loses 25.</li>"));
+        EXPECT_TRUE(
+            sessions.endsWith("<p>" + GameModeInfoDialog::bestScoresText(choice.mode) + "</p>"));
+        const bool ownKey =
+            choice.mode == GameMode::Melodies || choice.mode == GameMode::KeySignatures;
+        EXPECT_EQ(sessions.endsWith("instrument, key, scale and box.</p>"), !ownKey)
+            << name.toStdString();
     }
-    EXPECT_TRUE(GameModeInfoDialog::modeHtml(GameMode::RandomNotes).contains("This mode has no options of its own."));
+    EXPECT_TRUE(GameModeInfoDialog::modeHtml(GameMode::RandomNotes)
+                    .contains("This mode has no options of its own."));
 }
 
 TEST_F(Information, AboutShowsTheUpdateStatusAndStartsNoSecondCheck)
@@ -166,7 +175,8 @@ TEST_F(Information, AboutShowsTheUpdateStatusAndStartsNoSecondCheck)
         HelpAboutDialog second(&checker); // while the check runs: no second request
         ASSERT_TRUE(finished.wait(5000));
         EXPECT_TRUE(text->text().contains(
-            QStringLiteral("<a href=\"%1/download\">Version 3.002 is available</a>").arg(server.url().toString())))
+            QStringLiteral("<a href=\"%1/download\">Version 3.002 is available</a>")
+                .arg(server.url().toString())))
             << text->text().toStdString();
     }
     HelpAboutDialog after(&checker); // after an answer: none either
@@ -176,9 +186,11 @@ TEST_F(Information, AboutShowsTheUpdateStatusAndStartsNoSecondCheck)
     const QString licences = HelpAboutDialog::thirdPartyHtml();
     for (const auto& component : HelpAboutDialog::components()) {
         EXPECT_TRUE(licences.contains(QString::fromLatin1(component.title))) << component.title;
-        const QString text = infodialog::readText(QStringLiteral(":/licenses/%1.txt").arg(component.stem));
+        const QString text =
+            infodialog::readText(QStringLiteral(":/licenses/%1.txt").arg(component.stem));
         EXPECT_GT(text.size(), 200) << component.stem << ": the licence text is there";
-        EXPECT_TRUE(licences.contains(QStringLiteral("href=\"#%1\"").arg(component.stem))) << component.stem;
+        EXPECT_TRUE(licences.contains(QStringLiteral("href=\"#%1\"").arg(component.stem)))
+            << component.stem;
     }
     EXPECT_TRUE(after.findChild<QTextBrowser*>("txtLicence")->toPlainText().contains("Pelicorda"));
     EXPECT_FALSE(after.findChild<QLabel*>("lblAbout")->text().contains("not at the usual server"));

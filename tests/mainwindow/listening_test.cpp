@@ -82,7 +82,8 @@ TEST(Listening, HearsSampledInstrumentsThroughTheRealCapturePath)
         QTemporaryDir dir;
         SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "disk");
         SDL_SetHint(SDL_HINT_AUDIO_DISK_INPUT_FILE, writeRecording(dir, c.program, c.midi).c_str());
-        SDL_SetHint(SDL_HINT_AUDIO_DISK_OUTPUT_FILE, dir.filePath("speaker.raw").toUtf8().constData());
+        SDL_SetHint(SDL_HINT_AUDIO_DISK_OUTPUT_FILE,
+                    dir.filePath("speaker.raw").toUtf8().constData());
 
         MainWindow window;
         window.setVerboseDiagnostics(true);
@@ -105,7 +106,9 @@ TEST(Listening, HearsSampledInstrumentsThroughTheRealCapturePath)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_GE(text.count(" None rms "), 2);
-    EXPECT_GE(text.count(QRegularExpression(R"(\] \[INFO\] \d+ \w+ rms -?[\d.]+ floor .* backlog \d+ \()")), 10);
+    EXPECT_GE(text.count(QRegularExpression(
+                  R"(\] \[INFO\] \d+ \w+ rms -?[\d.]+ floor .* backlog \d+ \()")),
+              10);
 }
 
 TEST(Listening, AStoredDeviceThatIsGoneFallsBackToTheDefaultAndSaysSo)
@@ -118,7 +121,8 @@ TEST(Listening, AStoredDeviceThatIsGoneFallsBackToTheDefaultAndSaysSo)
     const auto* button = window.findChild<QToolButton*>("cmdListening");
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->text().startsWith("  Listening to ")) << button->text().toStdString();
-    EXPECT_TRUE(button->text().endsWith(" (Studio Mic That Left not found)")) << button->text().toStdString();
+    EXPECT_TRUE(button->text().endsWith(" (Studio Mic That Left not found)"))
+        << button->text().toStdString();
     window.startListening();
     EXPECT_TRUE(button->text().startsWith("  Calibrating ")) << button->text().toStdString();
 }
@@ -141,8 +145,10 @@ TEST(Listening, ADamagedSettingsFileIsReportedAndKeptBeforeTheProgramGoesOn)
     QTemporaryDir home;
     const QString folder = home.filePath("config/com.pelicorda");
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QByteArray damaged = QByteArrayLiteral("[HighScores]\nmode0_session1_option5_key0_scale5_instrument0_box40-79=12\n") +
-                               QByteArrayLiteral("[Other\n\x01\xff");
+    const QByteArray damaged =
+        QByteArrayLiteral(
+            "[HighScores]\nmode0_session1_option5_key0_scale5_instrument0_box40-79=12\n") +
+        QByteArrayLiteral("[Other\n\x01\xff");
     {
         QFile file(folder + "/pelicorda.ini");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -154,7 +160,9 @@ TEST(Listening, ADamagedSettingsFileIsReportedAndKeptBeforeTheProgramGoesOn)
 
     // The report waits for the player, so the program is still running when the copy is there.
     const QDir config(folder);
-    const auto copies = [&] { return config.entryList({"pelicorda.ini.unreadable-*"}, QDir::Files); };
+    const auto copies = [&] {
+        return config.entryList({"pelicorda.ini.unreadable-*"}, QDir::Files);
+    };
     EXPECT_TRUE(QTest::qWaitFor([&] { return !copies().isEmpty(); }, 15000)) << "no copy was kept";
     QTest::qWait(1500);
     EXPECT_EQ(program.state(), QProcess::Running) << "the program ended instead of going on";
@@ -218,10 +226,14 @@ TEST(Listening, ATerminationSignalEndsTheProgramAsQuitDoesAndKeepsItsSettings)
         ASSERT_TRUE(program.waitForStarted());
         // Running: the version is recorded at start-up.
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return QSettings(settings, QSettings::IniFormat).contains("WhatsNew/LastVersion"); }, 15000));
+            [&] {
+                return QSettings(settings, QSettings::IniFormat).contains("WhatsNew/LastVersion");
+            },
+            15000));
         QTest::qWait(1000);
         program.terminate(); // SIGTERM
-        ASSERT_TRUE(program.waitForFinished(15000)) << (guide ? "with the guide open" : "in the main loop");
+        ASSERT_TRUE(program.waitForFinished(15000))
+            << (guide ? "with the guide open" : "in the main loop");
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
         EXPECT_TRUE(QSettings(settings, QSettings::IniFormat).contains("window/geometry"))

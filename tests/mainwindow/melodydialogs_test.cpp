@@ -56,7 +56,8 @@ void typeAbc(MelodyEdit& editor, const QString& text)
     editor.reparse();
 }
 
-const QString kThree = "X:1\nT:One\nK:C\nC D E|]\n\nX:2\nT:Two\nK:G\nG A B|]\n\nX:3\nT:Three\nK:F\nF G A|]\n";
+const QString kThree =
+    "X:1\nT:One\nK:C\nC D E|]\n\nX:2\nT:Two\nK:G\nG A B|]\n\nX:3\nT:Three\nK:F\nF G A|]\n";
 
 } // namespace
 
@@ -71,7 +72,8 @@ TEST_F(MelodyDialogs, TheListHasItsHeadingsAndStartsOnTheFirstTune)
     EXPECT_EQ(dialog.selection()->id, "builtin:1");
     list->setCurrentRow(0);
     EXPECT_FALSE(dialog.selection()) << "a heading is no selection";
-    EXPECT_FALSE(dialog.findChild<QPushButton*>("cmdEdit")->isEnabled()) << "built-in tunes are not edited";
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("cmdEdit")->isEnabled())
+        << "built-in tunes are not edited";
 }
 
 TEST_F(MelodyDialogs, ACopyAThreeTuneNewAndATwoTuneEditAreStoredAsTheEditorSays)
@@ -82,7 +84,8 @@ TEST_F(MelodyDialogs, ACopyAThreeTuneNewAndATwoTuneEditAreStoredAsTheEditorSays)
     // A copy of Jingle Bells: its own lines and no title.
     whenOpen<MelodyEdit>([](MelodyEdit& editor) {
         EXPECT_EQ(editor.windowTitle(), "Copy Melody");
-        EXPECT_TRUE(editor.findChild<QPlainTextEdit*>("txtAbc")->toPlainText().startsWith("X:7\nT:Jingle Bells"));
+        EXPECT_TRUE(editor.findChild<QPlainTextEdit*>("txtAbc")->toPlainText().startsWith(
+            "X:7\nT:Jingle Bells"));
         EXPECT_TRUE(editor.findChild<QLineEdit*>("txtTitle")->text().isEmpty());
         EXPECT_EQ(statusOf(editor), "\"Jingle Bells\" in G major, 26 notes.");
         auto* keys = editor.findChild<QComboBox*>("cboKey");
@@ -101,7 +104,9 @@ TEST_F(MelodyDialogs, ACopyAThreeTuneNewAndATwoTuneEditAreStoredAsTheEditorSays)
     // Three tunes pasted into a new melody become three.
     whenOpen<MelodyEdit>([](MelodyEdit& editor) {
         typeAbc(editor, kThree);
-        EXPECT_EQ(statusOf(editor), "3 tunes: each will be added as a melody of its own, with its own title and key.");
+        EXPECT_EQ(
+            statusOf(editor),
+            "3 tunes: each will be added as a melody of its own, with its own title and key.");
         EXPECT_FALSE(editor.findChild<QLineEdit*>("txtTitle")->isEnabled());
         EXPECT_FALSE(editor.findChild<QComboBox*>("cboKey")->isEnabled());
         testsupport::snapshot(editor, "melody-edit-three");
@@ -114,7 +119,8 @@ TEST_F(MelodyDialogs, ACopyAThreeTuneNewAndATwoTuneEditAreStoredAsTheEditorSays)
     // Editing with two tunes keeps the first.
     whenOpen<MelodyEdit>([](MelodyEdit& editor) {
         typeAbc(editor, "X:1\nT:First\nK:C\nC D|]\n\nX:2\nT:Second\nK:C\nE F|]\n");
-        EXPECT_EQ(statusOf(editor), "\"First\" in C major, 2 notes. There are 2 tunes here, but only this first one is kept.");
+        EXPECT_EQ(statusOf(editor), "\"First\" in C major, 2 notes. There are 2 tunes here, but "
+                                    "only this first one is kept.");
         editor.accept();
     });
     dialog.findChild<QPushButton*>("cmdEdit")->click();
@@ -126,7 +132,8 @@ TEST_F(MelodyDialogs, ACopyAThreeTuneNewAndATwoTuneEditAreStoredAsTheEditorSays)
     whenOpen<MelodyEdit>([](MelodyEdit& editor) {
         typeAbc(editor, "T:Only a title");
         EXPECT_EQ(statusOf(editor), "No notes yet.");
-        EXPECT_FALSE(editor.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled());
+        EXPECT_FALSE(
+            editor.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled());
         editor.reject();
     });
     dialog.findChild<QPushButton*>("cmdNew")->click();
@@ -163,7 +170,8 @@ TEST_F(MelodyDialogs, DeletingATuneDeletesItsHighScores)
     o.melodyTune = id;
     const int option = highscores::modeOption(GameMode::Melodies, o);
     for (int size : {5, 10, 20})
-        highscores::record({static_cast<int>(GameMode::Melodies), option, 1, size, 0, 0, 0, 0, 0}, 50);
+        highscores::record({static_cast<int>(GameMode::Melodies), option, 1, size, 0, 0, 0, 0, 0},
+                           50);
     ASSERT_EQ(highscores::countForMelody(id), 3);
     MelodiesDialog dialog(nullptr, id);
     QString asked;
@@ -174,7 +182,9 @@ TEST_F(MelodyDialogs, DeletingATuneDeletesItsHighScores)
         box->done(QMessageBox::Ok);
     });
     dialog.findChild<QPushButton*>("cmdDelete")->click();
-    EXPECT_EQ(asked, "Do you want to delete \"Mine (C major)\"?\n\nIts 3 high scores will also be deleted.");
+    EXPECT_EQ(
+        asked,
+        "Do you want to delete \"Mine (C major)\"?\n\nIts 3 high scores will also be deleted.");
     EXPECT_TRUE(melodies::loadUser().empty());
     EXPECT_EQ(highscores::countForMelody(id), 0);
 }
@@ -211,7 +221,8 @@ TEST_F(MelodyDialogs, ATuneChosenInTheDialogIsPractised)
     window.findChild<QAction*>("actionMelodies")->trigger();
     EXPECT_EQ(g_appSettings.gameMode, GameMode::Melodies);
     EXPECT_EQ(g_appSettings.gameOptions.melodyTune, "builtin:9");
-    EXPECT_EQ(window.findChild<QComboBox*>("cboMelodyTune")->currentText(), "Amazing Grace (G major)");
+    EXPECT_EQ(window.findChild<QComboBox*>("cboMelodyTune")->currentText(),
+              "Amazing Grace (G major)");
 }
 
 // Pasting one megabyte-long line froze the window for minutes while the text box laid it out.

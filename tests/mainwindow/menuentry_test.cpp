@@ -52,7 +52,10 @@ struct MenuEntry : ::testing::Test
         window.checkDesktopEntry();
     }
 
-    static QAction* action(MainWindow& window) { return window.findChild<QAction*>("actionDesktopEntry"); }
+    static QAction* action(MainWindow& window)
+    {
+        return window.findChild<QAction*>("actionDesktopEntry");
+    }
 };
 
 TEST_F(MenuEntry, TheOfferAddsTheEntryAndTheToolsMenuRemovesIt)
@@ -60,8 +63,10 @@ TEST_F(MenuEntry, TheOfferAddsTheEntryAndTheToolsMenuRemovesIt)
     MainWindow window;
     QString offer;
     start(window, &offer);
-    EXPECT_EQ(offer, "Add Pelicorda to your applications menu?\nYou can then start Pelicorda from the menu, and its "
-                     "icon shows in the taskbar or dock. You can remove it again from the Tools menu.");
+    EXPECT_EQ(offer,
+              "Add Pelicorda to your applications menu?\nYou can then start Pelicorda from the "
+              "menu, and its "
+              "icon shows in the taskbar or dock. You can remove it again from the Tools menu.");
     EXPECT_EQ(desktopentry::state(data, appImage), desktopentry::kCurrent);
     EXPECT_TRUE(QFile::exists(data + "/icons/hicolor/256x256/apps/pelicorda.png"));
     EXPECT_EQ(window.statusBar()->currentMessage(), "Added Pelicorda to the applications menu");

@@ -60,7 +60,8 @@ TEST(MidiPlayer, AKeySounds)
     const auto sound = recordPlayer([](MidiPlayer& player) {
         appVirtualKeyboard().pressNote(64);
         QTest::qWait(800);
-        EXPECT_TRUE(player.findChild<QLabel*>("lblNote")->text().startsWith("Last note: <b>E4</b>"));
+        EXPECT_TRUE(
+            player.findChild<QLabel*>("lblNote")->text().startsWith("Last note: <b>E4</b>"));
         testsupport::snapshot(player, "midi-player");
         appVirtualKeyboard().releaseNote(64);
         QTest::qWait(200);
@@ -76,7 +77,8 @@ TEST(MidiPlayer, AKeyBelowTheSplitSoundsItsChord)
         player.findChild<QCheckBox*>("chkChords")->setChecked(true);
         appVirtualKeyboard().pressNote(57); // A3, under middle C: A minor in C major
         QTest::qWait(800);
-        EXPECT_TRUE(player.findChild<QLabel*>("lblNote")->text().startsWith("Last chord: <b>Am (vi)</b>"))
+        EXPECT_TRUE(
+            player.findChild<QLabel*>("lblNote")->text().startsWith("Last chord: <b>Am (vi)</b>"))
             << player.findChild<QLabel*>("lblNote")->text().toStdString();
         appVirtualKeyboard().releaseNote(57);
         QTest::qWait(200);
@@ -116,5 +118,6 @@ TEST(MidiPlayer, TheMetronomeTicksAtTheChosenTempo)
             ticks.push_back(static_cast<double>(f) * 0.005);
     ASSERT_GE(ticks.size(), 5u) << "ticks heard: " << ticks.size();
     for (std::size_t i = 1; i < ticks.size(); ++i)
-        EXPECT_NEAR(ticks[i] - ticks[i - 1], 0.5, 0.02) << "between ticks " << i - 1 << " and " << i;
+        EXPECT_NEAR(ticks[i] - ticks[i - 1], 0.5, 0.02)
+            << "between ticks " << i - 1 << " and " << i;
 }

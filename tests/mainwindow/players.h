@@ -39,7 +39,8 @@ public:
     {
         SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "disk");
         SDL_SetHint(SDL_HINT_AUDIO_DISK_INPUT_FILE, microphone.path().c_str());
-        SDL_SetHint(SDL_HINT_AUDIO_DISK_OUTPUT_FILE, dir.filePath("speaker.raw").toUtf8().constData());
+        SDL_SetHint(SDL_HINT_AUDIO_DISK_OUTPUT_FILE,
+                    dir.filePath("speaker.raw").toUtf8().constData());
     }
 
     static bool available() { return !testaudio::installedSoundFont().empty(); }
@@ -111,7 +112,8 @@ inline AnswerResult press(MainWindow& window, int midi)
 // The MIDI number the window's game expects next, once it expects one.
 inline int expected(MainWindow& window, int timeoutMs = 3000)
 {
-    if (!QTest::qWaitFor([&] { return window.currentGame()->expectedNote().has_value(); }, timeoutMs))
+    if (!QTest::qWaitFor([&] { return window.currentGame()->expectedNote().has_value(); },
+                         timeoutMs))
         return -1;
     return static_cast<int>(window.currentGame()->expectedNote()->midi);
 }

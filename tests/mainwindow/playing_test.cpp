@@ -60,7 +60,8 @@ TEST(Playing, JudgesTheRightNoteThenAWrongOneFromRealAudio)
     QSignalSpy judged(&window, &MainWindow::noteJudged);
 
     Game& game = *window.currentGame();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.expectedNote().has_value(); }, 5000)) << "no question was posed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game.expectedNote().has_value(); }, 5000))
+        << "no question was posed";
     const int asked = static_cast<int>(game.expectedNote()->midi);
     EXPECT_GE(asked, 48);
     EXPECT_LE(asked, 72);
@@ -70,18 +71,21 @@ TEST(Playing, JudgesTheRightNoteThenAWrongOneFromRealAudio)
     EXPECT_EQ(prompt->text().toStdString(), game.prompt());
 
     microphone.play(guitarNote(asked));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !judged.isEmpty(); }, 6000)) << "the note was not judged";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !judged.isEmpty(); }, 6000))
+        << "the note was not judged";
     EXPECT_EQ(judged.takeFirst().at(0).value<AnswerResult>(), AnswerResult::Completed);
 
     // The next question comes once the window's own chord has ended.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.expectedNote().has_value(); }, 6000)) << "no next question";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game.expectedNote().has_value(); }, 6000))
+        << "no next question";
     const int next = static_cast<int>(game.expectedNote()->midi);
     const int wrong = next <= 60 ? next + 2 : next - 2;
     QTest::qWait(1500); // let the first note die away
     judged.clear();
 
     microphone.play(guitarNote(wrong));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !judged.isEmpty(); }, 6000)) << "the wrong note was not judged";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !judged.isEmpty(); }, 6000))
+        << "the wrong note was not judged";
     EXPECT_EQ(judged.takeFirst().at(0).value<AnswerResult>(), AnswerResult::Wrong);
     EXPECT_EQ(game.wrongCount(), 1);
     EXPECT_EQ(static_cast<int>(game.expectedNote()->midi), next) << "a wrong note does not move on";
@@ -107,7 +111,8 @@ TEST(Playing, TheFirstQuestionOfEarTrainingIsHeard)
         window.show();
         window.startListening();
         Game& game = *window.currentGame();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return game.expectedNote().has_value(); }, 5000)) << "no question was posed";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return game.expectedNote().has_value(); }, 5000))
+            << "no question was posed";
         asked = static_cast<int>(game.expectedNote()->midi);
         // The bank loads first, which takes its time on a busy machine: wait until the note has
         // been played whole, with a generous ceiling.
@@ -156,14 +161,17 @@ TEST(Playing, AMidiKeyboardAnswersThroughTheSamePathAsAudio)
     Game& game = *window.currentGame();
 
     // Right, on another channel than the first.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.expectedNote().has_value(); }, 3000)) << "no question was posed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game.expectedNote().has_value(); }, 3000))
+        << "no question was posed";
     const int first = static_cast<int>(game.expectedNote()->midi);
     keys.press(first, 100, 3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !judged.isEmpty(); }, 3000)) << "the key was not judged";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !judged.isEmpty(); }, 3000))
+        << "the key was not judged";
     EXPECT_EQ(judged.takeFirst().at(0).value<AnswerResult>(), AnswerResult::Completed);
 
     // Held over the next question, the same key is not counted again.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.expectedNote().has_value(); }, 3000)) << "no next question";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game.expectedNote().has_value(); }, 3000))
+        << "no next question";
     QTest::qWait(500);
     EXPECT_TRUE(judged.isEmpty()) << "a held key counted twice";
     keys.release(first, true);
@@ -173,7 +181,8 @@ TEST(Playing, AMidiKeyboardAnswersThroughTheSamePathAsAudio)
     const int wrong = second == 72 ? 71 : second + 1;
     QTest::qWait(100);
     keys.press(wrong);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !judged.isEmpty(); }, 3000)) << "the wrong key was not judged";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !judged.isEmpty(); }, 3000))
+        << "the wrong key was not judged";
     EXPECT_EQ(judged.takeFirst().at(0).value<AnswerResult>(), AnswerResult::Wrong);
     EXPECT_EQ(game.wrongCount(), 1);
     keys.release(wrong);

@@ -10,7 +10,8 @@
 namespace testsupport {
 
 inline void startProgram(QProcess& program, const QTemporaryDir& home, const QString& audioDriver,
-                         const QString& inputFile = {}, const QString& executable = QStringLiteral(PELICORDA_PROGRAM),
+                         const QString& inputFile = {},
+                         const QString& executable = QStringLiteral(PELICORDA_PROGRAM),
                          const QStringList& arguments = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -34,7 +34,10 @@ public:
     bool playing = false;
     bool ready = true;
 
-    void schedule(int delayMs, int midi, float, int lengthMs) override { played.push_back({delayMs, midi, lengthMs}); }
+    void schedule(int delayMs, int midi, float, int lengthMs) override
+    {
+        played.push_back({delayMs, midi, lengthMs});
+    }
     void stopAll() override { ++stops; }
     bool isPlaying() const override { return playing; }
     bool isReady() const override { return ready; }
@@ -68,7 +71,8 @@ struct Flow
     {
         flow.tick();
         EXPECT_TRUE(flow.game().expectedNote().has_value());
-        return flow.game().expectedNote() ? static_cast<long>(flow.game().expectedNote()->midi) : -1;
+        return flow.game().expectedNote() ? static_cast<long>(flow.game().expectedNote()->midi)
+                                          : -1;
     }
 
     void hear(long midi, NoteOrigin origin = NoteOrigin::Microphone, double cents = 0.0)
@@ -92,11 +96,20 @@ TEST(QuestionFlow, AWrongNoteIsAnsweredOnAChordRootFoldedIntoTheMiddleRegister)
     };
     const Row rows[] = {
         // 40 is folded up an octave to 52: the figure falls from 46.
-        {"low note, microphone", 40, NoteOrigin::Microphone, {{0, 46, 50}, {50, 43, 50}, {100, 40, 50}}},
+        {"low note, microphone",
+         40,
+         NoteOrigin::Microphone,
+         {{0, 46, 50}, {50, 43, 50}, {100, 40, 50}}},
         // 80 is folded down to 68.
-        {"high note, microphone", 80, NoteOrigin::Microphone, {{0, 62, 50}, {50, 59, 50}, {100, 56, 50}}},
+        {"high note, microphone",
+         80,
+         NoteOrigin::Microphone,
+         {{0, 62, 50}, {50, 59, 50}, {100, 56, 50}}},
         // A key makes no sound: the played note first, then the figure 250 ms later.
-        {"low note, MIDI key", 40, NoteOrigin::Midi, {{0, 40, 500}, {250, 46, 50}, {300, 43, 50}, {350, 40, 50}}},
+        {"low note, MIDI key",
+         40,
+         NoteOrigin::Midi,
+         {{0, 40, 500}, {250, 46, 50}, {300, 43, 50}, {350, 40, 50}}},
     };
     for (const auto& row : rows) {
         Flow f(GameMode::RandomNotes);
@@ -203,10 +216,12 @@ TEST(QuestionFlow, AWaitingReasonTakesThePromptLine)
     QSignalSpy prompts(&f.flow, &QuestionFlow::promptChanged);
     f.flow.setWaiting(WaitingReason::Calibrating);
     ASSERT_FALSE(prompts.isEmpty());
-    EXPECT_EQ(prompts.last().at(0).toString(), "Checking the background noise... please don't play");
+    EXPECT_EQ(prompts.last().at(0).toString(),
+              "Checking the background noise... please don't play");
     EXPECT_TRUE(prompts.last().at(1).toBool());
     f.flow.setWaiting(WaitingReason::None);
-    EXPECT_EQ(prompts.last().at(0).toString().toStdString(), f.flow.game().prompt()) << "the question comes back";
+    EXPECT_EQ(prompts.last().at(0).toString().toStdString(), f.flow.game().prompt())
+        << "the question comes back";
     EXPECT_FALSE(prompts.last().at(1).toBool());
 }
 
@@ -224,7 +239,8 @@ TEST(QuestionFlow, TuningFeedbackSaysHowFarOffTheRightAnswerWas)
         {"in tune", 4, NoteOrigin::Microphone, false, "In tune"},
         {"a bit sharp", 20, NoteOrigin::Microphone, false, "That note was a bit sharp (20 cents)"},
         {"flat", -40, NoteOrigin::Microphone, false, "That note was flat (40 cents)"},
-        {"flat on a guitar", -40, NoteOrigin::Microphone, true, "That note was flat (40 cents) \u2013 check your tuning"},
+        {"flat on a guitar", -40, NoteOrigin::Microphone, true,
+         "That note was flat (40 cents) \u2013 check your tuning"},
         {"a key is always in tune: nothing to say", 0, NoteOrigin::Midi, false, ""},
     };
     for (const auto& row : rows) {
@@ -250,7 +266,8 @@ TEST(QuestionFlow, ABoxWithoutANoteOfTheScaleSaysSo)
     f.flow.tick();
     EXPECT_FALSE(f.flow.game().question());
     ASSERT_FALSE(prompts.isEmpty());
-    EXPECT_EQ(prompts.last().at(0).toString(), "No notes of this scale in the box: choose another box or scale");
+    EXPECT_EQ(prompts.last().at(0).toString(),
+              "No notes of this scale in the box: choose another box or scale");
 }
 
 TEST(QuestionFlow, ANoteStillSoundingFromTheLastQuestionIsNeitherShownNorJudged)

@@ -37,7 +37,8 @@ int main(int argc, char* argv[])
     } else if (modal) {
         QTimer::singleShot(50, &window, &MainWindow::openSettings);
         QTimer::singleShot(400, [] {
-            std::printf("modal before quit: %s\n", QApplication::activeModalWidget() ? "yes" : "no");
+            std::printf("modal before quit: %s\n",
+                        QApplication::activeModalWidget() ? "yes" : "no");
             appleevents::sendQuitEvent();
         });
     } else {

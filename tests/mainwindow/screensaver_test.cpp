@@ -64,9 +64,11 @@ TEST(ScreenSaver, TheDisplayIsKeptAwakeWhileTheWindowListens)
     auto* fake = new FakeScreenSaver;
     fake->moveToThread(&serviceThread);
     serviceThread.start();
-    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromUtf8(address), "fake-screensaver");
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(QString::fromUtf8(address), "fake-screensaver");
     ASSERT_TRUE(bus.isConnected());
-    ASSERT_TRUE(bus.registerObject("/org/freedesktop/ScreenSaver", fake, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(
+        bus.registerObject("/org/freedesktop/ScreenSaver", fake, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(bus.registerService("org.freedesktop.ScreenSaver"));
 
     testsupport::resetStoredSettings();
@@ -79,7 +81,8 @@ TEST(ScreenSaver, TheDisplayIsKeptAwakeWhileTheWindowListens)
         window.startListening();
         EXPECT_EQ(fake->inhibits, 1);
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fake->releases == 1; }, 3000)) << "released with the window";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fake->releases == 1; }, 3000))
+        << "released with the window";
     EXPECT_EQ(fake->released, FakeScreenSaver::kCookie);
 
     bus.unregisterService("org.freedesktop.ScreenSaver");

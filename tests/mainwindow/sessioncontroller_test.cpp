@@ -14,7 +14,10 @@ struct Controller
     SessionController controller;
     std::int64_t now = 0;
 
-    Controller() { controller.setClock([this] { return now; }); }
+    Controller()
+    {
+        controller.setClock([this] { return now; });
+    }
 
     void countDown()
     {
@@ -30,15 +33,18 @@ TEST(SessionController, MicrophonesWaitForQuietKeysCountDownAtOnce)
     Controller audio;
     audio.controller.start(SessionType::SetOfQuestions, {5, 3000}, false);
     EXPECT_EQ(audio.controller.phase(), SessionPhase::NoiseCheck);
-    EXPECT_EQ(audio.controller.statusText(SessionType::SetOfQuestions, std::nullopt), "Quiet please...");
+    EXPECT_EQ(audio.controller.statusText(SessionType::SetOfQuestions, std::nullopt),
+              "Quiet please...");
     audio.controller.startCountdown();
-    EXPECT_EQ(audio.controller.statusText(SessionType::SetOfQuestions, std::nullopt), "Get ready... 3");
+    EXPECT_EQ(audio.controller.statusText(SessionType::SetOfQuestions, std::nullopt),
+              "Get ready... 3");
 
     Controller keys;
     keys.controller.start(SessionType::SetOfQuestions, {5, 3000}, true);
     EXPECT_EQ(keys.controller.phase(), SessionPhase::Countdown);
     keys.controller.onCountdownTick();
-    EXPECT_EQ(keys.controller.statusText(SessionType::SetOfQuestions, std::nullopt), "Get ready... 2");
+    EXPECT_EQ(keys.controller.statusText(SessionType::SetOfQuestions, std::nullopt),
+              "Get ready... 2");
     keys.controller.onCountdownTick();
     EXPECT_FALSE(keys.controller.isRunning());
     keys.controller.onCountdownTick();
@@ -57,13 +63,15 @@ TEST(SessionController, ASetRunsToItsSummary)
     c.controller.start(SessionType::SetOfQuestions, {2, 3000}, true);
     c.countDown();
     c.controller.questionAsked();
-    EXPECT_EQ(c.controller.statusText(SessionType::SetOfQuestions, std::nullopt), "Question 1 of 2   Score: 0");
+    EXPECT_EQ(c.controller.statusText(SessionType::SetOfQuestions, std::nullopt),
+              "Question 1 of 2   Score: 0");
     c.now = 1000;
     c.controller.answered(AnswerResult::Wrong, false);
     c.now = 1500;
     c.controller.answered(AnswerResult::Completed, false);
     c.controller.questionAsked();
-    EXPECT_EQ(c.controller.statusText(SessionType::SetOfQuestions, std::nullopt), "Question 2 of 2   Score: 145");
+    EXPECT_EQ(c.controller.statusText(SessionType::SetOfQuestions, std::nullopt),
+              "Question 2 of 2   Score: 145");
     c.now = 2000;
     c.controller.answered(AnswerResult::Completed, false);
     ASSERT_EQ(finished.count(), 1);
@@ -76,8 +84,10 @@ TEST(SessionController, ASetRunsToItsSummary)
     const SessionSummary summary = SessionController::summary(over, true, 120);
     EXPECT_EQ(summary.title, "Set Complete");
     EXPECT_EQ(summary.text, "Score: 335\n\nNew high score! (was 120)");
-    EXPECT_EQ(summary.details, (QStringList{"Right first time: 1 of 2", "Wrong notes: 1", "Average time per note: 1.0 s"}));
-    EXPECT_EQ(SessionController::summary(over, false, 1500).text, "Score: 335\n\nHigh score: 1,500");
+    EXPECT_EQ(summary.details, (QStringList{"Right first time: 1 of 2", "Wrong notes: 1",
+                                            "Average time per note: 1.0 s"}));
+    EXPECT_EQ(SessionController::summary(over, false, 1500).text,
+              "Score: 335\n\nHigh score: 1,500");
     QLocale::setDefault(QLocale::c());
 }
 

@@ -71,7 +71,8 @@ struct SummaryWatcher
 void startSession(MainWindow& window)
 {
     window.findChild<QPushButton*>("cmdStartSession")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.sessionControl().phase() == SessionPhase::Countdown; }, 3000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window.sessionControl().phase() == SessionPhase::Countdown; }, 3000))
         << "no countdown";
     snapshot(window, "session-countdown");
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.sessionControl().isRunning(); }, 5000));
@@ -108,7 +109,8 @@ TEST_F(SessionsByEar, ASetOfQuestionsIsScoredSummedUpAndItsBestKept)
         summary.status = window.findChild<QLabel*>("lblGameStatus");
         startSession(window);
         for (int question = 0; question < 5; ++question) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return window.currentGame()->expectedNote().has_value(); }, 3000))
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return window.currentGame()->expectedNote().has_value(); }, 3000))
                 << "question " << question;
             const int asked = static_cast<int>(window.currentGame()->expectedNote()->midi);
             if (question == 1) {
@@ -117,17 +119,20 @@ TEST_F(SessionsByEar, ASetOfQuestionsIsScoredSummedUpAndItsBestKept)
             }
             EXPECT_EQ(play(window, asked), AnswerResult::Completed) << "question " << question;
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !summary.title.isEmpty(); }, 3000)) << "no summary";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !summary.title.isEmpty(); }, 3000))
+            << "no summary";
         EXPECT_EQ(summary.title, "Set Complete");
         EXPECT_TRUE(summary.text.startsWith("Score: ")) << summary.text.toStdString();
         EXPECT_TRUE(summary.text.contains("New high score!")) << summary.text.toStdString();
-        EXPECT_TRUE(summary.details.contains("Right first time: 4 of 5")) << summary.details.toStdString();
+        EXPECT_TRUE(summary.details.contains("Right first time: 4 of 5"))
+            << summary.details.toStdString();
         EXPECT_TRUE(summary.details.contains("Wrong notes: 1"));
         EXPECT_EQ(window.sessionControl().phase(), SessionPhase::Idle);
         const auto stored = highscores::best(window.currentHighScoreKey());
         ASSERT_TRUE(stored);
         best = *stored;
-        EXPECT_EQ(summary.text.section('\n', 0, 0), QString("Score: %1").arg(QLocale().toString(best)));
+        EXPECT_EQ(summary.text.section('\n', 0, 0),
+                  QString("Score: %1").arg(QLocale().toString(best)));
         // The status line behind the summary showed the score before the last answer.
         EXPECT_TRUE(summary.statusBehind.endsWith(QLocale().toString(best)))
             << summary.statusBehind.toStdString();
@@ -136,7 +141,8 @@ TEST_F(SessionsByEar, ASetOfQuestionsIsScoredSummedUpAndItsBestKept)
     g_appSettings = AppSettings{};
     MainWindow again;
     again.settingsRestore();
-    EXPECT_EQ(again.findChild<QLabel*>("lblGameStatus")->text(), QString("Best: %1").arg(QLocale().toString(best)))
+    EXPECT_EQ(again.findChild<QLabel*>("lblGameStatus")->text(),
+              QString("Best: %1").arg(QLocale().toString(best)))
         << "the best comes back after a restart";
 }
 
@@ -152,23 +158,28 @@ TEST_F(SessionsByEar, SuddenDeathEndsAtTheFirstWrongNoteAndAtTheFirstLateOne)
     {
         SummaryWatcher summary("session-sudden-death");
         startSession(window);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.currentGame()->expectedNote().has_value(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return window.currentGame()->expectedNote().has_value(); }, 3000));
         const int asked = static_cast<int>(window.currentGame()->expectedNote()->midi);
         EXPECT_EQ(play(window, asked), AnswerResult::Completed);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.currentGame()->expectedNote().has_value(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return window.currentGame()->expectedNote().has_value(); }, 3000));
         const int next = static_cast<int>(window.currentGame()->expectedNote()->midi);
         play(window, next >= 70 ? next - 2 : next + 2);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !summary.title.isEmpty(); }, 3000)) << "no summary";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !summary.title.isEmpty(); }, 3000))
+            << "no summary";
         EXPECT_EQ(summary.title, "Sudden Death");
         EXPECT_TRUE(summary.text.startsWith("Streak: 1")) << summary.text.toStdString();
-        EXPECT_TRUE(summary.details.startsWith("Ended by a wrong note")) << summary.details.toStdString();
+        EXPECT_TRUE(summary.details.startsWith("Ended by a wrong note"))
+            << summary.details.toStdString();
     }
     {
         SummaryWatcher summary("session-timed-out");
         startSession(window);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !summary.title.isEmpty(); }, 20000))
             << "no summary";
-        EXPECT_TRUE(summary.details.startsWith("Ended by running out of time")) << summary.details.toStdString();
+        EXPECT_TRUE(summary.details.startsWith("Ended by running out of time"))
+            << summary.details.toStdString();
         EXPECT_TRUE(summary.text.contains("High score: 1")) << summary.text.toStdString();
     }
 }
@@ -185,8 +196,10 @@ TEST_F(Sessions, StepByStepReachesItsSecondLevelFromPlayedNotesAndResumesThere)
         testplay::listenToKeys(window);
         auto* modes = window.findChild<QComboBox*>("cboGameMode");
         modes->setCurrentIndex(modes->findData(static_cast<int>(GameMode::StepByStep)));
-        EXPECT_EQ(g_appSettings.sessionType, SessionType::Endless) << "step by step is always endless";
-        const auto* sessionModel = qobject_cast<QStandardItemModel*>(window.findChild<QComboBox*>("cboSession")->model());
+        EXPECT_EQ(g_appSettings.sessionType, SessionType::Endless)
+            << "step by step is always endless";
+        const auto* sessionModel =
+            qobject_cast<QStandardItemModel*>(window.findChild<QComboBox*>("cboSession")->model());
         EXPECT_FALSE(sessionModel->item(1)->isEnabled());
         EXPECT_FALSE(window.findChild<QPushButton*>("cmdStartSession")->isVisibleTo(&window));
 
@@ -194,10 +207,12 @@ TEST_F(Sessions, StepByStepReachesItsSecondLevelFromPlayedNotesAndResumesThere)
         const auto* prompt = window.findChild<QLabel*>("lblQuestionNoteName");
         bool passed = false;
         for (int question = 0; question < 80 && !passed; ++question) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return window.currentGame()->expectedNote().has_value(); }, 3000))
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return window.currentGame()->expectedNote().has_value(); }, 3000))
                 << "question " << question;
             if (question == 0) {
-                EXPECT_TRUE(status->text().startsWith("Level 1 of 13: C to E")) << status->text().toStdString();
+                EXPECT_TRUE(status->text().startsWith("Level 1 of 13: C to E"))
+                    << status->text().toStdString();
             }
             const int asked = static_cast<int>(window.currentGame()->expectedNote()->midi);
             ASSERT_EQ(testplay::press(window, asked), AnswerResult::Completed);
@@ -232,9 +247,11 @@ TEST_F(Sessions, StepByStepReachesItsSecondLevelFromPlayedNotesAndResumesThere)
     again.show();
     again.startListening();
     testplay::listenToKeys(again);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return again.currentGame()->expectedNote().has_value(); }, 3000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return again.currentGame()->expectedNote().has_value(); }, 3000));
     EXPECT_TRUE(again.findChild<QLabel*>("lblGameStatus")->text().startsWith("Level 2 of 13"))
-        << "resumed after a restart: " << again.findChild<QLabel*>("lblGameStatus")->text().toStdString();
+        << "resumed after a restart: "
+        << again.findChild<QLabel*>("lblGameStatus")->text().toStdString();
 }
 
 // During a scored session the whole option panel was disabled, Replay and Melodies... with it:

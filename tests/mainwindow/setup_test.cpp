@@ -49,7 +49,6 @@ struct Setup : ::testing::Test
     }
 };
 
-
 // Poses a question and answers it right with a key, so the flow judges it.
 void answerOneQuestion(MainWindow& window)
 {
@@ -110,7 +109,8 @@ TEST_F(Setup, ASetupIsRememberedWhenPlayedAndComesBackAfterARestart)
     g_appSettings = AppSettings{};
     MainWindow again;
     again.settingsRestore();
-    EXPECT_EQ(g_appSettings.scaleType, music::ScaleType::Dorian) << "the most recent setup comes back";
+    EXPECT_EQ(g_appSettings.scaleType, music::ScaleType::Dorian)
+        << "the most recent setup comes back";
     EXPECT_EQ(g_appSettings.keyFifths, -2);
     EXPECT_EQ(g_appSettings.box.name, "Entire Range (E2-G5)");
 
@@ -154,14 +154,16 @@ TEST_F(Setup, TheKeyIsChosenOnTheCircleOfFifths)
         auto* circle = dialog.findChild<CircleOfFifthsWidget*>("circleOfFifthsWidget");
         ASSERT_NE(circle, nullptr);
         EXPECT_EQ(dialog.fifths(), 0);
-        QTest::mouseClick(circle, Qt::LeftButton, {}, circle->sectorCentre(11).toPoint()); // B flat / g
+        QTest::mouseClick(circle, Qt::LeftButton, {},
+                          circle->sectorCentre(11).toPoint()); // B flat / g
         snapshot(dialog, "key-dialog");
         dialog.accept();
     });
     window.findChild<QPushButton*>("cmdKey")->click();
     EXPECT_EQ(g_appSettings.keyFifths, -2);
     EXPECT_EQ(window.currentQuestionScope().keySignature, -2);
-    EXPECT_EQ(g_appSettings.box.name, "Entire Range (E2-G5)") << "a key with no history gets a box all the same";
+    EXPECT_EQ(g_appSettings.box.name, "Entire Range (E2-G5)")
+        << "a key with no history gets a box all the same";
     EXPECT_TRUE(window.findChild<QLabel*>("lblCurrentPreset")->text().contains("<b>B\u266D</b>") ||
                 window.findChild<QLabel*>("lblCurrentPreset")->text().contains("<b>Bb</b>"))
         << window.findChild<QLabel*>("lblCurrentPreset")->text().toStdString();
@@ -223,19 +225,21 @@ TEST_F(Setup, EveryInstrumentAndABoxCanBeChosenAndComeBackAfterARestart)
         window.settingsRestore();
         window.show();
         for (const InstrumentTuning& instrument : appInstruments().all()) {
-            testsupport::whenOpen<InstrumentsDialog>([id = instrument.id](InstrumentsDialog& dialog) {
-                auto* list = dialog.findChild<QListWidget*>("lstBuiltIn");
-                for (int i = 0; i < list->count(); ++i) {
-                    if (list->item(i)->data(Qt::UserRole).toInt() == id)
-                        list->setCurrentRow(i);
-                }
-                dialog.onOkClicked();
-            });
+            testsupport::whenOpen<InstrumentsDialog>(
+                [id = instrument.id](InstrumentsDialog& dialog) {
+                    auto* list = dialog.findChild<QListWidget*>("lstBuiltIn");
+                    for (int i = 0; i < list->count(); ++i) {
+                        if (list->item(i)->data(Qt::UserRole).toInt() == id)
+                            list->setCurrentRow(i);
+                    }
+                    dialog.onOkClicked();
+                });
             window.findChild<QPushButton*>("cmdInstrument")->click();
             EXPECT_EQ(g_appSettings.instrumentId, instrument.id) << instrument.name;
             const auto [low, high] = Instruments::range(instrument);
             if (instrument.id != 0) { // the guitar was chosen already: its box stays
-                EXPECT_EQ(g_appSettings.box.fromNote, low) << instrument.name << ": the whole instrument to begin with";
+                EXPECT_EQ(g_appSettings.box.fromNote, low)
+                    << instrument.name << ": the whole instrument to begin with";
                 EXPECT_EQ(g_appSettings.box.toNote, high) << instrument.name;
             }
             window.questionFlow().tick();
@@ -249,7 +253,8 @@ TEST_F(Setup, EveryInstrumentAndABoxCanBeChosenAndComeBackAfterARestart)
         // Back to the guitar, and its first suggested box.
         testsupport::whenOpen<InstrumentsDialog>([](InstrumentsDialog& dialog) {
             auto* list = dialog.findChild<QListWidget*>("lstBuiltIn");
-            list->setCurrentItem(list->findItems("Guitar (standard tuning)", Qt::MatchExactly).front());
+            list->setCurrentItem(
+                list->findItems("Guitar (standard tuning)", Qt::MatchExactly).front());
             dialog.onOkClicked();
         });
         window.findChild<QPushButton*>("cmdInstrument")->click();
@@ -288,7 +293,9 @@ TEST_F(Setup, AStoredSetupThatNoLongerExistsFallsBackAndTheWindowShowsIt)
         const char* box;
         int from, to;
         qint64 used;
-    } presets[] = {{2, 1099, "Gone", 40, 64, 3000}, {9, 0, "Past seven", 40, 64, 2000}, {-1, 0, "Low", 40, 57, 1000}};
+    } presets[] = {{2, 1099, "Gone", 40, 64, 3000},
+                   {9, 0, "Past seven", 40, 64, 2000},
+                   {-1, 0, "Low", 40, 57, 1000}};
     for (int i = 0; i < 3; ++i) {
         store.setArrayIndex(i);
         store.setValue("keySignature", presets[i].key);
@@ -313,7 +320,8 @@ TEST_F(Setup, AStoredSetupThatNoLongerExistsFallsBackAndTheWindowShowsIt)
     EXPECT_EQ(g_appSettings.keyFifths, -1);
     EXPECT_EQ(g_appSettings.box.name, "Low");
     const QString line = window.findChild<QLabel*>("lblCurrentPreset")->text();
-    EXPECT_TRUE(line.contains(">Low<") && line.contains(">F<") && line.contains(">Guitar")) << line.toStdString();
+    EXPECT_TRUE(line.contains(">Low<") && line.contains(">F<") && line.contains(">Guitar"))
+        << line.toStdString();
 
     // The questions asked are of that setup: F major, E2 to A3.
     for (int i = 0; i < 20; ++i) {

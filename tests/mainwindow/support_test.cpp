@@ -61,20 +61,29 @@ TEST_F(Support, TheSystemReportHasItsSectionsInColumnsAndFollowsTheInput)
     for (int i = 0; i < lines.size(); ++i) {
         if (!lines[i].isEmpty() && !lines[i].contains(':')) {
             headings << lines[i];
-            EXPECT_TRUE(i == 0 || lines[i - 1].isEmpty()) << "an empty line before " << lines[i].toStdString();
+            EXPECT_TRUE(i == 0 || lines[i - 1].isEmpty())
+                << "an empty line before " << lines[i].toStdString();
         } else if (!lines[i].isEmpty()) {
-            EXPECT_EQ(lines[i].indexOf(':') < 18 ? lines[i][18] : QChar(' '), QChar(' ')) << lines[i].toStdString();
+            EXPECT_EQ(lines[i].indexOf(':') < 18 ? lines[i][18] : QChar(' '), QChar(' '))
+                << lines[i].toStdString();
         }
     }
     EXPECT_EQ(headings, QStringList({"Pelicorda", "System", "Audio", "MIDI", "Setup"}));
     EXPECT_TRUE(lines.contains("OS:                " + QSysInfo::prettyProductName()));
-    EXPECT_EQ(lines.filter(QRegularExpression("^Screen 0: +\\d+x\\d+, scale [\\d.]+ \\(.*\\)$")).size(), 1);
+    EXPECT_EQ(
+        lines.filter(QRegularExpression("^Screen 0: +\\d+x\\d+, scale [\\d.]+ \\(.*\\)$")).size(),
+        1);
     EXPECT_TRUE(lines.contains("Driver:            dummy"));
-    EXPECT_EQ(lines.filter(QRegularExpression("^Noise floor: +-?\\d+\\.\\d dBFS, threshold -?\\d+\\.\\d dBFS$")).size(), 1)
+    EXPECT_EQ(lines
+                  .filter(QRegularExpression(
+                      "^Noise floor: +-?\\d+\\.\\d dBFS, threshold -?\\d+\\.\\d dBFS$"))
+                  .size(),
+              1)
         << window.systemInfo().toStdString();
     EXPECT_TRUE(lines.contains("In use:            (audio input)"));
     EXPECT_TRUE(lines.contains("Device:            Computer Keyboard"));
-    EXPECT_TRUE(lines.contains("Instrument:        Guitar (standard tuning) (id 0: E2 A2 D3 G3 B3 E4, 15 frets)"))
+    EXPECT_TRUE(lines.contains(
+        "Instrument:        Guitar (standard tuning) (id 0: E2 A2 D3 G3 B3 E4, 15 frets)"))
         << window.systemInfo().toStdString();
     EXPECT_TRUE(lines.contains("Mode:              Random notes"));
     EXPECT_TRUE(lines.contains("Box:               C3 to C5"));
@@ -90,7 +99,8 @@ TEST_F(Support, TheSystemReportHasItsSectionsInColumnsAndFollowsTheInput)
     // The dialog shows it to copy.
     testsupport::whenOpen<SystemInfoDialog>([&](SystemInfoDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Pelicorda - System Information");
-        EXPECT_EQ(dialog.findChild<QPlainTextEdit*>("txtReport")->toPlainText(), window.systemInfo());
+        EXPECT_EQ(dialog.findChild<QPlainTextEdit*>("txtReport")->toPlainText(),
+                  window.systemInfo());
         dialog.findChild<QPushButton*>("cmdCopy")->click();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), window.systemInfo());
         EXPECT_EQ(dialog.findChild<QLabel*>("lblFeedback")->text(), "Copied");
@@ -117,7 +127,8 @@ TEST_F(Support, TwoScreensGiveTwoNumberedLines)
     ASSERT_TRUE(report.waitForFinished(20000));
     const QStringList lines = QString::fromUtf8(report.readAllStandardOutput()).split('\n');
     EXPECT_EQ(lines.filter(QRegularExpression("^Screen \\d+:")),
-              QStringList({"Screen 0:          1920x1080, scale 1 (Left)", "Screen 1:          2560x1440, scale 1.5 (Right)"}))
+              QStringList({"Screen 0:          1920x1080, scale 1 (Left)",
+                           "Screen 1:          2560x1440, scale 1.5 (Right)"}))
         << lines.join('\n').toStdString();
 }
 
@@ -151,10 +162,14 @@ TEST_F(Support, ExtraDiagnosticsWriteTheReportToTheLogAndOfferACopy)
         EXPECT_FALSE(window.isVerboseDiagnostics());
         EXPECT_TRUE(offer.startsWith("Save a copy of the log?\n")) << offer.toStdString();
         EXPECT_EQ(seen.title, "Save Log");
-        EXPECT_TRUE(QFileInfo(seen.offered).fileName().startsWith("pelicorda-log-")) << seen.offered.toStdString();
-        EXPECT_EQ(report, QStringLiteral("Log saved\nSaved to %1\n\nPlease e-mail it to support@pelicorda.app with a note "
-                                         "of what you played and what went wrong.")
-                              .arg(copy));
+        EXPECT_TRUE(QFileInfo(seen.offered).fileName().startsWith("pelicorda-log-"))
+            << seen.offered.toStdString();
+        EXPECT_EQ(
+            report,
+            QStringLiteral(
+                "Log saved\nSaved to %1\n\nPlease e-mail it to support@pelicorda.app with a note "
+                "of what you played and what went wrong.")
+                .arg(copy));
     }
     qInstallMessageHandler(nullptr);
 
@@ -164,10 +179,11 @@ TEST_F(Support, ExtraDiagnosticsWriteTheReportToTheLogAndOfferACopy)
     const qsizetype on = text.indexOf("] [INFO] ===== Extra diagnostic logging ON =====");
     const qsizetype version = text.indexOf("] [INFO] Version:           3.001");
     const qsizetype setup = text.indexOf("] [INFO] Show scale:        Off");
-    const qsizetype columns =
-        text.indexOf("] [INFO] Columns: ms, reason, rms, floor, env, peak, conf, freq, stable, onset, rise, backlog");
+    const qsizetype columns = text.indexOf("] [INFO] Columns: ms, reason, rms, floor, env, peak, "
+                                           "conf, freq, stable, onset, rise, backlog");
     const qsizetype off = text.indexOf("] [INFO] ===== Extra diagnostic logging OFF =====");
-    EXPECT_TRUE(on >= 0 && on < version && version < setup && setup < columns && columns < off) << text.toStdString();
+    EXPECT_TRUE(on >= 0 && on < version && version < setup && setup < columns && columns < off)
+        << text.toStdString();
 }
 
 TEST_F(Support, TheSupportMailNamesTheVersionAndSystemOrSaysWhereToWrite)
@@ -191,7 +207,8 @@ TEST_F(Support, TheSupportMailNamesTheVersionAndSystemOrSaysWhereToWrite)
     QString said;
     QTimer::singleShot(0, [&] { said = testsupport::answerMessage(); });
     window.findChild<QAction*>("actionEmailSupport")->trigger();
-    EXPECT_EQ(said, "Couldn't open your email app\nPlease e-mail support@pelicorda.app with a note of what went wrong.");
+    EXPECT_EQ(said, "Couldn't open your email app\nPlease e-mail support@pelicorda.app with a note "
+                    "of what went wrong.");
 }
 
 } // namespace

@@ -70,13 +70,16 @@ TEST_F(Tools, TheTunerShowsHowFarOffARealNoteIs)
         const char* name;
         double cents;
     };
-    for (const Row& row : {Row{"20 cents sharp", 20}, Row{"in tune", 0}, Row{"12 cents flat", -12}}) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tuner->centsText().isEmpty(); }, 4000)) << row.name;
+    for (const Row& row :
+         {Row{"20 cents sharp", 20}, Row{"in tune", 0}, Row{"12 cents flat", -12}}) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tuner->centsText().isEmpty(); }, 4000))
+            << row.name;
         // A bowed A4, held steady, `cents` off.
         microphone.play(testaudio::tone(440.0 * std::pow(2.0, row.cents / 1200.0), 0.2f, 72000,
                                         {1.0f, 0.6f, 0.4f, 0.3f, 0.2f}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !tuner->centsText().isEmpty(); }, 3000))
-            << row.name << ": " << detectionStatusName(window.listening().pitchDetector().diagnostics().status) << " "
+            << row.name << ": "
+            << detectionStatusName(window.listening().pitchDetector().diagnostics().status) << " "
             << window.listening().pitchDetector().diagnostics().rmsDb << " floor "
             << window.listening().pitchDetector().floorDb();
         QTest::qWait(400); // past the attack
@@ -85,7 +88,8 @@ TEST_F(Tools, TheTunerShowsHowFarOffARealNoteIs)
         if (row.cents == 20)
             snapshot(*tuner, "tuner-sharp");
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !tuner->isHandleVisible(); }, 4000)) << "silence hides the handle";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tuner->isHandleVisible(); }, 4000))
+        << "silence hides the handle";
     tuner->close();
 }
 
@@ -126,7 +130,8 @@ TEST_F(Tools, TheSettingsDialogSwitchesToAMidiKeyboardAndTheChoiceIsRemembered)
     MainWindow again;
     again.settingsRestore();
     again.startListening();
-    EXPECT_EQ(again.currentInput(), (InstrumentInput{true, port.toStdString()})) << "and after a restart";
+    EXPECT_EQ(again.currentInput(), (InstrumentInput{true, port.toStdString()}))
+        << "and after a restart";
 }
 
 // Switching from one keyboard to another that will not open closed the first and left the
@@ -179,17 +184,21 @@ TEST_F(Tools, ADeviceThatGoesIsReportedAndTheProgramListensOn)
 
     devices.devices = {"Built-in"};
     devices.pending = {true, true};
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.statusBar()->currentMessage().isEmpty(); }, 2000));
-    EXPECT_EQ(window.statusBar()->currentMessage(),
-              "The recording device \"USB Mic\" is gone: listening to \"Built-in\" until it is back");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !window.statusBar()->currentMessage().isEmpty(); }, 2000));
+    EXPECT_EQ(
+        window.statusBar()->currentMessage(),
+        "The recording device \"USB Mic\" is gone: listening to \"Built-in\" until it is back");
     EXPECT_EQ(window.listening().audioSource().getDeviceName(), "Built-in");
     EXPECT_EQ(g_appSettings.audioDeviceName, "USB Mic") << "the choice is kept for when it returns";
     const auto* listeningTo = window.findChild<QToolButton*>("cmdListening");
-    EXPECT_TRUE(listeningTo->text().contains("(USB Mic not found)")) << listeningTo->text().toStdString();
+    EXPECT_TRUE(listeningTo->text().contains("(USB Mic not found)"))
+        << listeningTo->text().toStdString();
 
     devices.devices = {"Built-in", "USB Mic"};
     devices.pending = {true, false};
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.statusBar()->currentMessage().contains("again"); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window.statusBar()->currentMessage().contains("again"); }, 2000));
     EXPECT_EQ(window.statusBar()->currentMessage(), "Listening to \"USB Mic\" again");
     EXPECT_EQ(window.listening().audioSource().getDeviceName(), "USB Mic");
 }
@@ -210,7 +219,8 @@ TEST_F(Tools, TheLevelMeterShowsWhatIsPlayedAndFollowsTheTheme)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isCalibrating(); }, 3000));
 
     play(testaudio::tone(220.0, 0.98f, 9600));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.levelMeter()->state() == VuMeter::Clipping; }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window.levelMeter()->state() == VuMeter::Clipping; }, 2000));
     snapshot(window, "meter-clipping");
 
     // The desktop turns dark: the device button's text follows.
@@ -222,7 +232,8 @@ TEST_F(Tools, TheLevelMeterShowsWhatIsPlayedAndFollowsTheTheme)
         for (int x = 0; x < image.width(); ++x)
             brightest = std::max(brightest, QColor(image.pixel(x, y)).lightness());
     EXPECT_GT(brightest, 160) << "the text is light on the dark bar";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.levelMeter()->state() == VuMeter::Normal; }, 3000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window.levelMeter()->state() == VuMeter::Normal; }, 3000));
     snapshot(window, "meter-normal-dark");
     window.applyColourTheme(ColourTheme::Light);
 }

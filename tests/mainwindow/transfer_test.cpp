@@ -29,8 +29,8 @@ struct Transfer : testsupport::SilentWindowTest
 {
     // Runs the command, answering its file dialog with `path` and the message boxes after it
     // with `buttons` in turn; returns what each box said.
-    QStringList run(MainWindow& window, const char* action, const QString& path, std::vector<int> buttons,
-                    testsupport::FileDialogSeen* seen = nullptr)
+    QStringList run(MainWindow& window, const char* action, const QString& path,
+                    std::vector<int> buttons, testsupport::FileDialogSeen* seen = nullptr)
     {
         QStringList said;
         std::function<void()> next = [&] {
@@ -64,17 +64,22 @@ TEST_F(Transfer, TheSettingsAreExportedAndAnImportReplacesThemAndRestarts)
         g_appSettings.gameMode = GameMode::Scales;
         melodies::addUser({"", "Mine", "X:1\nK:C\nC D E|]\n", std::nullopt});
         testsupport::FileDialogSeen seen;
-        const QStringList said = run(window, "actionExportSettings", file, {QMessageBox::Ok}, &seen);
+        const QStringList said =
+            run(window, "actionExportSettings", file, {QMessageBox::Ok}, &seen);
         EXPECT_EQ(seen.title, "Export Settings");
-        EXPECT_TRUE(seen.offered.endsWith(
-            QStringLiteral("/pelicorda-settings-%1.ini").arg(QDate::currentDate().toString("yyyyMMdd"))))
+        EXPECT_TRUE(seen.offered.endsWith(QStringLiteral("/pelicorda-settings-%1.ini")
+                                              .arg(QDate::currentDate().toString("yyyyMMdd"))))
             << seen.offered.toStdString();
         ASSERT_EQ(said.size(), 1);
-        EXPECT_EQ(said[0], QStringLiteral("Settings exported\nYour settings were saved to %1.\n\nTo use them on another "
-                                          "computer, choose Tools > Import Settings there.")
-                               .arg(file));
+        EXPECT_EQ(
+            said[0],
+            QStringLiteral(
+                "Settings exported\nYour settings were saved to %1.\n\nTo use them on another "
+                "computer, choose Tools > Import Settings there.")
+                .arg(file));
         // The export holds what the window had in memory, saved first.
-        EXPECT_EQ(QSettings(file, QSettings::IniFormat).value("GameMode").toInt(), static_cast<int>(GameMode::Scales));
+        EXPECT_EQ(QSettings(file, QSettings::IniFormat).value("GameMode").toInt(),
+                  static_cast<int>(GameMode::Scales));
     }
 
     // Changes made since, which the import must undo.
@@ -93,15 +98,20 @@ TEST_F(Transfer, TheSettingsAreExportedAndAnImportReplacesThemAndRestarts)
     }
     QStringList said = run(window, "actionImportSettings", stranger, {QMessageBox::Ok});
     ASSERT_EQ(said.size(), 1);
-    EXPECT_EQ(said[0], QStringLiteral("Couldn't import the settings\n%1 isn't a settings file exported by Pelicorda.").arg(stranger));
+    EXPECT_EQ(said[0],
+              QStringLiteral(
+                  "Couldn't import the settings\n%1 isn't a settings file exported by Pelicorda.")
+                  .arg(stranger));
     EXPECT_EQ(QSettings().value("GameMode").toInt(), static_cast<int>(GameMode::Chords));
 
     // Answering No keeps everything.
     said = run(window, "actionImportSettings", file, {QMessageBox::No});
     ASSERT_EQ(said.size(), 1);
-    EXPECT_TRUE(said[0].startsWith("Warning: all your existing settings will be overwritten. Proceed?\nYour options, "
-                                   "instruments, presets and boxes, melodies, high scores and Step by step progress "
-                                   "will be replaced by those in " + file + "."))
+    EXPECT_TRUE(said[0].startsWith(
+        "Warning: all your existing settings will be overwritten. Proceed?\nYour options, "
+        "instruments, presets and boxes, melodies, high scores and Step by step progress "
+        "will be replaced by those in " +
+        file + "."))
         << said[0].toStdString();
     EXPECT_TRUE(said[0].endsWith("\n\nPelicorda will then restart.")) << said[0].toStdString();
     EXPECT_FALSE(window.isRestartPending());

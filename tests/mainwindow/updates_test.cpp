@@ -51,18 +51,21 @@ TEST_F(Updates, ANewerVersionShowsALinkAndAskedForChecksSayWhatTheyFound)
     window.checkForUpdatesAtStartup();
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_TRUE(link->isVisible());
-    EXPECT_EQ(link->text(), QStringLiteral("<a href=\"%1/download\">Pelicorda 3.002 is available</a>").arg(server.url().toString()));
+    EXPECT_EQ(link->text(),
+              QStringLiteral("<a href=\"%1/download\">Pelicorda 3.002 is available</a>")
+                  .arg(server.url().toString()));
     EXPECT_EQ(link->toolTip(), "Opens the download page");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
-    EXPECT_EQ(askAndRead(window),
-              "Pelicorda 3.002 is available\nYou have version 3.001. Would you like to open the download page?");
+    EXPECT_EQ(askAndRead(window), "Pelicorda 3.002 is available\nYou have version 3.001. Would you "
+                                  "like to open the download page?");
 
     server.setBody("3.001");
     EXPECT_EQ(askAndRead(window), "Pelicorda is up to date\nVersion 3.001 is the latest.");
     EXPECT_FALSE(link->isVisible());
     server.setBody("3.001b9");
-    EXPECT_EQ(askAndRead(window), "Pelicorda is up to date\nYou have version 3.001. The latest release is 3.001b9.");
+    EXPECT_EQ(askAndRead(window),
+              "Pelicorda is up to date\nYou have version 3.001. The latest release is 3.001b9.");
 
     // The options dialog shows what the last check found, and checks again on request.
     testsupport::whenOpen<OptionsDialog>([&](OptionsDialog& dialog) {
@@ -72,7 +75,8 @@ TEST_F(Updates, ANewerVersionShowsALinkAndAskedForChecksSayWhatTheyFound)
         dialog.findChild<QPushButton*>("cmdCheckNow")->click();
         EXPECT_EQ(latest->text(), "Latest version: checking...");
         EXPECT_FALSE(dialog.findChild<QPushButton*>("cmdCheckNow")->isEnabled());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return latest->text().startsWith("Latest version: 3.003 ("); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return latest->text().startsWith("Latest version: 3.003 ("); }, 5000));
         dialog.reject();
     });
     window.openSettings();
@@ -83,7 +87,8 @@ TEST_F(Updates, AServerThatCannotBeReachedIsReportedOnlyWhenAskedFor)
 {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    QSettings().setValue("Updates/Server", QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
+    QSettings().setValue("Updates/Server",
+                         QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
     closed.close();
     MainWindow window;
     window.settingsRestore();
@@ -93,8 +98,9 @@ TEST_F(Updates, AServerThatCannotBeReachedIsReportedOnlyWhenAskedFor)
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(window.findChild<QLabel*>("lblUpdate")->isVisible());
-    EXPECT_EQ(askAndRead(window), "Couldn't check for updates\n127.0.0.1 couldn't be reached. Please check your "
-                                  "internet connection, and try again later.");
+    EXPECT_EQ(askAndRead(window),
+              "Couldn't check for updates\n127.0.0.1 couldn't be reached. Please check your "
+              "internet connection, and try again later.");
 }
 
 TEST_F(Updates, NoCheckAtStartUpWhenThePlayerTurnedItOff)

@@ -69,7 +69,8 @@ TEST_F(Window, ShortcutsTriggerTheirCommands)
         {"actionReplayQuestion", QKeySequence(Qt::CTRL | Qt::Key_R)},
         {"actionSkipQuestion", QKeySequence(Qt::CTRL | Qt::Key_N)},
         {"actionShowScale", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
-        {"action_Quit", QKeySequence::keyBindings(QKeySequence::Quit).value(0, QKeySequence(Qt::CTRL | Qt::Key_Q))},
+        {"action_Quit", QKeySequence::keyBindings(QKeySequence::Quit)
+                            .value(0, QKeySequence(Qt::CTRL | Qt::Key_Q))},
     };
     window.questionFlow().tick();
     ASSERT_TRUE(window.currentGame()->question());
@@ -137,11 +138,14 @@ TEST_F(Window, ModeChooserListsEveryModeAndOffersThoseThatArePlayable)
     EXPECT_EQ(modes->itemText(3), "Echo");
     const auto* model = qobject_cast<QStandardItemModel*>(modes->model());
     for (int i = 0; i < modes->count(); ++i)
-        EXPECT_TRUE(model->item(i)->isEnabled()) << modes->itemText(i).toStdString() << " is playable";
+        EXPECT_TRUE(model->item(i)->isEnabled())
+            << modes->itemText(i).toStdString() << " is playable";
 
     modes->setCurrentIndex(4); // Intervals
     EXPECT_EQ(g_appSettings.gameMode, GameMode::Intervals);
-    EXPECT_EQ(window.findChild<QStackedWidget*>("stackGameModeOptions")->currentWidget()->objectName(), "pageIntervals");
+    EXPECT_EQ(
+        window.findChild<QStackedWidget*>("stackGameModeOptions")->currentWidget()->objectName(),
+        "pageIntervals");
     EXPECT_EQ(window.currentQuestionScope().lowMidi, 48);
 }
 
@@ -163,10 +167,12 @@ TEST_F(Window, RestoringSettingsSetsTheControlsWithoutRunningTheirHandlers)
     EXPECT_EQ(window.findChild<QComboBox*>("cboGameMode")->currentText(), "Note hunt");
     EXPECT_EQ(window.findChild<QComboBox*>("cboSession")->currentIndex(), 1);
     EXPECT_EQ(window.findChild<QSpinBox*>("spnSetSize")->value(), 35);
-    EXPECT_TRUE(window.findChild<QAction*>("actionStartSession")->isEnabled()) << "a set of questions can start";
+    EXPECT_TRUE(window.findChild<QAction*>("actionStartSession")->isEnabled())
+        << "a set of questions can start";
 
     window.close();
-    EXPECT_EQ(QSettings().value("Echo/StartLength").toInt(), 8) << "the clamped value is what is saved";
+    EXPECT_EQ(QSettings().value("Echo/StartLength").toInt(), 8)
+        << "the clamped value is what is saved";
     EXPECT_TRUE(QSettings().contains("window/geometry"));
 }
 
@@ -174,7 +180,8 @@ TEST_F(Window, LightAndDarkThemes)
 {
     EXPECT_EQ(MainWindow::lightPalette().color(QPalette::Window), QColor("#F0F0F0"));
     EXPECT_EQ(MainWindow::darkPalette().color(QPalette::Window), QColor("#2D2D2D"));
-    EXPECT_EQ(MainWindow::darkPalette().color(QPalette::Disabled, QPalette::Text), QColor("#787878"));
+    EXPECT_EQ(MainWindow::darkPalette().color(QPalette::Disabled, QPalette::Text),
+              QColor("#787878"));
 
     MainWindow window;
     window.settingsRestore();
@@ -206,7 +213,8 @@ TEST_F(Window, ALongPromptShrinksInPointStepsButNoFurtherThanSixtyPercent)
     emit window.questionFlow().promptChanged("Play C4", false);
     const double base = prompt->font().pointSizeF();
 
-    emit window.questionFlow().promptChanged(QString("Play the note a major third above the one you hear").repeated(2), false);
+    emit window.questionFlow().promptChanged(
+        QString("Play the note a major third above the one you hear").repeated(2), false);
     const double shrunk = prompt->font().pointSizeF();
     EXPECT_LT(shrunk, base);
     EXPECT_GE(shrunk, base * 0.6);
@@ -226,7 +234,8 @@ TEST_F(Window, AnInstrumentsMidiKeyboardThatIsGoneFallsBackToAudioAndSaysSo)
     window.settingsRestore();
     window.applyInputForInstrument();
     EXPECT_FALSE(g_appSettings.useMidiInput);
-    EXPECT_EQ(window.statusBar()->currentMessage(), "MIDI device \"Keyboard That Left\" not found, so listening to audio input");
+    EXPECT_EQ(window.statusBar()->currentMessage(),
+              "MIDI device \"Keyboard That Left\" not found, so listening to audio input");
 
     // An audio choice of its own is applied: here, the default device by its name.
     const std::string device = window.listening().audioSource().getDeviceName();
@@ -260,7 +269,8 @@ TEST_F(Window, ADeviceFoundUnderAChangedNameIsSavedUnderItForEveryInstrument)
     window.settingsRestore();
     EXPECT_EQ(g_appSettings.audioDeviceName, names.front());
     EXPECT_EQ(instrumentinputs::get(3)->device, names.front());
-    EXPECT_EQ(instrumentinputs::get(4)->device, loose.toStdString()) << "a MIDI choice is another device";
+    EXPECT_EQ(instrumentinputs::get(4)->device, loose.toStdString())
+        << "a MIDI choice is another device";
 }
 
 // The wrong-note red on the dark theme (#B40000 on #2D2D2D) read at about 2:1. Every verdict's

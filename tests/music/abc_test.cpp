@@ -37,13 +37,20 @@ TEST(Abc, ReadsKeys)
         const char* mode;
     };
     const Case cases[] = {
-        {"G", true, 1, 7, "major"},        {"Am", true, 0, 9, "minor"},
-        {"D Dorian", true, 0, 2, "Dorian"}, {"Bb", true, -2, 10, "major"},
-        {"F#m", true, 3, 6, "minor"},      {"Cb", true, -7, 11, "major"},
-        {"  E mix ", true, 3, 4, "Mixolydian"}, {"HP", true, 0, 0, "major"},
-        {"none", true, 0, 0, "major"},     {"", true, 0, 0, "major"},
-        {"Gxyz", true, 1, 7, "major"},     {"G#", false, 0, 0, ""},
-        {"Hm", false, 0, 0, ""},           {"A loc", true, -2, 9, "Locrian"},
+        {"G", true, 1, 7, "major"},
+        {"Am", true, 0, 9, "minor"},
+        {"D Dorian", true, 0, 2, "Dorian"},
+        {"Bb", true, -2, 10, "major"},
+        {"F#m", true, 3, 6, "minor"},
+        {"Cb", true, -7, 11, "major"},
+        {"  E mix ", true, 3, 4, "Mixolydian"},
+        {"HP", true, 0, 0, "major"},
+        {"none", true, 0, 0, "major"},
+        {"", true, 0, 0, "major"},
+        {"Gxyz", true, 1, 7, "major"},
+        {"G#", false, 0, 0, ""},
+        {"Hm", false, 0, 0, ""},
+        {"A loc", true, -2, 9, "Locrian"},
     };
     for (const auto& c : cases) {
         abc::Key key{5, 5, "unchanged"};
@@ -92,9 +99,15 @@ TEST(Abc, LengthsBrokenRhythmTupletsAndTies)
         Times times;
     };
     const Case cases[] = {
-        {"broken rhythm", "L:1/8\nK:C\nA>B A<B", {{0, 0.1875}, {0.1875, 0.0625}, {0.25, 0.0625}, {0.3125, 0.1875}}},
-        {"lengths", "L:1/4\nK:C\nC2 D/ E3/2 F// G0", {{0, 0.5}, {0.5, 0.125}, {0.625, 0.375}, {1.0, 0.0625}, {1.0625, 0.25}}},
-        {"a triplet", "K:C\n(3CDE F", {{0, 1.0 / 12}, {1.0 / 12, 1.0 / 12}, {2.0 / 12, 1.0 / 12}, {0.25, 0.125}}},
+        {"broken rhythm",
+         "L:1/8\nK:C\nA>B A<B",
+         {{0, 0.1875}, {0.1875, 0.0625}, {0.25, 0.0625}, {0.3125, 0.1875}}},
+        {"lengths",
+         "L:1/4\nK:C\nC2 D/ E3/2 F// G0",
+         {{0, 0.5}, {0.5, 0.125}, {0.625, 0.375}, {1.0, 0.0625}, {1.0625, 0.25}}},
+        {"a triplet",
+         "K:C\n(3CDE F",
+         {{0, 1.0 / 12}, {1.0 / 12, 1.0 / 12}, {2.0 / 12, 1.0 / 12}, {0.25, 0.125}}},
         {"a tie", "K:C\nC2-C2 D", {{0, 0.5}, {0.5, 0.125}}},
         {"a tie broken by a rest", "K:C\nC- z C", {{0, 0.125}, {0.25, 0.125}}},
         {"a rest first", "K:C\nz C", {{0, 0.125}}},
@@ -162,15 +175,26 @@ TEST(Abc, MessagesWithTheirLines)
         std::vector<std::string> messages;
     };
     const Case cases[] = {
-        {"no key line", "T:Tune\nCDE", {"2: No K: (key) line before the notes, so they're read in C major"}},
+        {"no key line",
+         "T:Tune\nCDE",
+         {"2: No K: (key) line before the notes, so they're read in C major"}},
         {"unreadable key", "K:Hm\nC", {"1: Couldn't read the key \"Hm\", so C major is used"}},
-        {"chords once", "K:C\n[CEG]2 [DFA]\n[CE]", {"2: Chords such as [CEG] are played as their top note"}},
-        {"stray accidental once", "K:C\n^ C ^|C _", {"2: An accidental without a note was skipped"}},
-        {"unknown characters once each", "K:C\nC & D & E @", {"2: Couldn't read \"&\", so it was skipped",
-                                                              "2: Couldn't read \"@\", so it was skipped"}},
-        {"bad length and metre", "L:1/0\nM:x/4\nK:C\nC", {"1: Couldn't read the note length \"1/0\"",
-                                                          "2: Couldn't read the metre \"x/4\""}},
-        {"voices", "K:C\nV:1\nC D\nV:2\nE F\nV:1\nG\nV:2\nA", {"4: Only the first voice (1) is used"}},
+        {"chords once",
+         "K:C\n[CEG]2 [DFA]\n[CE]",
+         {"2: Chords such as [CEG] are played as their top note"}},
+        {"stray accidental once",
+         "K:C\n^ C ^|C _",
+         {"2: An accidental without a note was skipped"}},
+        {"unknown characters once each",
+         "K:C\nC & D & E @",
+         {"2: Couldn't read \"&\", so it was skipped",
+          "2: Couldn't read \"@\", so it was skipped"}},
+        {"bad length and metre",
+         "L:1/0\nM:x/4\nK:C\nC",
+         {"1: Couldn't read the note length \"1/0\"", "2: Couldn't read the metre \"x/4\""}},
+        {"voices",
+         "K:C\nV:1\nC D\nV:2\nE F\nV:1\nG\nV:2\nA",
+         {"4: Only the first voice (1) is used"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(messages(parse(c.text)), c.messages) << c.label;
@@ -183,12 +207,15 @@ TEST(Abc, MessagesWithTheirLines)
 
 TEST(Abc, CollectionsOfTunes)
 {
-    const auto result = parse("% a collection\nX:1\nT:One\nK:C\nC\n\nX:2\nT:Two\nK:G\nG\n\nX:3\nT:Empty\nK:C\n\nX:4\nK:C\n");
+    const auto result = parse(
+        "% a "
+        "collection\nX:1\nT:One\nK:C\nC\n\nX:2\nT:Two\nK:G\nG\n\nX:3\nT:Empty\nK:C\n\nX:4\nK:C\n");
     ASSERT_EQ(result.tunes.size(), 2u);
     EXPECT_EQ(result.tunes[0].title, "One");
     EXPECT_EQ(result.tunes[1].number, 2);
-    EXPECT_EQ(messages(result), (std::vector<std::string>{"12: \"Empty\" has no notes, so it was left out",
-                                                          "16: \"Untitled\" has no notes, so it was left out"}));
+    EXPECT_EQ(messages(result),
+              (std::vector<std::string>{"12: \"Empty\" has no notes, so it was left out",
+                                        "16: \"Untitled\" has no notes, so it was left out"}));
 
     // Without X: the whole text is one tune, blank lines and all.
     const auto single = parse("T:Loose\nK:C\nC\n\nD\r\n");

@@ -21,7 +21,8 @@ std::vector<Notes> notesOf(const std::vector<Chord>& chords)
 
 const Chord* find(const std::vector<Chord>& chords, const Notes& notes)
 {
-    const auto at = std::find_if(chords.begin(), chords.end(), [&](const Chord& c) { return c.notes == notes; });
+    const auto at = std::find_if(chords.begin(), chords.end(),
+                                 [&](const Chord& c) { return c.notes == notes; });
     return at == chords.end() ? nullptr : &*at;
 }
 
@@ -30,7 +31,8 @@ const Chord* find(const std::vector<Chord>& chords, const Notes& notes)
 TEST(Chords, TheChordsOfARangeAreThoseWhollyInsideItWhenThereAreAny)
 {
     const auto lists = music::chordLists(ScaleType::Major, 0, 60, 72, {3}, false, false);
-    EXPECT_EQ(notesOf(lists.inside), (std::vector<Notes>{{60, 64, 67}, {62, 65, 69}, {64, 67, 71}, {65, 69, 72}}));
+    EXPECT_EQ(notesOf(lists.inside),
+              (std::vector<Notes>{{60, 64, 67}, {62, 65, 69}, {64, 67, 71}, {65, 69, 72}}));
     ASSERT_EQ(lists.bassInside.size(), 8u) << "chords on G4 to C5 reach above the range";
     EXPECT_EQ(lists.bassInside.back().notes, (Notes{72, 76, 79}));
 
@@ -73,8 +75,10 @@ TEST(Chords, NamesFollowTheQualityOfEachChord)
         {ScaleType::Major, -1, {3}, false, 70, "Bb (IV)"},
     };
     for (const Case& c : cases) {
-        const auto chords = music::chordLists(c.scale, c.key, 48, 84, c.sizes, false, c.majorDominant).inside;
-        const auto at = std::find_if(chords.begin(), chords.end(), [&](const Chord& ch) { return ch.notes.front() == c.bass; });
+        const auto chords =
+            music::chordLists(c.scale, c.key, 48, 84, c.sizes, false, c.majorDominant).inside;
+        const auto at = std::find_if(chords.begin(), chords.end(),
+                                     [&](const Chord& ch) { return ch.notes.front() == c.bass; });
         ASSERT_NE(at, chords.end()) << c.name;
         EXPECT_EQ(music::chordName(*at, c.key), c.name);
     }
@@ -104,7 +108,8 @@ TEST(SplitChords, AKeyBelowTheSplitSoundsItsChordInTheOctaveUnderIt)
     EXPECT_FALSE(splitchords::chordFor(66, cMajor, false, 60)) << "F# is not in C major";
 
     const splitchords::Key aMinor{0, true, true};
-    EXPECT_EQ(splitchords::chordName(*splitchords::chordFor(64, aMinor, true, 60), aMinor), "E7 (V7)");
+    EXPECT_EQ(splitchords::chordName(*splitchords::chordFor(64, aMinor, true, 60), aMinor),
+              "E7 (V7)");
 }
 
 TEST(HeldChords, ANoteTwoChordsShareSoundsUntilBothAreReleased)

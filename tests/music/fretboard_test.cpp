@@ -15,8 +15,9 @@ std::vector<std::int64_t> cMajorBetween(int low, int high)
 {
     std::vector<std::int64_t> notes;
     for (int n = low; n <= high; ++n) {
-        if (music::pitchClassOf(n) != 1 && music::pitchClassOf(n) != 3 && music::pitchClassOf(n) != 6 &&
-            music::pitchClassOf(n) != 8 && music::pitchClassOf(n) != 10)
+        if (music::pitchClassOf(n) != 1 && music::pitchClassOf(n) != 3 &&
+            music::pitchClassOf(n) != 6 && music::pitchClassOf(n) != 8 &&
+            music::pitchClassOf(n) != 10)
             notes.push_back(n);
     }
     return notes;
@@ -30,7 +31,8 @@ TEST(Fretboard, PositionsAndTheNarrowestBox)
     EXPECT_EQ(fretboard::positionsOf(kGuitar, 64, {0, 15}),
               (std::vector<Position>{{2, 14}, {3, 9}, {4, 5}, {5, 0}}));
     EXPECT_TRUE(fretboard::positionsOf(kGuitar, 21, {0, 15}).empty());
-    EXPECT_EQ(fretboard::positionsOf(kGuitar, 64, {-3, 6}), (std::vector<Position>{{4, 5}, {5, 0}}));
+    EXPECT_EQ(fretboard::positionsOf(kGuitar, 64, {-3, 6}),
+              (std::vector<Position>{{4, 5}, {5, 0}}));
 
     struct Row
     {
@@ -63,8 +65,14 @@ TEST(Fretboard, StringNamesAndDistances)
     EXPECT_EQ(fretboard::stringName(odd, 0, -2), "the Db string");
 
     const std::pair<int, const char*> distances[] = {
-        {0, ""}, {1, "one fret too high"}, {-3, "three frets too low"}, {4, "four frets too high"},
-        {7, ""}, {12, "an octave too high"}, {13, ""}, {-24, "2 octaves too low"},
+        {0, ""},
+        {1, "one fret too high"},
+        {-3, "three frets too low"},
+        {4, "four frets too high"},
+        {7, ""},
+        {12, "an octave too high"},
+        {13, ""},
+        {-24, "2 octaves too low"},
     };
     for (const auto& [d, text] : distances)
         EXPECT_EQ(fretboard::distanceText(d), text) << d;

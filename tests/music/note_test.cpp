@@ -61,14 +61,10 @@ TEST(Note, NamesMidiNumbersWithTheOctaveOfTheSpelledLetter)
         const char* expected;
     };
     const Case cases[] = {
-        {60, 0, "C4"},
-        {60, 7, "B\u266F3"},  // B#3 sounds as C4
-        {59, -6, "C\u266D4"}, // Cb4 sounds as B3
-        {64, -7, "F\u266D4"},
-        {0, 0, "C-1"},
-        {66, 0, "F\u266F4"},
-        {46, -2, "B\u266D2"},
-        {127, 0, "G9"},
+        {60, 0, "C4"},        {60, 7, "B\u266F3"}, // B#3 sounds as C4
+        {59, -6, "C\u266D4"},                      // Cb4 sounds as B3
+        {64, -7, "F\u266D4"}, {0, 0, "C-1"},       {66, 0, "F\u266F4"},
+        {46, -2, "B\u266D2"}, {127, 0, "G9"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(noteName(c.midi, c.key), c.expected) << c.midi << " in " << c.key;
@@ -187,7 +183,8 @@ TEST(Note, LetterIndexOutsideTheSevenLettersIsAProgrammingError)
 
 TEST(Note, AnyFrequencyGetsANameThatFitsInAnInt)
 {
-    for (const double hz : {-702.0, 0.0, 1e-300, 1e300, std::nan(""), std::numeric_limits<double>::infinity()}) {
+    for (const double hz :
+         {-702.0, 0.0, 1e-300, 1e300, std::nan(""), std::numeric_limits<double>::infinity()}) {
         const music::Note note = music::frequencyToNote(hz, 0);
         EXPECT_GE(note.midi, -128) << hz;
         EXPECT_LE(note.midi, 255) << hz;

@@ -87,10 +87,10 @@ TEST(Scale, KeySignatureForATonicPrefersFewestAccidentals)
     EXPECT_EQ(keySignatureForTonic(6, scale(5), 1), 6);   // F# major
     EXPECT_EQ(keySignatureForTonic(6, scale(5), -1), -6); // Gb major
     EXPECT_EQ(keySignatureForTonic(6, scale(5), 0), 6);
-    EXPECT_EQ(keySignatureForTonic(1, scale(5), 1), -5);  // Db, not C# with seven sharps
-    EXPECT_EQ(keySignatureForTonic(2, scale(9), 0), 0);   // D Dorian
-    EXPECT_EQ(keySignatureForTonic(9, scale(6), 1), 0);   // A minor
-    EXPECT_EQ(keySignatureForTonic(-3, scale(5), 1), 3);  // -3 is pitch class 9: A major
+    EXPECT_EQ(keySignatureForTonic(1, scale(5), 1), -5); // Db, not C# with seven sharps
+    EXPECT_EQ(keySignatureForTonic(2, scale(9), 0), 0);  // D Dorian
+    EXPECT_EQ(keySignatureForTonic(9, scale(6), 1), 0);  // A minor
+    EXPECT_EQ(keySignatureForTonic(-3, scale(5), 1), 3); // -3 is pitch class 9: A major
 
     // Every tonic of every scale finds a key whose tonic it is.
     for (int s = 0; s < kScaleTypeCount; ++s) {
@@ -138,13 +138,11 @@ TEST(Scale, DegreeNames)
         {1, 3, "\u266D3"},  // pentatonic: chromatic names
         {5, 6, "\u266D5"},  // not in the scale
         {13, 6, "\u266D5"}, // Locrian's fifth degree
-        {5, -1, "7"},
-        {5, 12, "1"},
-        {10, 1, "\u266D2"},
-        {0, 4, "3"},
+        {5, -1, "7"},       {5, 12, "1"}, {10, 1, "\u266D2"}, {0, 4, "3"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(degreeName(scale(c.scale), c.semitones), c.expected) << c.scale << " " << c.semitones;
+        EXPECT_EQ(degreeName(scale(c.scale), c.semitones), c.expected)
+            << c.scale << " " << c.semitones;
 }
 
 TEST(Scale, NotesOfAScaleInARange)
@@ -153,7 +151,8 @@ TEST(Scale, NotesOfAScaleInARange)
     EXPECT_EQ(scaleNotesInRange(scale(5), 0, 60, 72), (Notes{60, 62, 64, 65, 67, 69, 71, 72}));
     EXPECT_EQ(scaleNotesInRange(scale(5), 0, 61, 61), Notes{});
     EXPECT_EQ(scaleNotesInRange(scale(5), 0, 72, 60), Notes{});
-    EXPECT_EQ(scaleNotesInRange(scale(1), 0, 57, 69), (Notes{57, 60, 62, 64, 67, 69})); // A minor pent.
+    EXPECT_EQ(scaleNotesInRange(scale(1), 0, 57, 69),
+              (Notes{57, 60, 62, 64, 67, 69})); // A minor pent.
     EXPECT_EQ(scaleNotesInRange(scale(6), 3, 66, 78), (Notes{66, 68, 69, 71, 73, 74, 76, 78}));
     EXPECT_EQ(scaleNotesInRange(scale(0), 0, 40, 43), (Notes{40, 41, 42, 43}));
 }

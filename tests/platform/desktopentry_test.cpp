@@ -49,7 +49,8 @@ TEST_F(DesktopEntry, PathsAreQuotedAndEscapedForTheExecLine)
     EXPECT_TRUE(de::isUsablePath("/tmp/Pelicorda ñ.AppImage"));
     const QString text = de::contents("/opt/P.AppImage", "/icons/p.png");
     EXPECT_TRUE(text.startsWith("[Desktop Entry]\nType=Application\nName=Pelicorda\n"));
-    EXPECT_TRUE(text.contains("\nExec=\"/opt/P.AppImage\"\nTryExec=/opt/P.AppImage\nIcon=/icons/p.png\n"));
+    EXPECT_TRUE(
+        text.contains("\nExec=\"/opt/P.AppImage\"\nTryExec=/opt/P.AppImage\nIcon=/icons/p.png\n"));
     EXPECT_TRUE(text.endsWith("StartupWMClass=pelicorda\nX-Pelicorda-AppImage=true\n"));
     EXPECT_TRUE(de::isOurs(text));
     EXPECT_FALSE(de::isOurs("[Desktop Entry]\n# X-Pelicorda-AppImage=true\n"));
@@ -89,7 +90,8 @@ TEST_F(DesktopEntry, OtherPeoplesEntriesAreNeverReplacedOrRemoved)
     const QString data = home.filePath("share");
     const QString appImage = home.filePath("Pelicorda.AppImage");
     // Another integration tool's entry for the same file.
-    write(data + "/applications/appimagekit-pelicorda.desktop", "[Desktop Entry]\nExec=" + appImage.toUtf8() + "\n");
+    write(data + "/applications/appimagekit-pelicorda.desktop",
+          "[Desktop Entry]\nExec=" + appImage.toUtf8() + "\n");
     EXPECT_EQ(de::state(data, appImage), de::kElsewhere);
 
     // A file at our path without our marker.

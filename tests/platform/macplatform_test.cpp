@@ -50,7 +50,8 @@ TEST(MacPlatform, AFailedAssertionIsLoggedAndCostsOnlyTheInhibition)
     qInstallMessageHandler(previous);
     EXPECT_FALSE(inhibitor.isActive());
     EXPECT_EQ(g_warnings, QStringList{"IOPMAssertionCreateWithName failed: -536870199"});
-    EXPECT_TRUE(inhibitor.inhibit("Listening for audio/MIDI input")) << "the next attempt may succeed";
+    EXPECT_TRUE(inhibitor.inhibit("Listening for audio/MIDI input"))
+        << "the next attempt may succeed";
 }
 
 } // namespace

@@ -47,7 +47,8 @@ TEST(UpdateChecker, EachAnswerOfTheServerGivesItsOutcome)
         {"a beta of this release", "3.001b7", Status::UpToDate, "3.001b7"},
         {"a beta of the next", "3.002b1", Status::UpdateAvailable, "3.002b1"},
         {"an HTML page", "<html>" + QByteArray(190, 'x') + "</html>", Status::Failed, ""},
-        {"65 bytes of spaces round a version", QByteArray(30, ' ') + "3.002" + QByteArray(30, ' '), Status::Failed, ""},
+        {"65 bytes of spaces round a version", QByteArray(30, ' ') + "3.002" + QByteArray(30, ' '),
+         Status::Failed, ""},
         {"garbage", "\x01\xff\xfe version", Status::Failed, ""},
         {"empty", "", Status::Failed, ""},
     };
@@ -58,8 +59,10 @@ TEST(UpdateChecker, EachAnswerOfTheServerGivesItsOutcome)
         EXPECT_EQ(outcome.latest, QString::fromLatin1(c.latest)) << c.name;
         ASSERT_EQ(server.requests().size(), 1) << c.name;
         // Only the version travels.
-        EXPECT_TRUE(server.requests().front().startsWith("GET /version.php HTTP/1.1\r\n")) << c.name;
-        EXPECT_TRUE(server.requests().front().contains("\r\nUser-Agent: Pelicorda/3.001\r\n")) << c.name;
+        EXPECT_TRUE(server.requests().front().startsWith("GET /version.php HTTP/1.1\r\n"))
+            << c.name;
+        EXPECT_TRUE(server.requests().front().contains("\r\nUser-Agent: Pelicorda/3.001\r\n"))
+            << c.name;
     }
 }
 

@@ -26,7 +26,8 @@ std::vector<float> renderMono(NotePlayer& player, int frames)
     player.renderFrames(stereo.data(), frames);
     std::vector<float> mono(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i)
-        mono[static_cast<std::size_t>(i)] = 0.5f * (stereo[2 * std::size_t(i)] + stereo[2 * std::size_t(i) + 1]);
+        mono[static_cast<std::size_t>(i)] =
+            0.5f * (stereo[2 * std::size_t(i)] + stereo[2 * std::size_t(i) + 1]);
     return mono;
 }
 

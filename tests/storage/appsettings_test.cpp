@@ -99,12 +99,18 @@ TEST(AppSettings, GarbageAndOutOfRangeValuesAreBroughtBackIntoRange)
         QVariant stored;
     };
     const Row rows[] = {
-        {"Echo/StartLength", 12},          {"KeySignatures/Tonic", 9},
-        {"StepByStep/TimeLimitMs", 4000},  {"KeySignatures/MaxAccidentals", 0},
-        {"Scales/Octaves", 5},             {"Intervals/Direction", -3},
-        {"GameMode", 42},                  {"Session/Type", 7},
-        {"Chords/Progression", "lots"},    {"UseMidiInput", "perhaps"},
-        {"SoundEffectVolume", "loud"},     {"Session/SetSize", -5},
+        {"Echo/StartLength", 12},
+        {"KeySignatures/Tonic", 9},
+        {"StepByStep/TimeLimitMs", 4000},
+        {"KeySignatures/MaxAccidentals", 0},
+        {"Scales/Octaves", 5},
+        {"Intervals/Direction", -3},
+        {"GameMode", 42},
+        {"Session/Type", 7},
+        {"Chords/Progression", "lots"},
+        {"UseMidiInput", "perhaps"},
+        {"SoundEffectVolume", "loud"},
+        {"Session/SetSize", -5},
         {"MidiPlayer/SplitNote", 500},
         {"audio/deviceName", QString(2'000'000, QLatin1Char('x'))}, // a damaged file
     };

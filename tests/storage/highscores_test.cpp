@@ -21,18 +21,22 @@ HighScoreKey echoKey(int instrument = 2)
 
 TEST_F(Tables, KeysAreWrittenAsTheirNamesSay)
 {
-    EXPECT_EQ(highscores::settingsName(echoKey()), "mode6_session1_option20_key1_scale5_instrument2_box40-52_modeoption3");
+    EXPECT_EQ(highscores::settingsName(echoKey()),
+              "mode6_session1_option20_key1_scale5_instrument2_box40-52_modeoption3");
     HighScoreKey random{0, 0, 2, 3000, -3, 6, 0, 40, 79};
-    EXPECT_EQ(highscores::settingsName(random), "mode0_session2_option3000_key-3_scale6_instrument0_box40-79")
+    EXPECT_EQ(highscores::settingsName(random),
+              "mode0_session2_option3000_key-3_scale6_instrument0_box40-79")
         << "no suffix without a mode option";
     EXPECT_EQ(levelprogress::settingsName({8, -1, 5, 28, 43}), "instrument8_key-1_scale5_box28-43");
 
     GameOptions o;
     o.intervalsHeard = false;
     o.intervalDirection = 0;
-    EXPECT_EQ(highscores::modeOption(GameMode::Intervals, o), 1) << "intervals always have a suffix";
+    EXPECT_EQ(highscores::modeOption(GameMode::Intervals, o), 1)
+        << "intervals always have a suffix";
     o.melodyTune.clear();
-    EXPECT_EQ(highscores::modeOption(GameMode::Melodies, o), 136262) << "FNV-1a of nothing is its offset basis";
+    EXPECT_EQ(highscores::modeOption(GameMode::Melodies, o), 136262)
+        << "FNV-1a of nothing is its offset basis";
     EXPECT_EQ(highscores::tuneHash("a"), 0xe40c292cu);
     o.chordNotesHidden = true;
     o.chordProgression = 2;
@@ -46,14 +50,17 @@ TEST_F(Tables, TheBestScoreIsKeptAndOnlyABetterOneReplacesIt)
 {
     const HighScoreKey key = echoKey();
     EXPECT_FALSE(highscores::best(key));
-    EXPECT_EQ(highscores::record(key, -25), (std::pair<bool, std::optional<int>>{false, std::nullopt}));
+    EXPECT_EQ(highscores::record(key, -25),
+              (std::pair<bool, std::optional<int>>{false, std::nullopt}));
     EXPECT_FALSE(highscores::best(key)) << "a first score of 0 or less leaves no entry";
-    EXPECT_EQ(highscores::record(key, 150), (std::pair<bool, std::optional<int>>{true, std::nullopt}));
+    EXPECT_EQ(highscores::record(key, 150),
+              (std::pair<bool, std::optional<int>>{true, std::nullopt}));
     EXPECT_EQ(highscores::record(key, 120), (std::pair<bool, std::optional<int>>{false, 150}));
     EXPECT_EQ(highscores::best(key), 150);
 
     QSettings().setValue("HighScores/" + highscores::settingsName(echoKey(5)), "lots");
-    EXPECT_FALSE(highscores::best(echoKey(5))) << "a stored value that is no number is no best score";
+    EXPECT_FALSE(highscores::best(echoKey(5)))
+        << "a stored value that is no number is no best score";
 }
 
 TEST_F(Tables, AnInstrumentsAndATunesEntriesAreFoundByTheirWholeNumber)
@@ -87,7 +94,8 @@ TEST_F(Tables, LevelsPassed)
     EXPECT_EQ(levelprogress::levelsPassed(key), 3);
     levelprogress::setLevelsPassed(key, 0);
     EXPECT_EQ(levelprogress::levelsPassed(key), 0);
-    EXPECT_FALSE(QSettings().contains("StepByStep/" + levelprogress::settingsName(key))) << "0 removes the entry";
+    EXPECT_FALSE(QSettings().contains("StepByStep/" + levelprogress::settingsName(key)))
+        << "0 removes the entry";
     QSettings().setValue("StepByStep/" + levelprogress::settingsName(key), -4);
     EXPECT_EQ(levelprogress::levelsPassed(key), 0);
 }

@@ -67,7 +67,11 @@ struct UserInstruments : ::testing::Test
 
     static QVariantMap bass(int id, const QString& strings = "28,33,38,43,23", int type = 1)
     {
-        return {{"id", id}, {"name", "Five-string bass"}, {"type", type}, {"strings", strings}, {"maxFret", 20}};
+        return {{"id", id},
+                {"name", "Five-string bass"},
+                {"type", type},
+                {"strings", strings},
+                {"maxFret", 20}};
     }
 };
 
@@ -83,7 +87,8 @@ void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& m
 
 TEST(Instruments, ProblemsAreFoundInTheirOrder)
 {
-    const InstrumentTuning good{1000, "Baritone guitar", InstrumentType::Guitar, {35, 40, 45, 50, 54, 59}, 24, 4, 2};
+    const InstrumentTuning good{
+        1000, "Baritone guitar", InstrumentType::Guitar, {35, 40, 45, 50, 54, 59}, 24, 4, 2};
     struct Row
     {
         const char* name;
@@ -99,15 +104,31 @@ TEST(Instruments, ProblemsAreFoundInTheirOrder)
         {"acceptable", good, ""},
         {"blank name", with([](auto& i) { i.name = "   "; }), "it has no name"},
         {"no strings", with([](auto& i) { i.strings.clear(); }), "it has no strings"},
-        {"13 strings", with([](auto& i) { i.strings.assign(13, 40); }), "it has more than 12 strings"},
-        {"no frets", with([](auto& i) { i.maxFret = 0; }), "the number of frets must be between 1 and 48"},
-        {"absurd frets", with([](auto& i) { i.maxFret = 500; }), "the number of frets must be between 1 and 48"},
-        {"a string below MIDI", with([](auto& i) { i.strings = {-3, 40}; }), "a string's note (-3) is out of range"},
+        {"13 strings", with([](auto& i) { i.strings.assign(13, 40); }),
+         "it has more than 12 strings"},
+        {"no frets", with([](auto& i) { i.maxFret = 0; }),
+         "the number of frets must be between 1 and 48"},
+        {"absurd frets", with([](auto& i) { i.maxFret = 500; }),
+         "the number of frets must be between 1 and 48"},
+        {"a string below MIDI", with([](auto& i) {
+             i.strings = {-3, 40};
+         }),
+         "a string's note (-3) is out of range"},
         // 79 + 48 = 127 is the top of MIDI; 80 + 48 is past it.
-        {"79 with 48 frets", with([](auto& i) { i.strings = {79}; i.maxFret = 48; }), ""},
-        {"80 with 48 frets", with([](auto& i) { i.strings = {80}; i.maxFret = 48; }), "a string's note (80) is out of range"},
-        {"no box width", with([](auto& i) { i.windowWidth = 0; }), "the box width must be at least 1"},
-        {"negative spacing", with([](auto& i) { i.suppressRadius = -1; }), "the box spacing can't be negative"},
+        {"79 with 48 frets", with([](auto& i) {
+             i.strings = {79};
+             i.maxFret = 48;
+         }),
+         ""},
+        {"80 with 48 frets", with([](auto& i) {
+             i.strings = {80};
+             i.maxFret = 48;
+         }),
+         "a string's note (80) is out of range"},
+        {"no box width", with([](auto& i) { i.windowWidth = 0; }),
+         "the box width must be at least 1"},
+        {"negative spacing", with([](auto& i) { i.suppressRadius = -1; }),
+         "the box spacing can't be negative"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(Instruments::problemWith(row.instrument), row.reason) << row.name;
@@ -126,16 +147,22 @@ TEST(Instruments, LayoutDiffersByNotesFretsAndBoxesNotByNameOrOrder)
 
 TEST_F(UserInstruments, ABadStoredEntryIsSkippedAndTheOthersLoad)
 {
-    storeEntries({
-        bass(1005),
-        bass(999),                        // not a user id
-        bass(1005),                       // duplicate
-        bass(1010, "28,33,38,43", 7),     // unknown type, but its id still counts
-        bass(1002, "40,x,50"),            // a string that is no number
-        bass(1003, "28, 33,,38"),         // spaces and an empty part are fine
-        {{"id", 1004}, {"name", "No strings"}, {"type", 0}, {"strings", ""}, {"maxFret", 12}},
-        [] { auto entry = bass(1006); entry["maxFret"] = 300; return entry; }(),
-    }, 1003);
+    storeEntries(
+        {
+            bass(1005),
+            bass(999),                    // not a user id
+            bass(1005),                   // duplicate
+            bass(1010, "28,33,38,43", 7), // unknown type, but its id still counts
+            bass(1002, "40,x,50"),        // a string that is no number
+            bass(1003, "28, 33,,38"),     // spaces and an empty part are fine
+            {{"id", 1004}, {"name", "No strings"}, {"type", 0}, {"strings", ""}, {"maxFret", 12}},
+            [] {
+                auto entry = bass(1006);
+                entry["maxFret"] = 300;
+                return entry;
+            }(),
+        },
+        1003);
     g_warnings.clear();
     const auto previous = qInstallMessageHandler(collectWarnings);
     appInstruments().loadUserInstruments();
@@ -162,7 +189,8 @@ TEST_F(UserInstruments, AddedInstrumentsAreStoredAndIdsAreNeverReused)
 {
     Instruments& instruments = appInstruments();
     EXPECT_EQ(instruments.nextId(), kFirstUserId) << "an empty store";
-    InstrumentTuning five{0, "  Five-string bass ", InstrumentType::BassGuitar, {23, 28, 33, 38, 43}, 20, 4, 2};
+    InstrumentTuning five{
+        0, "  Five-string bass ", InstrumentType::BassGuitar, {23, 28, 33, 38, 43}, 20, 4, 2};
     const int first = instruments.addUserInstrument(five);
     EXPECT_EQ(first, 1000);
     EXPECT_EQ(instruments.find(first)->name, "Five-string bass");

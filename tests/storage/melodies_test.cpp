@@ -23,7 +23,8 @@ UserMelody inC(std::optional<int> key = std::nullopt, std::string title = {})
 TEST_F(Library, TheTenBuiltInTunesReadWithoutAWarning)
 {
     const auto parsed = abc::parse(melodies::builtInText());
-    EXPECT_TRUE(parsed.warnings.empty()) << parsed.warnings.front().line << ": " << parsed.warnings.front().message;
+    EXPECT_TRUE(parsed.warnings.empty())
+        << parsed.warnings.front().line << ": " << parsed.warnings.front().message;
     const auto all = melodies::all();
     ASSERT_EQ(all.size(), 10u);
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -43,7 +44,8 @@ TEST_F(Library, UserTunesAreMovedIntoTheirKeyAndKeepTheirIds)
         int shift;
         const char* name;
     };
-    for (const Case c : {Case{2, 2, "D major"}, Case{-1, 5, "F major"}, Case{6, 6, "F# major"}, Case{-6, 6, "Gb major"}}) {
+    for (const Case c : {Case{2, 2, "D major"}, Case{-1, 5, "F major"}, Case{6, 6, "F# major"},
+                         Case{-6, 6, "Gb major"}}) {
         const auto melody = melodies::toMelody(inC(c.key));
         ASSERT_TRUE(melody);
         EXPECT_EQ(melody->tune.notes.front(), 60 + c.shift) << c.name;

@@ -60,7 +60,8 @@ TEST(Nottingham, EveryTuneCanBeAddedAndThoseThatReadPlayToTheirLastNote)
                 game.releaseHeldNote();
                 last = game.answer(note);
             }
-            EXPECT_EQ(last, AnswerResult::Completed) << entry.path().filename() << ": " << melody->tune.title;
+            EXPECT_EQ(last, AnswerResult::Completed)
+                << entry.path().filename() << ": " << melody->tune.title;
             ++played;
         }
     }

@@ -48,7 +48,8 @@ TEST_F(Presets, TheMostRecentBoxOrElseTheWholeInstrument)
     preset.addSuggestedBox(kGuitarInC, box("Frets 0-3", 40, 67));
     preset.addBox(kGuitarInC, box("My box", 45, 60));
     EXPECT_EQ(preset.getMruBox(kGuitarInC).name, "Entire Range (E2-G5)") << "nothing used yet";
-    EXPECT_EQ(preset.getBoxes(kGuitarInC), (std::vector<music::Box>{box("My box", 45, 60)})) << "the user's own";
+    EXPECT_EQ(preset.getBoxes(kGuitarInC), (std::vector<music::Box>{box("My box", 45, 60)}))
+        << "the user's own";
 
     // Used at the same millisecond: the one earlier in the list wins.
     preset.updateTimestamp(kGuitarInC, box("My box", 0, 0));
@@ -111,7 +112,8 @@ TEST_F(Presets, TheStoreComesBackMostRecentFirstAndSkipsWhatItCannotUse)
             int instrument;
             int scale;
         };
-        const Damaged damaged[] = {{"", 0, 5}, {"Gone", 4321, 5}, {"Bad scale", 0, 99}, {"Newer", 0, 5}};
+        const Damaged damaged[] = {
+            {"", 0, 5}, {"Gone", 4321, 5}, {"Bad scale", 0, 99}, {"Newer", 0, 5}};
         QSettings store;
         const int size = store.beginReadArray("Presets");
         store.endArray();

@@ -33,8 +33,9 @@ TEST(SettingsFile, AProgramKilledWhileSavingAHighScoreLeavesTheTableReadable)
         writer.setProcessEnvironment(environment);
         writer.start(QStringLiteral(HIGHSCORE_WRITER), {QStringLiteral("killed")});
         ASSERT_TRUE(writer.waitForStarted());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QSettings(file, QSettings::IniFormat).contains("HighScores/" + name); },
-                                    5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QSettings(file, QSettings::IniFormat).contains("HighScores/" + name); },
+            5000));
         QTest::qWait(std::uniform_int_distribution(5, 80)(random));
         ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
         ASSERT_TRUE(writer.waitForFinished());

@@ -52,13 +52,14 @@ protected:
 
 TEST_F(SettingsTransfer, LocalKeysAreTheExactNamesAndGroups)
 {
-    for (const char* key : {"UseMidiInput", "UseXWayland", "DesktopEntryOffered", "audio/deviceName", "midi/deviceName",
-                            "InstrumentInputs/1000/device", "window/geometry", "ComputerKeyboard/position",
-                            "WhatsNew/LastVersion", "PelicordaExport/Format"})
+    for (const char* key :
+         {"UseMidiInput", "UseXWayland", "DesktopEntryOffered", "audio/deviceName",
+          "midi/deviceName", "InstrumentInputs/1000/device", "window/geometry",
+          "ComputerKeyboard/position", "WhatsNew/LastVersion", "PelicordaExport/Format"})
         EXPECT_TRUE(st::isLocal(QLatin1String(key))) << key;
     // Only the exact group counts: a group whose name merely begins like a local one travels.
-    for (const char* key : {"windows/x", "window", "audioX/y", "Audio/deviceName", "useMidiInput", "UseMidiInputs",
-                            "GameMode", "Instruments/1/name"})
+    for (const char* key : {"windows/x", "window", "audioX/y", "Audio/deviceName", "useMidiInput",
+                            "UseMidiInputs", "GameMode", "Instruments/1/name"})
         EXPECT_FALSE(st::isLocal(QLatin1String(key))) << key;
 }
 
@@ -163,11 +164,14 @@ TEST_F(SettingsTransfer, FilesThatAreNotAWholeExportOfThisFormatAreRefusedAndThe
         {"cut short", writeFile("cut.ini", bytes.left(bytes.size() - 40)), st::kUnreadable},
         {"binary", writeFile("binary.ini", binary), st::kNotAnExport},
         {"empty", writeFile("empty.ini", ""), st::kNotAnExport},
-        {"format not a number", writeFile("abc.ini", "[PelicordaExport]\nFormat=abc\nGameMode=1\n"), st::kNotAnExport},
+        {"format not a number", writeFile("abc.ini", "[PelicordaExport]\nFormat=abc\nGameMode=1\n"),
+         st::kNotAnExport},
         {"format zero", writeFile("zero.ini", "[PelicordaExport]\nFormat=0\n"), st::kNotAnExport},
         {"newer format", writeFile("newer.ini", "[PelicordaExport]\nFormat=2\n"), st::kNewerFormat},
         {"too many keys", writeFile("flood.ini", manyKeys), st::kUnreadable},
-        {"a key too long", writeFile("longkey.ini", "[PelicordaExport]\nFormat=1\n[G]\n" + QByteArray(600, 'k') + "=1\n"),
+        {"a key too long",
+         writeFile("longkey.ini",
+                   "[PelicordaExport]\nFormat=1\n[G]\n" + QByteArray(600, 'k') + "=1\n"),
          st::kUnreadable},
     };
     QSettings target;
@@ -188,16 +192,17 @@ TEST_F(SettingsTransfer, FilesThatAreNotAWholeExportOfThisFormatAreRefusedAndThe
 // judged again by the store's readers, which skip or clamp it.
 TEST_F(SettingsTransfer, HostileValuesAreLeftOutOrCutAndTheReadersKeepToTheirRanges)
 {
-    const QString file = writeFile("hostile.ini",
-                                   "[PelicordaExport]\nFormat=1\nAppVersion=9.999\n"
-                                   "[General]\nGameMode=2147483647\nSoundEffectVolume=1e308\nUseGuitarNotation=maybe\n"
-                                   "Planted=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x10QVariantMap\\0\\0\\0\\0)\n"
-                                   "Blob=@ByteArray(\\xff\\xfe)\nUnknown%20Key=whatever\n"
-                                   "[Session]\nSetSize=-5\nTimeLimitMs=abc\n"
-                                   "[Instruments]\nsize=2000000000\n1\\id=1000\n1\\name=Huge\n1\\type=0\n"
-                                   "1\\strings=\"40,45\"\n1\\maxFret=99999999\n"
-                                   "2\\id=1001\n2\\name=Fine\n2\\type=0\n2\\strings=\"40,45\"\n2\\maxFret=12\n"
-                                   "[UserMelodies]\nsize=2000000000\n1\\id=user:1\n1\\abc=\"X:1\\nK:C\\nC\"\n");
+    const QString file = writeFile(
+        "hostile.ini",
+        "[PelicordaExport]\nFormat=1\nAppVersion=9.999\n"
+        "[General]\nGameMode=2147483647\nSoundEffectVolume=1e308\nUseGuitarNotation=maybe\n"
+        "Planted=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x10QVariantMap\\0\\0\\0\\0)\n"
+        "Blob=@ByteArray(\\xff\\xfe)\nUnknown%20Key=whatever\n"
+        "[Session]\nSetSize=-5\nTimeLimitMs=abc\n"
+        "[Instruments]\nsize=2000000000\n1\\id=1000\n1\\name=Huge\n1\\type=0\n"
+        "1\\strings=\"40,45\"\n1\\maxFret=99999999\n"
+        "2\\id=1001\n2\\name=Fine\n2\\type=0\n2\\strings=\"40,45\"\n2\\maxFret=12\n"
+        "[UserMelodies]\nsize=2000000000\n1\\id=user:1\n1\\abc=\"X:1\\nK:C\\nC\"\n");
     QSettings store;
     store.setValue("audio/deviceName", "Mic");
     st::ImportReport report;

@@ -67,8 +67,9 @@ public:
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
-            seen << (dialog->objectName().isEmpty() ? QString::fromLatin1(dialog->metaObject()->className())
-                                                    : dialog->objectName());
+            seen << (dialog->objectName().isEmpty()
+                         ? QString::fromLatin1(dialog->metaObject()->className())
+                         : dialog->objectName());
             dialog->reject();
         });
         timer.start(20);
@@ -101,7 +102,8 @@ inline FileDialogSeen answerFileDialog(const QString& path)
                 dialog->reject();
             } else {
                 dialog->selectFile(path);
-                static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it, but it is what OK does
+                static_cast<QDialog*>(dialog)
+                    ->accept(); // QFileDialog hides it, but it is what OK does
             }
             return true;
         },

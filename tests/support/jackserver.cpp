@@ -17,7 +17,8 @@ bool serverAnswers(const QString& jackLsp)
 {
     QProcess lsp;
     lsp.start(jackLsp, {});
-    return lsp.waitForFinished(3000) && lsp.exitStatus() == QProcess::NormalExit && lsp.exitCode() == 0;
+    return lsp.waitForFinished(3000) && lsp.exitStatus() == QProcess::NormalExit &&
+           lsp.exitCode() == 0;
 }
 
 } // namespace
@@ -40,8 +41,9 @@ bool JackServer::start()
     qputenv("JACK_DEFAULT_SERVER", name.toUtf8());
     qputenv("JACK_NO_AUDIO_RESERVATION", "1");
     server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start(jackd, {QStringLiteral("--no-realtime"), QStringLiteral("-n"), name, QStringLiteral("-d"),
-                         QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000")});
+    server.start(jackd,
+                 {QStringLiteral("--no-realtime"), QStringLiteral("-n"), name, QStringLiteral("-d"),
+                  QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000")});
     if (!server.waitForStarted(kStartTimeoutMs)) {
         why = QStringLiteral("jackd did not start");
         return false;
@@ -77,8 +79,7 @@ JackServer::~JackServer()
 }
 
 Keyboard::Keyboard(const std::string& portName)
-    : out(std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "RtMidi Output Client"))
-    , port(portName)
+    : out(std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "RtMidi Output Client")), port(portName)
 {
     out->openVirtualPort(portName);
 }
@@ -90,7 +91,8 @@ std::string Keyboard::listedName() const
     RtMidiIn probe(RtMidi::UNIX_JACK);
     for (unsigned i = 0; i < probe.getPortCount(); ++i) {
         const std::string name = probe.getPortName(i);
-        if (name.size() >= port.size() && name.compare(name.size() - port.size(), port.size(), port) == 0)
+        if (name.size() >= port.size() &&
+            name.compare(name.size() - port.size(), port.size(), port) == 0)
             return name;
     }
     return {};
@@ -98,7 +100,8 @@ std::string Keyboard::listedName() const
 
 void Keyboard::press(int note, int velocity, int channel)
 {
-    std::vector<unsigned char> message{static_cast<unsigned char>(0x90 | channel), static_cast<unsigned char>(note),
+    std::vector<unsigned char> message{static_cast<unsigned char>(0x90 | channel),
+                                       static_cast<unsigned char>(note),
                                        static_cast<unsigned char>(velocity)};
     out->sendMessage(&message);
 }
@@ -106,8 +109,8 @@ void Keyboard::press(int note, int velocity, int channel)
 void Keyboard::release(int note, bool asZeroVelocity, int channel)
 {
     const int status = asZeroVelocity ? 0x90 : 0x80;
-    std::vector<unsigned char> message{static_cast<unsigned char>(status | channel), static_cast<unsigned char>(note),
-                                       0};
+    std::vector<unsigned char> message{static_cast<unsigned char>(status | channel),
+                                       static_cast<unsigned char>(note), 0};
     out->sendMessage(&message);
 }
 

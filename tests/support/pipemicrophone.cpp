@@ -11,8 +11,7 @@
 
 namespace testaudio {
 
-PipeMicrophone::PipeMicrophone(std::string path)
-    : fifo(std::move(path))
+PipeMicrophone::PipeMicrophone(std::string path) : fifo(std::move(path))
 {
     mkfifo(fifo.c_str(), 0600);
     writer = std::thread([this] { run(); });

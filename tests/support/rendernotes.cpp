@@ -57,13 +57,14 @@ NoteRenderer::NoteRenderer(const std::filesystem::path& soundFont)
 
 NoteRenderer::~NoteRenderer() = default;
 
-std::vector<float> NoteRenderer::render(int program, int midi, double heldSeconds, double tailSeconds,
-                                        int velocity, double cents)
+std::vector<float> NoteRenderer::render(int program, int midi, double heldSeconds,
+                                        double tailSeconds, int velocity, double cents)
 {
     fluid_synth_t* s = synth->synth;
     fluid_synth_system_reset(s);
     fluid_synth_program_select(s, 0, synth->fontId, 0, program);
-    fluid_synth_pitch_bend(s, 0, kBendCentre + static_cast<int>(cents / kBendRangeCents * kBendCentre));
+    fluid_synth_pitch_bend(s, 0,
+                           kBendCentre + static_cast<int>(cents / kBendRangeCents * kBendCentre));
     std::vector<float> out;
     fluid_synth_noteon(s, 0, midi, velocity);
     renderInto(s, out, static_cast<std::size_t>(heldSeconds * kRenderRate));
@@ -87,7 +88,8 @@ std::filesystem::path installedSoundFont()
 std::vector<float> renderNote(int program, int midi, double heldSeconds, double tailSeconds,
                               int velocity)
 {
-    static NoteRenderer shared(installedSoundFont()); // loading the bank once keeps many notes quick
+    static NoteRenderer shared(
+        installedSoundFont()); // loading the bank once keeps many notes quick
     return shared.render(program, midi, heldSeconds, tailSeconds, velocity);
 }
 

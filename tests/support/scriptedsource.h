@@ -31,7 +31,8 @@ public:
             return false;
         }
         open = found ? std::string(name) : devices.front();
-        match = name.empty() ? DeviceMatch::Default : (found ? DeviceMatch::Exact : DeviceMatch::NotFound);
+        match = name.empty() ? DeviceMatch::Default
+                             : (found ? DeviceMatch::Exact : DeviceMatch::NotFound);
         return true;
     }
     std::size_t available() const override { return queued.size(); }
@@ -48,7 +49,8 @@ public:
     DeviceChanges takeDeviceChanges() override { return std::exchange(pending, {}); }
     bool hasDevice(std::string_view name) const override
     {
-        return name.empty() ? !devices.empty() : std::find(devices.begin(), devices.end(), name) != devices.end();
+        return name.empty() ? !devices.empty()
+                            : std::find(devices.begin(), devices.end(), name) != devices.end();
     }
 };
 

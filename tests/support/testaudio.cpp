@@ -18,7 +18,8 @@ std::vector<float> tone(double hz, float amplitude, std::size_t samples,
             break;
         const double w = 2.0 * std::numbers::pi * f / kRate;
         for (std::size_t i = 0; i < samples; ++i)
-            out[i] += amplitude * harmonics[h] * float(std::sin(w * double(i) + phase * double(h + 1)));
+            out[i] +=
+                amplitude * harmonics[h] * float(std::sin(w * double(i) + phase * double(h + 1)));
     }
     return out;
 }
@@ -65,8 +66,14 @@ void writeRaw(const std::filesystem::path& path, std::span<const float> samples)
 }
 
 namespace {
-void put32(std::ofstream& out, std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); }
-void put16(std::ofstream& out, std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); }
+void put32(std::ofstream& out, std::uint32_t v)
+{
+    out.write(reinterpret_cast<const char*>(&v), 4);
+}
+void put16(std::ofstream& out, std::uint16_t v)
+{
+    out.write(reinterpret_cast<const char*>(&v), 2);
+}
 } // namespace
 
 void writeWav(const std::filesystem::path& path, std::span<const float> samples, int rate)
@@ -85,7 +92,8 @@ void writeWav(const std::filesystem::path& path, std::span<const float> samples,
     put16(out, 32);
     out.write("data", 4);
     put32(out, dataBytes);
-    out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(dataBytes));
+    out.write(reinterpret_cast<const char*>(samples.data()),
+              static_cast<std::streamsize>(dataBytes));
     if (!out)
         throw std::runtime_error("cannot write " + path.string());
 }

@@ -10,8 +10,7 @@
 
 namespace testsupport {
 
-template <typename Dialog, typename Work>
-void whenOpen(Work work)
+template <typename Dialog, typename Work> void whenOpen(Work work)
 {
     QTimer::singleShot(50, [work] {
         auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());

@@ -11,8 +11,8 @@ namespace {
 using testsupport::snapshot;
 
 // The scale's notes in a fret window, as the question flow hands them on.
-std::vector<FretboardWidget::ScaleNote> scaleMap(const fretboard::Neck& neck, music::ScaleType scale, int key,
-                                                 fretboard::FretRange frets)
+std::vector<FretboardWidget::ScaleNote>
+scaleMap(const fretboard::Neck& neck, music::ScaleType scale, int key, fretboard::FretRange frets)
 {
     std::vector<FretboardWidget::ScaleNote> notes;
     const int low = neck.strings.front();
@@ -78,7 +78,12 @@ TEST(FretboardWidget, Pictures)
     };
     const Case cases[] = {
         {"guitar-e-minor", {40, 45, 50, 55, 59, 64}, 15, 1, music::ScaleType::NaturalMinor, {0, 3}},
-        {"seven-string-drop-a", {33, 40, 45, 50, 55, 59, 64}, 24, 0, music::ScaleType::Major, {5, 8}},
+        {"seven-string-drop-a",
+         {33, 40, 45, 50, 55, 59, 64},
+         24,
+         0,
+         music::ScaleType::Major,
+         {5, 8}},
         {"bass", {28, 33, 38, 43}, 20, -3, music::ScaleType::Major, {1, 4}},
     };
     for (const auto& c : cases) {
@@ -100,7 +105,8 @@ TEST(FretboardWidget, Pictures)
             view.addPlayedNote({{1, 2}}, "B");
             view.setAnswerNote({{2, 2}}, "E", QColor(180, 0, 0));
             view.setMessage("That was E: one fret too high", QColor(180, 0, 0));
-            snapshot(view, QString("fretboard-%1-%2").arg(c.name, theme == ColourTheme::Dark ? "dark" : "light"));
+            snapshot(view, QString("fretboard-%1-%2")
+                               .arg(c.name, theme == ColourTheme::Dark ? "dark" : "light"));
             EXPECT_TRUE(view.answerNote().has_value());
         }
     }

@@ -21,10 +21,7 @@ struct Staff : ::testing::Test
 {
     ScoreWidget widget;
 
-    void SetUp() override
-    {
-        widget.resize(700, 300);
-    }
+    void SetUp() override { widget.resize(700, 300); }
 
     // Saves a picture when PELICORDA_SNAPSHOT_DIR names a folder, for a person to look at.
     void snapshot(const char* name)
@@ -187,7 +184,8 @@ TEST_F(Staff, LongSequencesScrollToKeepTheCurrentNoteAThirdOfTheWayIn)
     widget.setQuestionSequence(notes, 0, notes.size());
     EXPECT_EQ(widget.scrollSlot(), 0);
     widget.setSequencePosition(20);
-    const int slotCount = staff::visibleSlots(staff::frameFor(400, widget.space(), 4.0), widget.space());
+    const int slotCount =
+        staff::visibleSlots(staff::frameFor(400, widget.space(), 4.0), widget.space());
     EXPECT_LT(slotCount, 40);
     EXPECT_EQ(widget.scrollSlot(), 20 - slotCount / 3);
     snapshot("scrolling");
@@ -206,7 +204,8 @@ TEST_F(Staff, AccidentalsStandClearOfTheirHeadsAndOfTheScrollingEdge)
     const auto head = differingColumns(natural, empty);
     ASSERT_FALSE(accidental.empty());
     ASSERT_FALSE(head.empty());
-    EXPECT_GE(head.front() - accidental.back(), 0.5 * widget.space()) << "the sharp touches its head";
+    EXPECT_GE(head.front() - accidental.back(), 0.5 * widget.space())
+        << "the sharp touches its head";
 
     // At rest, the first visible note of a scrolling sequence sits at the start of the note area;
     // its sharp stands left of that, and must not be cut off.
@@ -219,10 +218,12 @@ TEST_F(Staff, AccidentalsStandClearOfTheirHeadsAndOfTheScrollingEdge)
     const double s = widget.space();
     const int noteAreaLeft = static_cast<int>(staff::frameFor(widget.width(), s, 4.0).noteAreaLeft);
     const auto drawn = differingColumns(sharps, naturals);
-    const auto leftmost = std::find_if(drawn.begin(), drawn.end(), [&](int x) { return x > 10 * s; });
+    const auto leftmost =
+        std::find_if(drawn.begin(), drawn.end(), [&](int x) { return x > 10 * s; });
     ASSERT_NE(leftmost, drawn.end());
     EXPECT_LT(*leftmost, noteAreaLeft - s) << "the first visible note's sharp is cut off";
-    EXPECT_GE(*leftmost, static_cast<int>(staff::frameFor(widget.width(), s, 4.0).sequenceClipLeft));
+    EXPECT_GE(*leftmost,
+              static_cast<int>(staff::frameFor(widget.width(), s, 4.0).sequenceClipLeft));
 }
 
 TEST_F(Staff, DrawsTheQuestionAndClearsIt)

@@ -11,7 +11,7 @@ TEST(StaffGeometry, OttavaFromNoShift)
         int position;
         int ottava;
     };
-    const Case cases[] = {{11, 0}, {12, 1}, {18, 1}, {19, 2}, {30, 2},
+    const Case cases[] = {{11, 0},  {12, 1},   {18, 1},   {19, 2},   {30, 2},
                           {-11, 0}, {-12, -1}, {-18, -1}, {-19, -2}, {-30, -2}};
     for (const auto& c : cases)
         EXPECT_EQ(chooseOttava(c.position, 0), c.ottava) << c.position;
@@ -26,22 +26,24 @@ TEST(StaffGeometry, OttavaHysteresis)
         int ottava;
     };
     const Case cases[] = {
-        {9, 1, 1},   // written 2: stays
-        {8, 1, 0},   // written 1: off
-        {-9, -1, -1}, {-8, -1, 0},
-        {14, 2, 1},  // written 0 with 15ma: relaxes to 8va (written 7)
-        {3, 2, 0},   // far below: all the way off
-        {20, 1, 2},  // written 13 with 8va: up to 15ma
+        {9, 1, 1},                              // written 2: stays
+        {8, 1, 0},                              // written 1: off
+        {-9, -1, -1},  {-8, -1, 0}, {14, 2, 1}, // written 0 with 15ma: relaxes to 8va (written 7)
+        {3, 2, 0},                              // far below: all the way off
+        {20, 1, 2},                             // written 13 with 8va: up to 15ma
         {-20, -1, -2},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(chooseOttava(c.position, c.current), c.ottava) << c.position << " from " << c.current;
+        EXPECT_EQ(chooseOttava(c.position, c.current), c.ottava)
+            << c.position << " from " << c.current;
 }
 
 TEST(StaffGeometry, KeySignaturePlaces)
 {
-    EXPECT_EQ(keySignaturePositions(music::Clef::Treble, true), (std::array<int, 7>{4, 1, 5, 2, -1, 3, 0}));
-    EXPECT_EQ(keySignaturePositions(music::Clef::Bass, false), (std::array<int, 7>{-2, 1, -3, 0, -4, -1, -5}));
+    EXPECT_EQ(keySignaturePositions(music::Clef::Treble, true),
+              (std::array<int, 7>{4, 1, 5, 2, -1, 3, 0}));
+    EXPECT_EQ(keySignaturePositions(music::Clef::Bass, false),
+              (std::array<int, 7>{-2, 1, -3, 0, -4, -1, -5}));
 }
 
 TEST(StaffGeometry, LedgerLines)
@@ -73,8 +75,8 @@ TEST(StaffGeometry, ScrollAndEdgeFading)
     EXPECT_DOUBLE_EQ(edgeAlpha(1.0, 0.0, 9, true, false), 1.0);
     EXPECT_DOUBLE_EQ(edgeAlpha(1.0, -0.5, 9, false, false), 0.125);
     EXPECT_DOUBLE_EQ(edgeAlpha(1.0, -1.0, 9, false, false), 0.0);
-    EXPECT_DOUBLE_EQ(edgeAlpha(1.0, 8.0, 9, false, false), 0.25);  // u = 1
-    EXPECT_DOUBLE_EQ(edgeAlpha(1.0, 8.0, 9, false, true), 1.0);    // the last note stays
+    EXPECT_DOUBLE_EQ(edgeAlpha(1.0, 8.0, 9, false, false), 0.25); // u = 1
+    EXPECT_DOUBLE_EQ(edgeAlpha(1.0, 8.0, 9, false, true), 1.0);   // the last note stays
     EXPECT_DOUBLE_EQ(edgeAlpha(1.0, 9.5, 9, false, false), 0.0);
 }
 

@@ -20,7 +20,10 @@ struct Meter
     VuMeter meter;
     qint64 now = 0;
 
-    Meter() { meter.setClock([this] { return now; }); }
+    Meter()
+    {
+        meter.setClock([this] { return now; });
+    }
 
     // Levels 10 ms apart, as the poll reads them.
     void feed(std::initializer_list<float> levels)
@@ -55,7 +58,10 @@ TEST(VuMeter, ClassifiesTheInput)
     const std::vector<Row> rows = {
         {"a quiet room and a clear note", -65, {-64, -30, -28, -35, -64}, VuMeter::Normal},
         // floor -60, threshold -48: a near miss rises past -51 and falls back under -56.
-        {"a note that stayed under the threshold", -60, {-60, -55, -50, -52, -58, -60}, VuMeter::TooQuiet},
+        {"a note that stayed under the threshold",
+         -60,
+         {-60, -55, -50, -52, -58, -60},
+         VuMeter::TooQuiet},
         {"a note that passed the threshold", -60, {-60, -55, -47, -52, -58, -60}, VuMeter::Normal},
         {"a peak within 1 dB of full scale", -65, {-30, -3.5f, -30}, VuMeter::Clipping},
         {"a floor of -35 dBFS", -35, {-35, -34}, VuMeter::NoisyBackground},
@@ -161,7 +167,8 @@ TEST(VuMeter, RecordedNotesAreClassifiedAsPlayed)
         m.meter.setFloor(-60, -48);
         const auto gain = static_cast<float>(std::pow(10.0, row.loudestDb / 20.0) / loudest);
         // Then the room alone for a moment: the note has ended.
-        auto played = testaudio::concat(testaudio::scaled(note, gain), std::vector<float>(24000, 0.0f));
+        auto played =
+            testaudio::concat(testaudio::scaled(note, gain), std::vector<float>(24000, 0.0f));
         played = testaudio::add(std::move(played), testaudio::noise(0.0002f, played.size()));
         for (std::size_t at = 0; at + 480 <= played.size(); at += 480) {
             m.now += 10;

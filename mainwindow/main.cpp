@@ -8,6 +8,7 @@
 #include "resources/resources.h"
 #include "storage/instruments.h"
 #include "storage/settingsfile.h"
+#include "storage/settingsstore.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -75,6 +76,7 @@ int run(int argc, char* argv[])
     macquithandler::install();
     QApplication::setWindowIcon(QIcon(resources::kLogo));
     // First of all: the first handle on a damaged store is the one told it cannot be read.
+    settingsstore::recoverInterruptedSave(QSettings().fileName());
     const auto unreadable = keepCopyOfUnreadableSettings();
     SingleInstance instance(QSettings().fileName());
     if (!instance.claim()) {

@@ -113,10 +113,28 @@ qsizetype keyLinesIn(const QByteArray& text)
     return keys;
 }
 
+void recoverInterruptedSave(const QString& path)
+{
+    const QString previous = path + QStringLiteral(".before-save");
+    if (!QFileInfo::exists(previous))
+        return;
+    QFile file(path);
+    const bool torn = !file.open(QIODevice::ReadOnly) || keyLinesIn(file.readAll()) < 0;
+    file.close();
+    if (torn) {
+        qWarning().noquote()
+            << "The settings file" << path
+            << "was cut short by a save that did not end: the file before it is put back";
+        ::rename(QFile::encodeName(previous).constData(), QFile::encodeName(path).constData());
+    }
+    QFile::remove(previous);
+}
+
 bool commit(QSettings& store)
 {
     const QString path = store.fileName();
     const QString previous = path + QStringLiteral(".before-save");
+    recoverInterruptedSave(path);
     Q_ASSERT(store.group().isEmpty()); // keys are counted from the top
     const qsizetype wanted = keysWanted(store);
     const bool existed = QFileInfo::exists(path);

@@ -42,6 +42,11 @@ void setFailureHandler(std::function<void(SaveFailure)> handler);
 bool hasFailed();
 SaveFailure lastFailure();
 
+// A save ended between the new file's rename and its check (the program was killed) leaves the
+// file as it was beside it: a store found cut short is put back from it. Call before the store is
+// first read; commit() calls it too.
+void recoverInterruptedSave(const QString& path);
+
 // "Your settings could not be saved: the disk is full" and its siblings.
 QString failureText(SaveFailure failure);
 

@@ -43,18 +43,30 @@ int letterFor(int midi)
     return 0;
 }
 
-} // namespace
-
-TEST(ComputerKeyboard, AnswersComeFromLettersAndFromClicksOnTheDrawnKeys)
+// A fresh store whose chosen input is the computer keyboard, with a silent audio driver.
+void chooseComputerKeyboard()
 {
     testsupport::resetStoredSettings();
     QSettings().setValue("UseMidiInput", true);
     QSettings().setValue("midi/deviceName", "Computer Keyboard");
     SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
-    MainWindow window;
+}
+
+// A window as the start-up sequence leaves it, listening.
+void start(MainWindow& window)
+{
     window.settingsRestore();
     window.show();
     window.startListening();
+}
+
+} // namespace
+
+TEST(ComputerKeyboard, AnswersComeFromLettersAndFromClicksOnTheDrawnKeys)
+{
+    chooseComputerKeyboard();
+    MainWindow window;
+    start(window);
     ASSERT_TRUE(window.isComputerKeyboardInUse());
     VirtualKeyboardWindow* keys = window.computerKeyboardWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return keys->isVisible(); }, 2000))
@@ -171,16 +183,11 @@ TEST(ComputerKeyboard, AKeyboardGoneWhenThePlayerClosesLeavesTheWindowListeningT
 // and that note-off reached a question flow or a synthesizer already destroyed.
 TEST(ComputerKeyboard, ALetterHeldWhileTheWindowOrThePlayerClosesIsReleasedSafely)
 {
-    testsupport::resetStoredSettings();
-    QSettings().setValue("UseMidiInput", true);
-    QSettings().setValue("midi/deviceName", "Computer Keyboard");
-    SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
+    chooseComputerKeyboard();
     QSignalSpy released(&appVirtualKeyboard(), &VirtualKeyboard::noteOff);
     {
         auto window = std::make_unique<MainWindow>();
-        window->settingsRestore();
-        window->show();
-        window->startListening();
+        start(*window);
         ASSERT_TRUE(window->isComputerKeyboardInUse());
 
         testsupport::whenOpen<MidiPlayer>([&](MidiPlayer& player) {
@@ -203,14 +210,9 @@ TEST(ComputerKeyboard, ALetterHeldWhileTheWindowOrThePlayerClosesIsReleasedSafel
 // player's modality blocked every click on the drawn keys while it was open.
 TEST(ComputerKeyboard, TheDrawnKeysPlayWhileTheMidiPlayerIsOpen)
 {
-    testsupport::resetStoredSettings();
-    QSettings().setValue("UseMidiInput", true);
-    QSettings().setValue("midi/deviceName", "Computer Keyboard");
-    SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
+    chooseComputerKeyboard();
     MainWindow window;
-    window.settingsRestore();
-    window.show();
-    window.startListening();
+    start(window);
     VirtualKeyboardWindow* keys = window.computerKeyboardWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return keys->isVisible(); }, 2000));
     auto* drawn = keys->findChild<PianoKeysWidget*>("pianoKeys");

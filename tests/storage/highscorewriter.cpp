@@ -46,7 +46,11 @@ int main(int argc, char* argv[])
         if (!nearlyFull)
             continue;
         QSettings& store = settingsstore::handle();
-        store.setValue(QStringLiteral("Grow/entry%1").arg(score), QString(40, QLatin1Char('g')));
+        // Named by this run, so every save grows the store, whatever earlier runs left.
+        store.setValue(
+            QStringLiteral("Grow/%1-%2")
+                .arg(QString::number(QCoreApplication::applicationPid()), QString::number(score)),
+            QString(40, QLatin1Char('g')));
         if (!settingsstore::commit(store)) {
             std::fputs("failed\n", stdout);
             std::fflush(stdout);

@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <cstdio>
 #include <exception>
@@ -28,6 +29,14 @@ bool quitEarly(const MainWindow& window)
         return false;
     qInfo() << "Quit before the main event loop started";
     return true;
+}
+
+// Where QSettings keeps the store, found without opening it.
+QString storePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QLatin1Char('/') + QCoreApplication::organizationName() + QLatin1Char('/') +
+           QCoreApplication::applicationName() + QStringLiteral(".ini");
 }
 
 // A second copy would save over the first one's settings when it closes.
@@ -76,7 +85,8 @@ int run(int argc, char* argv[])
     macquithandler::install();
     QApplication::setWindowIcon(QIcon(resources::kLogo));
     // First of all: the first handle on a damaged store is the one told it cannot be read.
-    settingsstore::recoverInterruptedSave(QSettings().fileName());
+    // Before any handle reads the store (the first one is the one told it is damaged).
+    settingsstore::recoverInterruptedSave(storePath());
     const auto unreadable = keepCopyOfUnreadableSettings();
     SingleInstance instance(QSettings().fileName());
     if (!instance.claim()) {

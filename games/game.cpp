@@ -197,7 +197,7 @@ std::optional<ScaleMap> Game::scopeScaleMap() const
     return scaleMapOf(*scope);
 }
 
-void Game::setFretboard(std::unique_ptr<BoxGuide> newGuide)
+void Game::setFretboard(std::shared_ptr<BoxGuide> newGuide)
 {
     guide = std::move(newGuide);
 }

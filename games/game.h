@@ -9,6 +9,8 @@
 #include "games/gameoptions.h"
 #include "games/question.h"
 
+class LevelledGame;
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,6 +31,9 @@ public:
     // The first note of the part of the question whose played notes are shown.
     virtual std::uint64_t playedFrom() const { return 0; }
     virtual std::optional<ScaleMap> scaleMap() const { return std::nullopt; }
+    // The game's levels, for a mode played in levels; else null.
+    virtual LevelledGame* levels() { return nullptr; }
+    virtual const LevelledGame* levels() const { return nullptr; }
     virtual std::string prompt() const;
     virtual void setOptions(const GameOptions&) {}
     virtual bool restartsAfterWrong() const { return false; }
@@ -66,8 +71,9 @@ public:
     static ScaleMap scaleMapOf(const QuestionScope& scope);
     std::optional<ScaleMap> scopeScaleMap() const;
 
-    // The guide is present while the fretboard view applies; null clears it.
-    void setFretboard(std::unique_ptr<BoxGuide> guide);
+    // The guide is present while the fretboard view applies; null clears it. The question flow
+    // keeps the same guide for the game that follows.
+    void setFretboard(std::shared_ptr<BoxGuide> guide);
     const BoxGuide* fretboardGuide() const { return guide.get(); }
 
     // Reseeds every random choice of the game, so a run can be repeated.
@@ -89,7 +95,7 @@ private:
     std::optional<std::int64_t> justPlayedMidi;
     bool heldReleased = false;
     bool heldCarriedOver = false;
-    std::unique_ptr<BoxGuide> guide;
+    std::shared_ptr<BoxGuide> guide;
     std::mt19937 rng;
 };
 

@@ -1,5 +1,7 @@
 #include "games/intervalsgame.h"
 
+#include "music/note.h"
+
 #include <fmt/format.h>
 
 #include <array>
@@ -9,7 +11,7 @@
 
 namespace {
 
-constexpr int kOctave = 12;
+using music::kOctave;
 
 constexpr std::array<const char*, kOctave> kIntervalNames = {
     "minor 2nd",   "major 2nd", "minor 3rd", "major 3rd", "perfect 4th", "tritone",

@@ -7,14 +7,14 @@
 // has been played right first time, in time, twice running (three times for the newest).
 
 #include "games/game.h"
+#include "games/levelledgame.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <random>
 #include <vector>
 
-class StepByStepGame : public Game
+class StepByStepGame : public Game, public LevelledGame
 {
 public:
     static constexpr int kFirstLevelNotes = 3;
@@ -23,39 +23,26 @@ public:
     static constexpr int kNewestNoteChance = 40; // percent, while the newest note is not yet known
     static constexpr int kMinTimeLimitMs = 500;
 
-    // Where the levels passed are kept for a scope. Without `load` the game keeps its own
-    // progress for as long as it lives; without `save` nothing is stored.
-    struct Progress
-    {
-        std::function<int(const QuestionScope&)> load;
-        std::function<void(const QuestionScope&, int)> save;
-    };
-
-    // What takeLevelEvent reports.
-    enum LevelEvent : int
-    {
-        None = 0,
-        LevelPassed = 1,
-        AllLearnt = 2
-    };
-
     StepByStepGame();
 
-    void setProgress(Progress callbacks) { progress = std::move(callbacks); }
+    LevelledGame* levels() override { return this; }
+    const LevelledGame* levels() const override { return this; }
+
+    void setProgress(Progress callbacks) override { progress = std::move(callbacks); }
     static std::vector<std::int64_t> noteOrder(const QuestionScope& scope);
     void prepare(const QuestionScope& scope);
-    void restart();
+    void restart() override;
     void applyLevelsPassed(int levels);
     void saveProgress();
 
-    int level() const;
-    int levelCount() const;
-    bool isWon() const;
-    std::vector<std::int64_t> levelNotes() const;
-    std::optional<std::int64_t> newestNote() const;
+    int level() const override;
+    int levelCount() const override;
+    bool isWon() const override;
+    std::vector<std::int64_t> levelNotes() const override;
+    std::optional<std::int64_t> newestNote() const override;
     bool isFluent(std::size_t index) const;
-    int takeLevelEvent();
-    int levelsPassed() const { return passed; }
+    int takeLevelEvent() override;
+    int levelsPassed() const override { return passed; }
 
     std::optional<ScaleMap> scaleMap() const override;
     std::string prompt() const override;

@@ -17,8 +17,6 @@ class HeldKeys : public NoteSource
     Q_OBJECT
 
 public:
-    static constexpr int kPollIntervalMs = 10;
-
     explicit HeldKeys(QObject* parent = nullptr);
 
     void setKeySignature(int fifths) { keySignature = fifths; }

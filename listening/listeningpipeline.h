@@ -37,7 +37,6 @@ class ListeningPipeline : public NoteSource
 
 public:
     static constexpr int kFrameSize = 8192;
-    static constexpr int kPollIntervalMs = 10;
     static constexpr double kFastPathConfidence = 10.0; // the expected note, confirmed at once
     static constexpr int kDeviceCheckPolls = 50;        // devices are looked at twice a second
 

@@ -7,7 +7,7 @@
 
 #include <QDebug>
 
-MidiInput::MidiInput(QObject* parent) : QObject(parent), midiIn(openMidiInClient("MIDI"))
+MidiInput::MidiInput(QObject* parent) : MidiPort(parent), midiIn(openMidiInClient("MIDI"))
 {
     if (midiIn && midiIn->getCurrentApi() == RtMidi::UNIX_JACK && jackwatch::watch())
         jackEpoch = jackwatch::serverEpoch();

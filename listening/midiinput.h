@@ -8,15 +8,14 @@
 // the GUI thread, so Qt delivers the signals there as queued calls. Every other call is made
 // on the GUI thread.
 
-#include <QObject>
-#include <QStringList>
+#include "listening/midiport.h"
 
 #include <memory>
 #include <vector>
 
 class RtMidiIn;
 
-class MidiInput : public QObject
+class MidiInput : public MidiPort
 {
     Q_OBJECT
 
@@ -27,26 +26,22 @@ public:
     ~MidiInput() override;
 
     unsigned devicePortCount() const;
-    QStringList portNames() const;
-    QString apiName() const;
-    bool isAvailable() const { return midiIn != nullptr && !isDead(); }
+    QStringList portNames() const override;
+    QString apiName() const override;
+    bool isAvailable() const override { return midiIn != nullptr && !isDead(); }
     // Whether the client's server (JACK) has stopped since it was made: the client is then let
     // go without a call into it, and lists no ports.
-    bool isDead() const;
+    bool isDead() const override;
     // True when its ports come and go without notice, so only a fresh listing shows a change
     // (ALSA); false for JACK, whose changes jackwatch reports.
-    bool needsPolling() const { return jackEpoch < 0; }
+    bool needsPolling() const override { return jackEpoch < 0; }
 
     // The computer keyboard's index is devicePortCount(); opening it opens the program's
     // VirtualKeyboard (which shows its window) and forwards its notes as a device's.
-    bool openPort(unsigned index);
-    void closePort();
+    bool openPort(unsigned index) override;
+    void closePort() override;
 
     static void callback(double deltaTime, std::vector<unsigned char>* message, void* userData);
-
-signals:
-    void noteOn(int note, int velocity);
-    void noteOff(int note);
 
 private:
     std::unique_ptr<RtMidiIn> midiIn;

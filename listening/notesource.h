@@ -14,6 +14,9 @@ class NoteSource : public QObject
     Q_OBJECT
 
 public:
+    // Every source looks at its input this often, so a key and a sung note are equally quick.
+    static constexpr int kPollIntervalMs = 10;
+
     using QObject::QObject;
 
 signals:

@@ -5,6 +5,7 @@
 #include "mainwindow/sessioncontroller.h"
 
 #include "listening/listeningpipeline.h"
+#include "mainwindow/inputcontroller.h"
 
 #include <QAction>
 #include <QApplication>
@@ -158,7 +159,7 @@ void MainWindow::updateMenuActions()
 {
     if (!actionStartSession)
         return;
-    actionComputerKeyboard->setEnabled(isComputerKeyboardInUse());
+    actionComputerKeyboard->setEnabled(inputs->isComputerKeyboardInUse());
     const bool running = sessions->phase() != SessionPhase::Idle;
     actionStartSession->setText(running ? tr("&Stop Session") : tr("&Start Session"));
     actionStartSession->setEnabled(g_appSettings.sessionType != SessionType::Endless);

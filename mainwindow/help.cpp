@@ -8,6 +8,7 @@
 #include "dialogs/gettingstarteddialog.h"
 #include "dialogs/whatsnewdialog.h"
 #include "listening/listeningpipeline.h"
+#include "mainwindow/inputcontroller.h"
 #include "widgets/vumeter.h"
 
 void MainWindow::onGettingStarted()
@@ -21,7 +22,7 @@ void MainWindow::onGettingStarted()
     const auto showInput = [this, &dialog] {
         const bool midi = isMidiInUse();
         dialog.setInput(midi ? QString::fromStdString(g_appSettings.midiDeviceName)
-                             : audioDeviceDescription(),
+                             : inputs->audioDeviceDescription(),
                         midi);
         const FftAnalyzer& detector = pipeline->pitchDetector();
         if (!midi && detector.isCalibrated())

@@ -5,7 +5,7 @@
 #include "listening/audiocapture.h"
 #include "listening/heldkeys.h"
 #include "listening/listeningpipeline.h"
-#include "listening/midiinput.h"
+#include "mainwindow/inputcontroller.h"
 #include "mainwindow/quitsignals.h"
 #include "mainwindow/sessioncontroller.h"
 #include "mainwindow/virtualkeyboardwindow.h"
@@ -63,6 +63,7 @@ MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent) : Q
     buildMenus();
     recordButtonIcons();
     wireListening();
+    wireInputs();
     wireQuestionFlow();
     wireSessions();
     startNotePlayer();
@@ -100,11 +101,6 @@ MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent) : Q
     installStepProgress();
     applySetup();
 
-    midiWatchTimer = new QTimer(this);
-    midiWatchTimer->setInterval(kMidiWatchIntervalMs);
-    connect(midiWatchTimer, &QTimer::timeout, this, &MainWindow::checkMidiDevice);
-    midiWatchTimer->start();
-
     loopTimer = new QTimer(this);
     loopTimer->setInterval(kLoopIntervalMs);
     connect(loopTimer, &QTimer::timeout, this, &MainWindow::runLoop);
@@ -117,7 +113,7 @@ MainWindow::~MainWindow()
     screenSaver->release();
     // The input goes first: closing it releases the keys still held, and those note-offs must
     // find the parts they go to. The parts go before the player they schedule on.
-    midiInput.reset();
+    inputs->closePort();
     delete flow;
     delete sounds;
     if (playerLoader.joinable())
@@ -132,6 +128,7 @@ void MainWindow::buildParts(std::unique_ptr<AudioSource> source)
     pitches = new PitchSignals(this);
     pipeline = new ListeningPipeline(std::move(source), this);
     heldKeys = new HeldKeys(this);
+    inputs = new InputController(*pipeline, *heldKeys, g_appSettings, this);
     flow = new QuestionFlow(*sounds, this);
     sessions = new SessionController(this);
 }
@@ -194,9 +191,7 @@ void MainWindow::settingsRestore()
     resetDetectionRange();
     displayPresetInUse();
 
-    pipeline->connectDevice(g_appSettings.audioDeviceName);
-    adoptLooseAudioMatch();
-    setListeningText(tr("  Listening to %1").arg(audioDeviceDescription()));
+    inputs->openStoredAudio();
     restoreOptionControls();
     flow->setGame(g_appSettings.gameMode, g_appSettings.gameOptions);
     installStepProgress();
@@ -230,8 +225,7 @@ void MainWindow::settingsSave()
     store.setValue(QLatin1String(kWindowXKey), frameGeometry().x());
     store.setValue(QLatin1String(kWindowYKey), frameGeometry().y());
     AppSettings saved = g_appSettings;
-    if (!awaitedMidiDevice.empty())
-        saved.useMidiInput = true; // the keyboard away for now is still the one chosen
+    saved.useMidiInput = inputs->storesMidi();
     writeAppSettings(store, saved);
     settingsstore::commit(store);
 }

@@ -37,8 +37,8 @@
 
 class AudioSource;
 class HeldKeys;
+class InputController;
 class ListeningPipeline;
-class MidiInput;
 class NotePlayer;
 class Preset;
 class QAbstractButton;
@@ -72,7 +72,6 @@ class MainWindow : public QMainWindow, public PitchListener
 public:
     static constexpr int kLoopIntervalMs = 100;
     static constexpr int kStatusMessageMs = 8000;
-    static constexpr int kMidiWatchIntervalMs = 1000;
 
     static const QKeySequence kDiagnosticsShortcut;
 
@@ -104,20 +103,6 @@ public:
     void startCalibration();
     void finishNoiseCheck();
 
-    void connectAudioDevice(std::string_view name);
-    // Listens to the MIDI port of that exact name. False, after saying so when showErrors,
-    // when there is none; MIDI input is then off.
-    bool connectMidiDevice(std::string_view name, bool showErrors);
-    // The MIDI port of that name; when it is gone, the audio device, saying so in the status bar.
-    bool connectMidiOrAudio(const std::string& device);
-    // Once a second: a MIDI keyboard in use that has gone (its port, or its whole server) leaves
-    // the microphone heard, saying so; when it is back it is heard again.
-    void checkMidiDevice();
-    void adoptLooseAudioMatch();
-    QString audioDeviceDescription() const;
-    InstrumentInput currentInput() const;
-    void applyInputForInstrument();
-
     void resetDetectionRange() override;
     void setLowestDetectableNote(int midi) override;
     // The editors set notes by playing them: this window's pitchDetected signal.
@@ -125,7 +110,6 @@ public:
     bool isMidiInUse() const override;
     // The computer keyboard's window, shown while the computer keyboard is the input.
     VirtualKeyboardWindow* computerKeyboardWindow() const { return keyboardWindow; }
-    bool isComputerKeyboardInUse() const;
     void clearNoteDisplay();
 
     void setDialogActive(bool active);
@@ -161,6 +145,7 @@ public:
     QuestionScope currentQuestionScope() const;
     ListeningPipeline& listening() const { return *pipeline; }
     HeldKeys& keys() const { return *heldKeys; }
+    InputController& inputControl() const { return *inputs; }
     QuestionFlow& questionFlow() const { return *flow; }
     SessionController& sessionControl() const { return *sessions; }
     // The high-score table's key of a session played with the current setup.
@@ -239,6 +224,8 @@ private:
     // The melody library's dialog; a tune chosen there is practised in the melodies mode.
     void onMelodiesClicked();
     void wireListening();
+    void wireInputs();
+    void reportMissingMidiDevice(const std::string& device);
     void wireQuestionFlow();
     void wireSessions();
     void buildWidgets();
@@ -310,7 +297,7 @@ private:
     PitchSignals* pitches = nullptr; // what the tuner and the editors hear
     ListeningPipeline* pipeline = nullptr;
     HeldKeys* heldKeys = nullptr;
-    std::unique_ptr<MidiInput> midiInput;
+    InputController* inputs = nullptr;
     std::unique_ptr<Preset> presets;
     QuestionFlow* flow = nullptr;
     SessionController* sessions = nullptr;
@@ -320,8 +307,6 @@ private:
     bool verboseDiagnostics = false;
     bool restartPending = false;
     bool saveFailureReported = false;
-    std::string awaitedMidiDevice; // a keyboard in use that went away, listened to again when back
-    QTimer* midiWatchTimer = nullptr;
     bool manualUpdateCheck = false;
     ColourTheme theme = ColourTheme::Light;
     bool onWayland = false;

@@ -7,7 +7,8 @@
 
 #include "mainwindow/questionflow.h"
 
-#include "games/stepbystepgame.h"
+#include "games/levelledgame.h"
+#include "games/modeuse.h"
 #include "sound/soundoutput.h"
 
 #include <QElapsedTimer>
@@ -60,13 +61,25 @@ void QuestionFlow::setGame(GameMode mode, const GameOptions& options)
         current = makeGame(GameMode::RandomNotes, options);
         currentMode = GameMode::RandomNotes;
     }
+    current->setFretboard(fretGuide);
+}
+
+void QuestionFlow::setFretboard(const std::optional<fretboard::Neck>& neck, bool namesStrings)
+{
+    if (!neck)
+        fretGuide.reset();
+    else if (!fretGuide || fretGuide->neck() != *neck || fretGuide->namesStrings() != namesStrings)
+        fretGuide = std::make_shared<fretboard::Guide>(*neck, namesStrings);
+    current->setFretboard(fretGuide);
 }
 
 void QuestionFlow::setMelodies(std::vector<Melody> library)
 {
     melodyLibrary = std::move(library);
-    if (currentMode == GameMode::Melodies && current)
-        current = makeGame(GameMode::Melodies, gameOptions, melodyLibrary);
+    if (current && gameModeUse(currentMode).melodyLibrary) {
+        current = makeGame(currentMode, gameOptions, melodyLibrary);
+        current->setFretboard(fretGuide);
+    }
 }
 
 void QuestionFlow::setOptions(const GameOptions& options)
@@ -114,8 +127,7 @@ bool QuestionFlow::isExpected(long midi) const
 
 const fretboard::Guide* QuestionFlow::guide() const
 {
-    return settings.fretboardView ? dynamic_cast<const fretboard::Guide*>(current->fretboardGuide())
-                                  : nullptr;
+    return settings.fretboardView ? fretGuide.get() : nullptr;
 }
 
 std::vector<fretboard::Position> QuestionFlow::fretPositions(long midi, bool named) const
@@ -216,8 +228,7 @@ void QuestionFlow::judgeDetectedNote()
     if (!current->expectedNote() || !detected)
         return;
     const Question& q = *current->question();
-    if (!setupReported && currentMode != GameMode::Melodies &&
-        currentMode != GameMode::KeySignatures) {
+    if (!setupReported && gameModeUse(currentMode).preset) {
         setupReported = true;
         emit setupInUse();
     }
@@ -525,9 +536,9 @@ void QuestionFlow::playMidiChord(const std::vector<int>& notes, int lengthMs, in
 
 bool QuestionFlow::showLevelEvent()
 {
-    auto* steps = dynamic_cast<StepByStepGame*>(current.get());
-    const int event = steps ? steps->takeLevelEvent() : StepByStepGame::None;
-    if (event == StepByStepGame::None)
+    LevelledGame* steps = current->levels();
+    const int event = steps ? steps->takeLevelEvent() : LevelledGame::None;
+    if (event == LevelledGame::None)
         return false;
     const auto notes = steps->levelNotes();
     std::vector<music::Note> shown;
@@ -545,7 +556,7 @@ bool QuestionFlow::showLevelEvent()
     for (std::size_t i = 0; i < notes.size(); ++i)
         sound.schedule(static_cast<int>(i) * kLevelStepMs, static_cast<int>(notes[i]),
                        settings.volume, kLevelNoteMs);
-    if (event == StepByStepGame::AllLearnt) {
+    if (event == LevelledGame::AllLearnt) {
         emit promptChanged(
             tr("Well done! You've learnt all %1 notes in this box").arg(notes.size()), false);
         const int root = chordRootFor(static_cast<int>(notes.front()));

@@ -128,6 +128,9 @@ public:
     void tick();
 
     bool isExpected(long midi) const;
+    // The neck the questions are placed on while the fretboard view applies; none clears it. A
+    // guide of the same neck keeps the question's box.
+    void setFretboard(const std::optional<fretboard::Neck>& neck, bool namesStrings);
     // The guide while the fretboard view applies, else null.
     const fretboard::Guide* guide() const;
     // Where a note is shown: the one place the question names, else every place in the box.
@@ -213,6 +216,7 @@ private:
 
     SoundOutput& sound;
     std::unique_ptr<Game> current;
+    std::shared_ptr<fretboard::Guide> fretGuide; // given to each game in turn
     GameMode currentMode = GameMode::RandomNotes;
     QuestionScope questionScope;
     FlowSettings settings;

@@ -3,7 +3,9 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "games/modeuse.h"
 #include "dialogs/pitchsignals.h"
+#include "mainwindow/themecolours.h"
 #include "widgets/fretboardwidget.h"
 #include "widgets/scalekeyswidget.h"
 #include "widgets/scorewidget.h"
@@ -15,16 +17,6 @@
 
 namespace {
 
-// Each at least 4.5:1 against its theme's window and base colours.
-const QColor kNeutralDark(200, 200, 200);
-const QColor kNeutralLight(60, 60, 60);
-const QColor kMessageDark(255, 107, 107);
-const QColor kMessageLight(180, 0, 0);
-constexpr auto kWaitingDark = "#A0A0A0";
-constexpr auto kWaitingLight = "#666666";
-constexpr auto kTuningGoodDark = "#66BB6A";
-constexpr auto kTuningGoodLight = "#2E7D32";
-const QColor kRightLight(0, 120, 0);
 constexpr double kMinPromptScale = 0.6;
 
 } // namespace
@@ -76,7 +68,7 @@ void MainWindow::wireQuestionFlow()
         if (text.isEmpty())
             fretboard->clearMessage();
         else
-            fretboard->setMessage(text, theme == ColourTheme::Dark ? kMessageDark : kMessageLight);
+            fretboard->setMessage(text, themeColour(ThemeColour::Warning, theme));
     });
 }
 
@@ -85,11 +77,7 @@ QuestionScope MainWindow::currentQuestionScope() const
     QuestionScope scope;
     scope.keySignature = g_appSettings.keyFifths;
     scope.scale = g_appSettings.scaleType;
-    const GameMode mode = g_appSettings.gameMode;
-    const bool wholeInstrument =
-        mode == GameMode::Melodies || mode == GameMode::KeySignatures ||
-        (mode == GameMode::NoteHunt && g_appSettings.gameOptions.noteHuntWholeInstrument);
-    if (wholeInstrument) {
+    if (asksWholeInstrument(g_appSettings.gameMode, g_appSettings.gameOptions)) {
         const auto [low, high] = Instruments::range(currentInstrument());
         scope.lowMidi = low;
         scope.highMidi = high;
@@ -149,9 +137,8 @@ void MainWindow::applyPromptColour()
     if (!promptWaiting)
         lblPrompt->setStyleSheet({});
     else
-        lblPrompt->setStyleSheet(
-            QStringLiteral("QLabel { color: %1; }")
-                .arg(QLatin1String(theme == ColourTheme::Dark ? kWaitingDark : kWaitingLight)));
+        lblPrompt->setStyleSheet(QStringLiteral("QLabel { color: %1; }")
+                                     .arg(themeColourName(ThemeColour::Waiting, theme)));
 }
 
 void MainWindow::showPlayedNote(const music::Note& display, NoteVerdict verdict,
@@ -174,14 +161,13 @@ void MainWindow::showPlayedNote(const music::Note& display, NoteVerdict verdict,
 
 QColor MainWindow::verdictColour(NoteVerdict verdict, ColourTheme theme)
 {
-    const bool dark = theme == ColourTheme::Dark;
     switch (verdict) {
     case NoteVerdict::Right:
-        return dark ? QColor(QLatin1String(kTuningGoodDark)) : kRightLight;
+        return themeColour(ThemeColour::Right, theme);
     case NoteVerdict::Wrong:
-        return dark ? kMessageDark : kMessageLight;
+        return themeColour(ThemeColour::Warning, theme);
     default:
-        return dark ? kNeutralDark : kNeutralLight;
+        return themeColour(ThemeColour::Neutral, theme);
     }
 }
 
@@ -203,10 +189,8 @@ void MainWindow::showTuningFeedback(const QString& text, bool good)
 void MainWindow::applyTuningFeedbackColour()
 {
     if (tuningGood)
-        lblTuningFeedback->setStyleSheet(
-            QStringLiteral("QLabel { color: %1; }")
-                .arg(QLatin1String(theme == ColourTheme::Dark ? kTuningGoodDark
-                                                              : kTuningGoodLight)));
+        lblTuningFeedback->setStyleSheet(QStringLiteral("QLabel { color: %1; }")
+                                             .arg(themeColourName(ThemeColour::GoodTuning, theme)));
     else
         lblTuningFeedback->setStyleSheet({});
 }

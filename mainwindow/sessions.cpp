@@ -5,8 +5,10 @@
 
 #include "dialogs/messagebox.h"
 #include "games/session.h"
-#include "games/stepbystepgame.h"
+#include "games/levelledgame.h"
+#include "games/modeuse.h"
 #include "mainwindow/sessioncontroller.h"
+#include "mainwindow/themecolours.h"
 #include "storage/appsettings.h"
 #include "storage/highscores.h"
 #include "storage/instruments.h"
@@ -54,23 +56,7 @@ void MainWindow::onStartSessionClicked()
 
 HighScoreKey MainWindow::currentHighScoreKey() const
 {
-    const GameMode mode = g_appSettings.gameMode;
-    HighScoreKey key;
-    key.mode = static_cast<int>(mode);
-    key.modeOption = highscores::modeOption(mode, g_appSettings.gameOptions);
-    key.sessionType = static_cast<int>(g_appSettings.sessionType);
-    key.sessionOption =
-        Session::scoredOption(g_appSettings.sessionType, g_appSettings.sessionOptions);
-    key.instrument = g_appSettings.instrumentId;
-    if (presetApplies()) {
-        key.keySignature = g_appSettings.keyFifths;
-        key.scale = static_cast<int>(g_appSettings.scaleType);
-        if (boxApplies()) {
-            key.boxLow = g_appSettings.box.fromNote;
-            key.boxHigh = g_appSettings.box.toNote;
-        }
-    }
-    return key;
+    return highscores::keyOf(g_appSettings);
 }
 
 void MainWindow::finishSession(const Session& over)
@@ -90,8 +76,8 @@ void MainWindow::finishSession(const Session& over)
 
 void MainWindow::populateSessionCombo()
 {
-    // Step by step has its own goal, its levels, so it is always endless.
-    const bool steps = g_appSettings.gameMode == GameMode::StepByStep;
+    // A mode with a goal of its own (Step by step's levels) is always endless.
+    const bool steps = !gameModeUse(g_appSettings.gameMode).scoredSessions;
     if (steps)
         g_appSettings.sessionType = SessionType::Endless;
     const QSignalBlocker blocker(cboSession);
@@ -108,27 +94,20 @@ void MainWindow::populateSessionCombo()
     updateSessionStatus();
 }
 
-namespace {
-
-// Step-by-step progress is kept per instrument and per key, scale and box.
-LevelProgressKey levelKeyFor(const QuestionScope& s)
-{
-    return {g_appSettings.instrumentId, s.keySignature, static_cast<int>(s.scale), s.lowMidi,
-            s.highMidi};
-}
-
-} // namespace
-
 void MainWindow::installStepProgress()
 {
-    auto* steps = dynamic_cast<StepByStepGame*>(&flow->game());
+    LevelledGame* steps = flow->game().levels();
     if (!steps)
         return;
-    steps->setProgress(
-        {[](const QuestionScope& s) { return levelprogress::levelsPassed(levelKeyFor(s)); },
-         [](const QuestionScope& s, int levels) {
-             levelprogress::setLevelsPassed(levelKeyFor(s), levels);
-         }});
+    // Progress is kept for the instrument in use when the scope is asked.
+    steps->setProgress({[](const QuestionScope& s) {
+                            return levelprogress::levelsPassed(
+                                levelprogress::keyOf(g_appSettings.instrumentId, s));
+                        },
+                        [](const QuestionScope& s, int levels) {
+                            levelprogress::setLevelsPassed(
+                                levelprogress::keyOf(g_appSettings.instrumentId, s), levels);
+                        }});
 }
 
 void MainWindow::onStepRestartClicked()
@@ -142,8 +121,9 @@ void MainWindow::onStepRestartClicked()
     }
     if (answer != QMessageBox::Ok)
         return;
-    levelprogress::setLevelsPassed(levelKeyFor(currentQuestionScope()), 0);
-    if (auto* steps = dynamic_cast<StepByStepGame*>(&flow->game()))
+    levelprogress::setLevelsPassed(
+        levelprogress::keyOf(g_appSettings.instrumentId, currentQuestionScope()), 0);
+    if (LevelledGame* steps = flow->game().levels())
         steps->restart();
     flow->skipQuestion();
     updateSessionStatus();
@@ -151,8 +131,8 @@ void MainWindow::onStepRestartClicked()
 
 void MainWindow::updateSessionStatus()
 {
-    const auto* steps = dynamic_cast<const StepByStepGame*>(&flow->game());
-    if (steps && sessions->phase() == SessionPhase::Idle && steps->question() &&
+    const LevelledGame* steps = flow->game().levels();
+    if (steps && sessions->phase() == SessionPhase::Idle && flow->game().question() &&
         steps->levelsPassed() >= 0) {
         const auto notes = steps->levelNotes();
         if (!notes.empty()) {
@@ -178,9 +158,10 @@ void MainWindow::updateSessionStatus()
 void MainWindow::updateStartButtonStyle()
 {
     const bool idle = sessions->phase() == SessionPhase::Idle;
-    const bool dark = theme == ColourTheme::Dark;
-    const char* colour = idle ? (dark ? "#388E3C" : "#2E7D32") : (dark ? "#D32F2F" : "#C62828");
-    const char* hover = idle ? (dark ? "#43A047" : "#1B5E20") : (dark ? "#E53935" : "#B71C1C");
+    const QString colour =
+        themeColourName(idle ? ThemeColour::StartIdle : ThemeColour::StartRunning, theme);
+    const QString hover =
+        themeColourName(idle ? ThemeColour::StartIdleHover : ThemeColour::StartRunningHover, theme);
     cmdStartSession->setStyleSheet(
         QStringLiteral(
             "QPushButton { color: white; background-color: %1; border: 2px solid transparent; "
@@ -188,7 +169,7 @@ void MainWindow::updateStartButtonStyle()
             "QPushButton:hover { background-color: %2; }"
             "QPushButton:focus { border-color: palette(highlight); }"
             "QPushButton:pressed { background-color: %2; padding-top: 5px; }")
-            .arg(QLatin1String(colour), QLatin1String(hover)));
+            .arg(colour, hover));
 }
 
 void MainWindow::updateSessionControls()

@@ -3,6 +3,7 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "games/modeuse.h"
 #include "mainwindow/sessioncontroller.h"
 
 #include "dialogs/boxesdialog.h"
@@ -12,6 +13,7 @@
 #include "dialogs/presetsdialog.h"
 #include "dialogs/scaledialog.h"
 #include "storage/appsettings.h"
+#include "mainwindow/inputcontroller.h"
 #include "storage/instrumentinputs.h"
 #include "storage/instruments.h"
 #include "storage/melodies.h"
@@ -32,14 +34,12 @@ namespace {
 
 bool MainWindow::presetApplies() const
 {
-    const GameMode mode = g_appSettings.gameMode;
-    return mode != GameMode::KeySignatures && mode != GameMode::Melodies;
+    return gameModeUse(g_appSettings.gameMode).preset;
 }
 
 bool MainWindow::boxApplies() const
 {
-    return presetApplies() && !(g_appSettings.gameMode == GameMode::NoteHunt &&
-                                g_appSettings.gameOptions.noteHuntWholeInstrument);
+    return !asksWholeInstrument(g_appSettings.gameMode, g_appSettings.gameOptions);
 }
 
 bool MainWindow::fretboardViewApplies() const
@@ -49,12 +49,8 @@ bool MainWindow::fretboardViewApplies() const
 
 bool MainWindow::scaleMapApplies() const
 {
-    static constexpr GameMode kScaleModes[] = {GameMode::RandomNotes, GameMode::EarTraining,
-                                               GameMode::Intervals,   GameMode::Scales,
-                                               GameMode::Echo,        GameMode::StepByStep};
     return g_appSettings.sessionType == SessionType::Endless &&
-           std::find(std::begin(kScaleModes), std::end(kScaleModes), g_appSettings.gameMode) !=
-               std::end(kScaleModes);
+           gameModeUse(g_appSettings.gameMode).scaleMap;
 }
 
 bool MainWindow::isFretboardView() const
@@ -76,18 +72,13 @@ void MainWindow::applyFretboardView()
     lblPrompt->setFont(font);
     fitPromptFont();
     if (!shown) {
-        if (flow->game().fretboardGuide())
-            flow->game().setFretboard(nullptr);
+        flow->setFretboard(std::nullopt, false);
         return;
     }
     const InstrumentTuning& instrument = currentInstrument();
     const fretboard::Neck neck = fretboard::makeNeck(instrument.strings, instrument.maxFret);
     fretboard->setNeck(neck, g_appSettings.keyFifths);
-    const auto* current = dynamic_cast<const fretboard::Guide*>(flow->game().fretboardGuide());
-    // A guide of the same neck keeps the question's box.
-    if (!current || current->neck() != neck || current->namesStrings() != g_appSettings.nameStrings)
-        flow->game().setFretboard(
-            std::make_unique<fretboard::Guide>(neck, g_appSettings.nameStrings));
+    flow->setFretboard(neck, g_appSettings.nameStrings);
 }
 
 void MainWindow::setFretboardView(bool on)
@@ -155,11 +146,10 @@ void MainWindow::changeInstrument(int id)
     if (id == g_appSettings.instrumentId)
         return;
     // The input in use stays with the instrument left, unless it has one of its own.
-    if (appInstruments().find(g_appSettings.instrumentId) &&
-        !instrumentinputs::get(g_appSettings.instrumentId))
-        instrumentinputs::set(g_appSettings.instrumentId, currentInput());
+    if (appInstruments().find(g_appSettings.instrumentId))
+        inputs->rememberFor(g_appSettings.instrumentId);
     g_appSettings.instrumentId = id;
-    applyInputForInstrument();
+    inputs->applyForInstrument(id);
 }
 
 void MainWindow::applyInstrument()
@@ -215,7 +205,7 @@ void MainWindow::onInstrumentClicked()
     if (!appInstruments().find(g_appSettings.instrumentId)) {
         // The instrument in use was deleted: back to the guitar and its input.
         g_appSettings.instrumentId = 0;
-        applyInputForInstrument();
+        inputs->applyForInstrument(g_appSettings.instrumentId);
         updateBox();
         flow->skipQuestion();
     } else if (selectionChanged ||
@@ -226,7 +216,7 @@ void MainWindow::onInstrumentClicked()
     }
     // The editor may have given the instrument in use another input: it takes effect now.
     if (g_appSettings.instrumentId == before && instrumentinputs::get(before) != inputBefore)
-        applyInputForInstrument();
+        inputs->applyForInstrument(g_appSettings.instrumentId);
     applyInstrument();
     displayPresetInUse();
 }

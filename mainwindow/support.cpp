@@ -8,7 +8,7 @@
 #include "games/gamemode.h"
 #include "listening/audiocapture.h"
 #include "listening/listeningpipeline.h"
-#include "listening/midiinput.h"
+#include "mainwindow/inputcontroller.h"
 #include "mainwindow/filelogger.h"
 #include "music/note.h"
 #include "music/scale.h"
@@ -109,7 +109,7 @@ QString MainWindow::systemInfo() const
     report.heading(QStringLiteral("Audio"));
     report.line(QStringLiteral("Driver"), fromStd(AudioCapture::driverName()));
     report.line(QStringLiteral("In use"),
-                midi ? QStringLiteral("(MIDI input)") : audioDeviceDescription());
+                midi ? QStringLiteral("(MIDI input)") : inputs->audioDeviceDescription());
     const FftAnalyzer& detector = pipeline->pitchDetector();
     if (!midi && detector.isCalibrated())
         report.line(QStringLiteral("Noise floor"), QStringLiteral("%1 dBFS, threshold %2 dBFS")
@@ -119,18 +119,11 @@ QString MainWindow::systemInfo() const
         report.line(QStringLiteral("Device"), fromStd(name));
 
     report.heading(QStringLiteral("MIDI"));
-    // Listening to audio, the window holds no MIDI input: a passing one lists the ports.
-    std::unique_ptr<MidiInput> lister;
-    const MidiInput* ports = midiInput.get();
-    if (!ports) {
-        lister = std::make_unique<MidiInput>();
-        ports = lister.get();
-    }
-    report.line(QStringLiteral("API"),
-                ports->isAvailable() ? ports->apiName() : QStringLiteral("unavailable"));
+    const InputController::PortReport ports = inputs->describePorts();
+    report.line(QStringLiteral("API"), ports.available ? ports.api : QStringLiteral("unavailable"));
     report.line(QStringLiteral("In use"),
                 midi ? fromStd(g_appSettings.midiDeviceName) : QStringLiteral("(audio input)"));
-    for (const QString& name : ports->portNames())
+    for (const QString& name : ports.names)
         report.line(QStringLiteral("Device"), name);
 
     report.heading(QStringLiteral("Setup"));

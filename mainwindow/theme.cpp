@@ -3,6 +3,7 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "mainwindow/themecolours.h"
 #include "widgets/fretboardwidget.h"
 #include "widgets/scorewidget.h"
 
@@ -97,7 +98,7 @@ void MainWindow::applyColourTheme(ColourTheme chosen)
     if (lblDiagnostics)
         lblDiagnostics->setStyleSheet(
             QStringLiteral("QLabel { color: %1; font-weight: bold; padding: 0 6px; }")
-                .arg(QLatin1String(theme == ColourTheme::Dark ? "#FF6B6B" : "#C62828")));
+                .arg(themeColourName(ThemeColour::Warning, theme)));
 }
 
 void MainWindow::softenDisabledColours()

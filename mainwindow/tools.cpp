@@ -6,7 +6,7 @@
 #include "dialogs/midiplayer.h"
 #include "dialogs/optionsdialog.h"
 #include "platform/updatechecker.h"
-#include "listening/midiinput.h"
+#include "mainwindow/inputcontroller.h"
 #include "mainwindow/virtualkeyboardwindow.h"
 #include "dialogs/tunerdialog.h"
 #include "listening/listeningpipeline.h"
@@ -33,8 +33,7 @@ void MainWindow::midiPlayer()
 {
     const DialogScope scope(*this);
     // The player opens the port itself: the window's must be free.
-    if (midiInput)
-        midiInput->closePort();
+    inputs->lendPort();
     {
         MidiPlayer dialog(this);
         dialog.setObjectName(QStringLiteral("MidiPlayer"));
@@ -42,14 +41,13 @@ void MainWindow::midiPlayer()
         dialog.exec();
         keyboardWindow->disallowKeysIn(&dialog);
     }
-    if (g_appSettings.useMidiInput)
-        connectMidiOrAudio(g_appSettings.midiDeviceName);
+    inputs->takePortBack();
     updateMenuActions();
 }
 
 void MainWindow::openSettings()
 {
-    const InstrumentInput before = currentInput();
+    const InstrumentInput before = inputs->currentInput();
     const DialogScope scope(*this);
     QPointer<OptionsDialog> dialog = new OptionsDialog(this);
     dialog->setObjectName(QStringLiteral("OptionsDialog"));
@@ -58,16 +56,8 @@ void MainWindow::openSettings()
     const InstrumentInput chosen = dialog ? dialog->chosenInput() : before;
     delete dialog;
     if (accepted) {
-        // A keyboard that will not open leaves the one before closed: the microphone is heard.
-        if (chosen.midi) {
-            if (!connectMidiDevice(chosen.device, true) && pipeline->isMidiActive())
-                connectAudioDevice(g_appSettings.audioDeviceName);
-        } else {
-            connectAudioDevice(chosen.device);
-        }
-        // The input chosen is the instrument's own from now on, even while its device is away.
-        if (chosen != before)
-            instrumentinputs::set(currentInstrument().id, chosen);
+        if (!inputs->choose(chosen, currentInstrument().id))
+            reportMissingMidiDevice(chosen.device);
         applySetup();
         flow->setOptions(g_appSettings.gameOptions);
         displayPresetInUse();

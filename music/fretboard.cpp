@@ -12,11 +12,12 @@ namespace fretboard {
 
 namespace {
 
-constexpr std::array<const char*, 12> kFlatNames = {"C",  "Db", "D",  "Eb", "E",  "F",
-                                                    "Gb", "G",  "Ab", "A",  "Bb", "B"};
-constexpr std::array<const char*, 12> kSharpNames = {"C",  "C#", "D",  "D#", "E",  "F",
-                                                     "F#", "G",  "G#", "A",  "A#", "B"};
-constexpr int kOctave = 12;
+using music::kOctave;
+
+constexpr std::array<const char*, kOctave> kFlatNames = {"C",  "Db", "D",  "Eb", "E",  "F",
+                                                         "Gb", "G",  "Ab", "A",  "Bb", "B"};
+constexpr std::array<const char*, kOctave> kSharpNames = {"C",  "C#", "D",  "D#", "E",  "F",
+                                                          "F#", "G",  "G#", "A",  "A#", "B"};
 
 std::string ordinal(int n)
 {

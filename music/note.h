@@ -10,6 +10,9 @@
 
 namespace music {
 
+// Semitones in an octave.
+inline constexpr int kOctave = 12;
+
 struct Note
 {
     std::string name; // letter and ASCII accidental, no octave: C, F#, Bb

@@ -1,5 +1,9 @@
 #include "storage/highscores.h"
 
+#include "games/modeuse.h"
+#include "games/question.h"
+#include "games/session.h"
+#include "storage/appsettings.h"
 #include "storage/settingsstore.h"
 
 #include <QRegularExpression>
@@ -107,6 +111,25 @@ int modeOption(GameMode mode, const GameOptions& o)
     return 0;
 }
 
+HighScoreKey keyOf(const AppSettings& setup)
+{
+    HighScoreKey key;
+    key.mode = static_cast<int>(setup.gameMode);
+    key.modeOption = modeOption(setup.gameMode, setup.gameOptions);
+    key.sessionType = static_cast<int>(setup.sessionType);
+    key.sessionOption = Session::scoredOption(setup.sessionType, setup.sessionOptions);
+    key.instrument = setup.instrumentId;
+    if (gameModeUse(setup.gameMode).preset) {
+        key.keySignature = setup.keyFifths;
+        key.scale = static_cast<int>(setup.scaleType);
+        if (!asksWholeInstrument(setup.gameMode, setup.gameOptions)) {
+            key.boxLow = setup.box.fromNote;
+            key.boxHigh = setup.box.toNote;
+        }
+    }
+    return key;
+}
+
 QString settingsName(const HighScoreKey& k)
 {
     QString name = QStringLiteral("mode%1_session%2_option%3_key%4_scale%5_instrument%6_box%7-%8")
@@ -176,6 +199,12 @@ int removeMelody(const std::string& tuneId)
 } // namespace highscores
 
 namespace levelprogress {
+
+LevelProgressKey keyOf(int instrument, const QuestionScope& scope)
+{
+    return {instrument, scope.keySignature, static_cast<int>(scope.scale), scope.lowMidi,
+            scope.highMidi};
+}
 
 QString settingsName(const LevelProgressKey& k)
 {

@@ -14,6 +14,9 @@
 #include <string>
 #include <utility>
 
+struct AppSettings;
+struct QuestionScope;
+
 struct HighScoreKey
 {
     int mode = 0;
@@ -47,6 +50,9 @@ int modeOption(GameMode mode, const GameOptions& options);
 // The 32-bit FNV-1a hash of a tune's id, as its mode option reads it.
 std::uint32_t tuneHash(const std::string& tuneId);
 
+// The key of a session played with this setup: the key, scale and box count where the mode
+// uses them.
+HighScoreKey keyOf(const AppSettings& setup);
 QString settingsName(const HighScoreKey& key);
 std::optional<int> best(const HighScoreKey& key);
 // (new best, the previous best); a score that beats nothing (0 or less at first) is not kept.
@@ -60,6 +66,8 @@ int removeMelody(const std::string& tuneId);
 
 namespace levelprogress {
 
+// Levels are kept per instrument and per key, scale and box.
+LevelProgressKey keyOf(int instrument, const QuestionScope& scope);
 QString settingsName(const LevelProgressKey& key);
 int levelsPassed(const LevelProgressKey& key);
 // Fewer than 1 removes the entry.

@@ -1,6 +1,7 @@
 // Every menu command and every button of the window's setup row, in a running window: each
 // opens its dialog or does its job.
 
+#include "mainwindow/inputcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/sessioncontroller.h"
 #include "mainwindow/virtualkeyboardwindow.h"
@@ -119,7 +120,7 @@ TEST_F(Commands, EveryMenuCommandAndSetupButtonOpensItsDialogOrDoesItsJob)
     // Shown only when the program runs from an AppImage.
     EXPECT_FALSE(action("actionDesktopEntry")->isVisible());
 
-    ASSERT_TRUE(window.connectMidiDevice("Computer Keyboard", false));
+    ASSERT_TRUE(window.inputControl().connectMidi("Computer Keyboard"));
     ASSERT_TRUE(action("actionComputerKeyboard")->isEnabled());
     const bool shown = window.computerKeyboardWindow()->isVisible();
     action("actionComputerKeyboard")->trigger();

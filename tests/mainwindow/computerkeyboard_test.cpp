@@ -3,6 +3,7 @@
 
 #include "dialogs/midiplayer.h"
 #include "listening/virtualkeyboard.h"
+#include "mainwindow/inputcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/virtualkeyboardwindow.h"
 #include "widgets/pianokeyswidget.h"
@@ -67,7 +68,7 @@ TEST(ComputerKeyboard, AnswersComeFromLettersAndFromClicksOnTheDrawnKeys)
     chooseComputerKeyboard();
     MainWindow window;
     start(window);
-    ASSERT_TRUE(window.isComputerKeyboardInUse());
+    ASSERT_TRUE(window.inputControl().isComputerKeyboardInUse());
     VirtualKeyboardWindow* keys = window.computerKeyboardWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return keys->isVisible(); }, 2000))
         << "the keyboard's window shows";
@@ -120,7 +121,7 @@ TEST(ComputerKeyboard, AnswersComeFromLettersAndFromClicksOnTheDrawnKeys)
     judged.clear();
     window.findChild<QPushButton*>("cmdMidiPlayer")->click();
     EXPECT_TRUE(judged.isEmpty()) << "nothing played in the player is an answer";
-    EXPECT_TRUE(window.isComputerKeyboardInUse());
+    EXPECT_TRUE(window.inputControl().isComputerKeyboardInUse());
     EXPECT_TRUE(appVirtualKeyboard().isOpen());
 
     // While a dialog is open the keyboard is paused.
@@ -188,7 +189,7 @@ TEST(ComputerKeyboard, ALetterHeldWhileTheWindowOrThePlayerClosesIsReleasedSafel
     {
         auto window = std::make_unique<MainWindow>();
         start(*window);
-        ASSERT_TRUE(window->isComputerKeyboardInUse());
+        ASSERT_TRUE(window->inputControl().isComputerKeyboardInUse());
 
         testsupport::whenOpen<MidiPlayer>([&](MidiPlayer& player) {
             QTest::keyPress(&player, Qt::Key_D); // held as the player closes

@@ -5,6 +5,7 @@
 #include "dialogs/boxesdialog.h"
 #include "dialogs/instrumentedit.h"
 #include "dialogs/instrumentsdialog.h"
+#include "mainwindow/inputcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "storage/highscores.h"
 #include "storage/instrumentinputs.h"
@@ -331,7 +332,7 @@ TEST_F(Editors, AnInputGivenToTheInstrumentInUseTakesEffectAtOnce)
     window.show();
     window.startListening();
     ASSERT_EQ(g_appSettings.instrumentId, id);
-    ASSERT_FALSE(window.isComputerKeyboardInUse());
+    ASSERT_FALSE(window.inputControl().isComputerKeyboardInUse());
 
     whenOpen<InstrumentsDialog>([&](InstrumentsDialog& chooser) {
         whenOpen<InstrumentEdit>([&](InstrumentEdit& editor) {
@@ -345,7 +346,7 @@ TEST_F(Editors, AnInputGivenToTheInstrumentInUseTakesEffectAtOnce)
     });
     window.findChild<QPushButton*>("cmdInstrument")->click();
     EXPECT_EQ(instrumentinputs::get(id), (InstrumentInput{true, "Computer Keyboard"}));
-    EXPECT_TRUE(window.isComputerKeyboardInUse())
+    EXPECT_TRUE(window.inputControl().isComputerKeyboardInUse())
         << "the keyboard is heard now, not after a change of instrument";
     g_appSettings.useMidiInput = false;
 }

@@ -4,6 +4,7 @@
 
 #include "listening/heldkeys.h"
 #include "listening/listeningpipeline.h"
+#include "mainwindow/inputcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "storage/instrumentinputs.h"
 #include "storage/appsettings.h"
@@ -155,7 +156,7 @@ TEST(Playing, AMidiKeyboardAnswersThroughTheSamePathAsAudio)
     window.show();
     window.startListening();
     ASSERT_TRUE(g_appSettings.useMidiInput);
-    EXPECT_EQ(window.currentInput(), (InstrumentInput{true, port}));
+    EXPECT_EQ(window.inputControl().currentInput(), (InstrumentInput{true, port}));
     EXPECT_FALSE(window.isCalibrating()) << "keys need no noise floor";
     QSignalSpy judged(&window, &MainWindow::noteJudged);
     Game& game = *window.currentGame();
@@ -189,7 +190,7 @@ TEST(Playing, AMidiKeyboardAnswersThroughTheSamePathAsAudio)
 
     // A device name is matched exactly: another case is another device, and audio takes over.
     QString upper = QString::fromStdString(port).toUpper();
-    EXPECT_FALSE(window.connectMidiDevice(upper.toStdString(), false));
+    EXPECT_FALSE(window.inputControl().connectMidi(upper.toStdString()));
     EXPECT_FALSE(g_appSettings.useMidiInput);
 }
 

@@ -3,6 +3,7 @@
 
 #include "dialogs/systeminfodialog.h"
 #include "mainwindow/filelogger.h"
+#include "mainwindow/inputcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "storage/version.h"
 
@@ -90,7 +91,7 @@ TEST_F(Support, TheSystemReportHasItsSectionsInColumnsAndFollowsTheInput)
     EXPECT_TRUE(lines.contains("Show scale:        Off"));
 
     // With MIDI as the input, the audio section says so and has no noise floor.
-    ASSERT_TRUE(window.connectMidiDevice("Computer Keyboard", false));
+    ASSERT_TRUE(window.inputControl().connectMidi("Computer Keyboard"));
     const QString midi = window.systemInfo();
     EXPECT_TRUE(midi.contains("\nIn use:            (MIDI input)\n"));
     EXPECT_TRUE(midi.contains("\nIn use:            Computer Keyboard\n"));

@@ -3,6 +3,7 @@
 #include "dialogs/optionsdialog.h"
 #include "dialogs/tunerdialog.h"
 #include "listening/listeningpipeline.h"
+#include "mainwindow/inputcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "storage/appsettings.h"
 #include "storage/instrumentinputs.h"
@@ -120,7 +121,8 @@ TEST_F(Tools, TheSettingsDialogSwitchesToAMidiKeyboardAndTheChoiceIsRemembered)
         });
         window.openSettings();
         EXPECT_TRUE(g_appSettings.useMidiInput) << "the new input is in use at once";
-        EXPECT_EQ(window.currentInput(), (InstrumentInput{true, port.toStdString()}));
+        EXPECT_EQ(window.inputControl().currentInput(),
+                  (InstrumentInput{true, port.toStdString()}));
         EXPECT_FALSE(window.levelMeter()->isVisibleTo(&window)) << "keys have no level";
         EXPECT_EQ(instrumentinputs::get(0), (InstrumentInput{true, port.toStdString()}))
             << "remembered for the instrument";
@@ -130,7 +132,7 @@ TEST_F(Tools, TheSettingsDialogSwitchesToAMidiKeyboardAndTheChoiceIsRemembered)
     MainWindow again;
     again.settingsRestore();
     again.startListening();
-    EXPECT_EQ(again.currentInput(), (InstrumentInput{true, port.toStdString()}))
+    EXPECT_EQ(again.inputControl().currentInput(), (InstrumentInput{true, port.toStdString()}))
         << "and after a restart";
 }
 
@@ -152,7 +154,7 @@ TEST_F(Tools, ASwitchToAKeyboardThatWillNotOpenFallsBackToAudioAndKeepsTheChoice
     window.settingsRestore();
     window.show();
     window.startListening();
-    window.applyInputForInstrument();
+    window.inputControl().applyForInstrument(g_appSettings.instrumentId);
     ASSERT_TRUE(window.listening().isMidiActive());
 
     QString said;
@@ -166,6 +168,9 @@ TEST_F(Tools, ASwitchToAKeyboardThatWillNotOpenFallsBackToAudioAndKeepsTheChoice
     window.openSettings();
     EXPECT_TRUE(said.contains("Could not find MIDI device")) << said.toStdString();
     EXPECT_FALSE(window.listening().isMidiActive()) << "the microphone is heard again";
+    EXPECT_EQ(window.statusBar()->currentMessage(),
+              QString("MIDI device \"%1\" not found, so listening to audio input").arg(secondPort));
+    window.statusBar()->clearMessage(); // the message stands over the meter while it shows
     EXPECT_TRUE(window.levelMeter()->isVisibleTo(&window));
     EXPECT_EQ(instrumentinputs::get(0), (InstrumentInput{true, secondPort.toStdString()}))
         << "the instrument keeps the keyboard chosen";

@@ -2,6 +2,7 @@
 
 #include "listening/audiocapture.h"
 #include "listening/listeningpipeline.h"
+#include "mainwindow/inputcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "storage/instrumentinputs.h"
 #include "storage/appsettings.h"
@@ -232,7 +233,7 @@ TEST_F(Window, AnInstrumentsMidiKeyboardThatIsGoneFallsBackToAudioAndSaysSo)
     instrumentinputs::set(0, InstrumentInput{true, "Keyboard That Left"});
     MainWindow window;
     window.settingsRestore();
-    window.applyInputForInstrument();
+    window.inputControl().applyForInstrument(g_appSettings.instrumentId);
     EXPECT_FALSE(g_appSettings.useMidiInput);
     EXPECT_EQ(window.statusBar()->currentMessage(),
               "MIDI device \"Keyboard That Left\" not found, so listening to audio input");
@@ -241,8 +242,8 @@ TEST_F(Window, AnInstrumentsMidiKeyboardThatIsGoneFallsBackToAudioAndSaysSo)
     const std::string device = window.listening().audioSource().getDeviceName();
     instrumentinputs::set(0, InstrumentInput{false, device});
     g_appSettings.audioDeviceName = "Elsewhere";
-    window.applyInputForInstrument();
-    EXPECT_EQ(window.currentInput(), (InstrumentInput{false, device}));
+    window.inputControl().applyForInstrument(g_appSettings.instrumentId);
+    EXPECT_EQ(window.inputControl().currentInput(), (InstrumentInput{false, device}));
     EXPECT_TRUE(window.isCalibrating()) << "a new device's noise floor is measured";
 }
 

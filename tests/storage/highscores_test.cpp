@@ -1,5 +1,7 @@
 #include "storage/highscores.h"
 
+#include "storage/appsettings.h"
+
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -44,6 +46,40 @@ TEST_F(Tables, KeysAreWrittenAsTheirNamesSay)
     o.chordUpAndDown = true;
     o.chordInversions = false;
     EXPECT_EQ(highscores::modeOption(GameMode::Chords, o), 12110);
+}
+
+// A mode's table counts only what the mode uses of the setup: a key and scale where it plays in
+// them, a box where its questions come from one.
+TEST_F(Tables, ASessionsKeyHoldsWhatItsModeUses)
+{
+    struct Case
+    {
+        GameMode mode;
+        bool wholeInstrument;
+        bool keyAndScale;
+        bool box;
+    };
+    for (const Case& c :
+         {Case{GameMode::Echo, false, true, true}, Case{GameMode::NoteHunt, false, true, true},
+          Case{GameMode::NoteHunt, true, true, false},
+          Case{GameMode::KeySignatures, false, false, false},
+          Case{GameMode::Melodies, false, false, false}}) {
+        SCOPED_TRACE(gameModeName(c.mode) + (c.wholeInstrument ? ", whole instrument" : ""));
+        AppSettings setup;
+        setup.gameMode = c.mode;
+        setup.gameOptions.noteHuntWholeInstrument = c.wholeInstrument;
+        setup.keyFifths = -2;
+        setup.scaleType = music::ScaleType::Dorian;
+        setup.instrumentId = 3;
+        setup.box.fromNote = 45;
+        setup.box.toNote = 57;
+        const HighScoreKey key = highscores::keyOf(setup);
+        EXPECT_EQ(key.mode, static_cast<int>(c.mode));
+        EXPECT_EQ(key.instrument, 3);
+        EXPECT_EQ(key.keySignature, c.keyAndScale ? -2 : 0);
+        EXPECT_EQ(key.scale, c.keyAndScale ? static_cast<int>(music::ScaleType::Dorian) : 0);
+        EXPECT_EQ(std::pair(key.boxLow, key.boxHigh), c.box ? std::pair(45, 57) : std::pair(0, 0));
+    }
 }
 
 TEST_F(Tables, TheBestScoreIsKeptAndOnlyABetterOneReplacesIt)

@@ -1,0 +1,108 @@
+#pragma once
+
+// Which input is heard: an audio device or a MIDI port (the computer keyboard is one), never
+// both. It connects the choice, falls back to audio with a word when a port fails or goes,
+// listens to a keyboard again once it is back, and remembers the input per instrument. It owns
+// the MIDI port; the window shows what it is told.
+//
+// Where the window's input members of the design live now: connectAudioDevice,
+// connectMidiDevice, adoptLooseAudioMatch, audioDeviceDescription, currentInput,
+// applyInputForInstrument and the MIDI input itself are this controller's.
+
+#include "storage/instrumentinputs.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct AppSettings;
+class HeldKeys;
+class ListeningPipeline;
+class MidiPort;
+
+class InputController : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kWatchIntervalMs = 1000;
+
+    // Makes a client that lists the ports and opens one; the real one is MidiInput.
+    using PortFactory = std::function<std::unique_ptr<MidiPort>()>;
+
+    // The choice is read from and written to `settings` (the stored input).
+    InputController(ListeningPipeline& pipeline, HeldKeys& keys, AppSettings& settings,
+                    QObject* parent = nullptr);
+    ~InputController() override;
+
+    void setPortFactory(PortFactory factory) { makePort = std::move(factory); }
+
+    // The stored audio device, opened without measuring its noise yet (at start-up).
+    void openStoredAudio();
+    // The stored MIDI port when MIDI was the input; false when it is not there (audio is heard).
+    bool connectStoredInput();
+
+    void connectAudio(std::string_view name);
+    // Listens to the MIDI port of that exact name. False when there is none or it will not
+    // open; MIDI input is then off, and the audio device stays as it was.
+    bool connectMidi(std::string_view name);
+    // The MIDI port of that name; when it is gone, the audio device, saying so.
+    bool connectMidiOrAudio(const std::string& device);
+    // A player's choice (the settings dialog): a keyboard that will not open leaves the
+    // microphone heard, saying so. The choice becomes the instrument's own input when it changed.
+    bool choose(const InstrumentInput& chosen, int instrumentId);
+    // The instrument's remembered input, when it has one and it is not already in use.
+    void applyForInstrument(int instrumentId);
+    // Leaving an instrument: it keeps the input in use unless it has one of its own.
+    void rememberFor(int instrumentId);
+
+    // Another part (the MIDI player) takes the port for a while, then gives it back.
+    void lendPort();
+    void takePortBack();
+    // Closes the port first, so that the keys still held are released while their receivers
+    // are there.
+    void closePort();
+
+    // Every kWatchIntervalMs: a keyboard in use that has gone (its port, or its whole server)
+    // leaves the microphone heard, saying so; when it is back it is heard again.
+    void checkMidiDevice();
+
+    InstrumentInput currentInput() const;
+    // What to store: a keyboard away for now is still the one chosen.
+    bool storesMidi() const;
+    bool isMidiInUse() const;
+    bool isComputerKeyboardInUse() const;
+    // The device heard, and the stored one when it could not be found.
+    QString audioDeviceDescription() const;
+
+    struct PortReport
+    {
+        bool available = false;
+        QString api;
+        QStringList names;
+    };
+    PortReport describePorts() const;
+
+signals:
+    void listeningTextChanged(const QString& text);
+    void statusMessage(const QString& text);
+    // MIDI or audio became the input.
+    void inputChanged(bool midi);
+    // The audio device changed under the input: its level starts again.
+    void levelReset();
+
+private:
+    void adoptLooseAudioMatch();
+
+    ListeningPipeline& pipeline;
+    HeldKeys& keys;
+    AppSettings& settings;
+    PortFactory makePort;
+    std::unique_ptr<MidiPort> port;
+    std::string awaitedMidiDevice; // a keyboard in use that went away, heard again when back
+};

@@ -116,6 +116,8 @@ MainWindow::~MainWindow()
     inputs->closePort();
     delete flow;
     delete sounds;
+    // A bank still loading is given up: closing does not wait for it.
+    player->cancelLoad();
     if (playerLoader.joinable())
         playerLoader.join();
 }

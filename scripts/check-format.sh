@@ -10,11 +10,13 @@ if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     exit 0
 fi
 mapfile -t files < <(git ls-files '*.cpp' '*.h' '*.mm')
-bad=()
+present=()
 for f in "${files[@]}"; do
-    [ -f "$f" ] || continue
-    clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || bad+=("$f")
+    [ -f "$f" ] && present+=("$f")
 done
+# One run over every file: it names each unformatted one in its first complaint.
+report=$(clang-format --dry-run --Werror --ferror-limit=1 "${present[@]}" 2>&1) || true
+mapfile -t bad < <(grep -oE '^[^: ]+:[0-9]+:[0-9]+: (error|warning)' <<<"$report" | cut -d: -f1 | sort -u)
 if [ ${#bad[@]} -gt 0 ]; then
     printf 'Not formatted with .clang-format (clang-format -i mends them):\n'
     printf '  %s\n' "${bad[@]}"

@@ -29,27 +29,32 @@ int midiVelocity(float velocity)
     return static_cast<int>(std::lround(std::clamp(velocity, 0.0f, 1.0f) * 127.0f));
 }
 
-// The SoundFont is read from memory: the "file name" carries the address and the size.
+// The SoundFont is read from memory: the "file name" carries the address and the size, and
+// the player's cancel flag, which fails every read once set.
 struct MemoryFile
 {
     const char* data;
     long long size;
     long long position;
+    const std::atomic<bool>* cancelled;
 };
 
 void* openMemory(const char* name)
 {
     void* address = nullptr;
     long long size = 0;
-    if (!name || name[0] != '&' || std::sscanf(name, "&%p:%lld", &address, &size) != 2 || size < 0)
+    void* cancelled = nullptr;
+    if (!name || name[0] != '&' ||
+        std::sscanf(name, "&%p:%lld:%p", &address, &size, &cancelled) != 3 || size < 0)
         return nullptr;
-    return new MemoryFile{static_cast<const char*>(address), size, 0};
+    return new MemoryFile{static_cast<const char*>(address), size, 0,
+                          static_cast<const std::atomic<bool>*>(cancelled)};
 }
 
 int readMemory(void* buffer, fluid_long_long_t count, void* handle)
 {
     auto* file = static_cast<MemoryFile*>(handle);
-    if (count < 0 || file->position + count > file->size)
+    if (count < 0 || file->position + count > file->size || *file->cancelled)
         return FLUID_FAILED;
     std::memcpy(buffer, file->data + file->position, static_cast<std::size_t>(count));
     file->position += count;
@@ -139,13 +144,15 @@ bool NotePlayer::loadSoundFont(const QString& path, int sampleRate)
         fluid_sfloader_set_callbacks(loader, openMemory, readMemory, seekMemory, tellMemory,
                                      closeMemory);
         fluid_synth_add_sfloader(loaded->synth, loader);
-        char name[64];
-        std::snprintf(name, sizeof name, "&%p:%lld", static_cast<const void*>(data.constData()),
-                      static_cast<long long>(data.size()));
+        char name[96];
+        std::snprintf(name, sizeof name, "&%p:%lld:%p", static_cast<const void*>(data.constData()),
+                      static_cast<long long>(data.size()), static_cast<const void*>(&cancelled));
         loaded->fontId = fluid_synth_sfload(loaded->synth, name, 0);
     }
     fluid_sfont_t* font =
         loaded->fontId >= 0 ? fluid_synth_get_sfont_by_id(loaded->synth, loaded->fontId) : nullptr;
+    if (cancelled)
+        return false;
     if (!font) {
         qWarning().noquote() << "NotePlayer: not a valid SoundFont:" << ('"' + path + '"');
         return false;
@@ -186,6 +193,8 @@ bool NotePlayer::loadSoundFont(const QString& path, int sampleRate)
                                    static_cast<unsigned>(kit.program));
     }
 
+    if (cancelled)
+        return false;
     std::lock_guard lock(mutex);
     synth.swap(loaded); // a synthesizer loaded before goes with `loaded`, before its data
     soundFontData = std::move(data);
@@ -203,7 +212,7 @@ bool NotePlayer::init(const QString& soundFontPath, int sampleRate)
 
 bool NotePlayer::openOutput(const QString& soundFontPath, int sampleRate)
 {
-    if (!loadSoundFont(soundFontPath, sampleRate))
+    if (!loadSoundFont(soundFontPath, sampleRate) || cancelled)
         return false;
 
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

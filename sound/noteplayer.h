@@ -44,6 +44,10 @@ public:
     // init() has finished, whether or not a stream opened: from now on a note is heard when
     // it can be heard at all. Safe from any thread.
     bool isReady() const { return ready; }
+    // Ends a load running on another thread at its next read of the bank: the player stays
+    // silent, and the thread returns soon. For a player that is about to go. Safe from any
+    // thread.
+    void cancelLoad() { cancelled = true; }
 
     // Loads the SoundFont alone, for rendering without a playback stream (tests and tools).
     bool loadSoundFont(const QString& soundFontPath, int sampleRate);
@@ -100,6 +104,7 @@ private:
     bool sdlStarted = false;
     bool silent = false; // no playback stream could be opened
     std::atomic<bool> ready{false};
+    std::atomic<bool> cancelled{false};
     QByteArray soundFontData;
     int rate = kDefaultSampleRate;
     int drumPresetIndex = -1;

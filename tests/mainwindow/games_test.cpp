@@ -177,6 +177,8 @@ TEST_F(Games, KeySignaturesOfSevenSharpsAndSevenFlatsAreShownWithoutNotes)
     QSettings().setValue("GameMode", static_cast<int>(GameMode::KeySignatures));
     MainWindow window;
     window.settingsRestore();
+    // A fixed draw, so the two keys come after the same few questions on every run.
+    window.currentGame()->seed(1);
     window.show();
     window.startListening();
     testplay::listenToKeys(window);

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QStandardItemModel>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -67,14 +68,24 @@ struct SummaryWatcher
     }
 };
 
+enum class Countdown
+{
+    RealTime, // the controller's own timer, end to end
+    Ticked,   // the test ticks it: its timing is the controller's own test's business
+};
+
 // Starts a session and waits through the noise check, if any, and the countdown.
-void startSession(MainWindow& window)
+void startSession(MainWindow& window, Countdown countdown = Countdown::Ticked)
 {
     window.findChild<QPushButton*>("cmdStartSession")->click();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return window.sessionControl().phase() == SessionPhase::Countdown; }, 3000))
         << "no countdown";
     snapshot(window, "session-countdown");
+    if (countdown == Countdown::Ticked) {
+        for (int tick = 0; tick < SessionController::kCountdownFrom; ++tick)
+            window.sessionControl().onCountdownTick();
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.sessionControl().isRunning(); }, 5000));
 }
 
@@ -107,7 +118,7 @@ TEST_F(SessionsByEar, ASetOfQuestionsIsScoredSummedUpAndItsBestKept)
         window.startListening();
         SummaryWatcher summary("session-summary");
         summary.status = window.findChild<QLabel*>("lblGameStatus");
-        startSession(window);
+        startSession(window, Countdown::RealTime);
         for (int question = 0; question < 5; ++question) {
             ASSERT_TRUE(QTest::qWaitFor(
                 [&] { return window.currentGame()->expectedNote().has_value(); }, 3000))
@@ -174,9 +185,18 @@ TEST_F(SessionsByEar, SuddenDeathEndsAtTheFirstWrongNoteAndAtTheFirstLateOne)
             << summary.details.toStdString();
     }
     {
+        // The note never played runs out of time on the controller's clock, moved on past the
+        // limit once the question is asked.
+        QElapsedTimer real;
+        real.start();
+        std::int64_t skipped = 0;
+        window.sessionControl().setClock([&] { return real.elapsed() + skipped; });
         SummaryWatcher summary("session-timed-out");
         startSession(window);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !summary.title.isEmpty(); }, 20000))
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return window.currentGame()->expectedNote().has_value(); }, 3000));
+        skipped = 8001;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !summary.title.isEmpty(); }, 5000))
             << "no summary";
         EXPECT_TRUE(summary.details.startsWith("Ended by running out of time"))
             << summary.details.toStdString();

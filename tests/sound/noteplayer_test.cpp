@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -166,6 +167,32 @@ TEST(NotePlayer, WithoutASoundFontEverythingIsSilent)
     junk.close();
     EXPECT_FALSE(player.loadSoundFont(junk.fileName(), 44100));
     EXPECT_FALSE(player.hasSoundFont());
+}
+
+// A window closed while the bank loaded waited for the whole load. A load given up stops at its
+// next read of the bank and leaves a silent player, ready (nothing waits on it).
+TEST(NotePlayer, ALoadGivenUpLeavesASilentPlayer)
+{
+    resources::registerSoundFont();
+    SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
+    NotePlayer given;
+    given.cancelLoad();
+    EXPECT_FALSE(given.init(resources::kSoundFont, kRate));
+    EXPECT_TRUE(given.isReady());
+    EXPECT_FALSE(given.hasSoundFont());
+    given.playNote(60, 1.0f, 100);
+    EXPECT_FALSE(given.isPlaying());
+
+    // From another thread, wherever the load is: the thread ends, and only a player with the
+    // bank says that it will be heard.
+    NotePlayer racing;
+    bool opened = true;
+    std::thread loader([&] { opened = racing.init(resources::kSoundFont, kRate); });
+    racing.cancelLoad();
+    loader.join();
+    EXPECT_TRUE(racing.isReady());
+    if (opened)
+        EXPECT_TRUE(racing.hasSoundFont());
 }
 
 TEST(NotePlayer, PlaysThroughTheRealPlaybackStream)

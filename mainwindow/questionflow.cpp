@@ -125,6 +125,12 @@ bool QuestionFlow::isExpected(long midi) const
     return current->isExpected(midi);
 }
 
+bool QuestionFlow::isAnswerable() const
+{
+    return current->expectedNote() && !questionWaitsForSound && !replayAfterWrong &&
+           !questionNotePlaying && holdOffExpired() && !sound.isPlaying();
+}
+
 const fretboard::Guide* QuestionFlow::guide() const
 {
     return settings.fretboardView ? fretGuide.get() : nullptr;

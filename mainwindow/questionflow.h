@@ -128,6 +128,9 @@ public:
     void tick();
 
     bool isExpected(long midi) const;
+    // A note played now would be judged: a question waits for it, and none of the program's own
+    // sounds is playing or still to come.
+    bool isAnswerable() const;
     // The neck the questions are placed on while the fretboard view applies; none clears it. A
     // guide of the same neck keeps the question's box.
     void setFretboard(const std::optional<fretboard::Neck>& neck, bool namesStrings);

@@ -120,12 +120,18 @@ bool NotePlayer::loadSoundFont(const QString& path, int sampleRate)
 {
     // Everything is built aside and handed over under the lock at the end, so a load may run
     // on a worker thread while the player is already in use (silent until then).
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
         qWarning().noquote() << "NotePlayer: cannot open" << ('"' + path + '"');
         return false;
     }
-    QByteArray data = file.readAll();
+    // The compiled-in bank is used where it lies (a file is mapped); a copy only when neither
+    // can be had. Samples are read from it for as long as the synthesizer lives.
+    QByteArray data;
+    if (const uchar* mapped = file->map(0, file->size()))
+        data = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file->size());
+    else
+        data = file->readAll();
     const int outputRate = sampleRate > 0 ? sampleRate : kDefaultSampleRate;
 
     auto loaded = std::make_unique<Synth>();
@@ -196,8 +202,10 @@ bool NotePlayer::loadSoundFont(const QString& path, int sampleRate)
     if (cancelled)
         return false;
     std::lock_guard lock(mutex);
-    synth.swap(loaded); // a synthesizer loaded before goes with `loaded`, before its data
+    synth.swap(loaded);
+    loaded.reset(); // a synthesizer loaded before goes before its data
     soundFontData = std::move(data);
+    soundFontFile = std::move(file);
     rate = outputRate;
     drumPresetIndex = drum;
     return true;

@@ -17,6 +17,8 @@
 #include <mutex>
 #include <vector>
 
+class QFile;
+
 struct SoundFontPreset
 {
     QString name;
@@ -106,6 +108,7 @@ private:
     std::atomic<bool> ready{false};
     std::atomic<bool> cancelled{false};
     QByteArray soundFontData;
+    std::unique_ptr<QFile> soundFontFile; // holds the mapping soundFontData may point into
     int rate = kDefaultSampleRate;
     int drumPresetIndex = -1;
     bool metronomeRunning = false;

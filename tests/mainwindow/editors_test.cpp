@@ -77,7 +77,8 @@ TEST_F(EditorsByEar, AFiveStringBassIsMadeByPlayingItsStringsAndComesBackAfterAR
         window.settingsRestore();
         window.show();
         window.startListening();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isCalibrating(); }, 4000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !window.isCalibrating(); }, testplay::kBusyMachineMs));
 
         whenOpen<InstrumentsDialog>([&](InstrumentsDialog& chooser) {
             whenOpen<InstrumentEdit>([&](InstrumentEdit& editor) {
@@ -97,7 +98,8 @@ TEST_F(EditorsByEar, AFiveStringBassIsMadeByPlayingItsStringsAndComesBackAfterAR
                         snapshot(editor, "instrument-edit-listening");
                     guitar->sound(bass[static_cast<std::size_t>(row)],
                                   testaudio::kProgramFingerBass, 1.2);
-                    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor.isListening(); }, 5000))
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor.isListening(); },
+                                                testplay::kBusyMachineMs))
                         << "string " << row;
                     guitar->letRingOut();
                 }
@@ -121,7 +123,7 @@ TEST_F(EditorsByEar, AFiveStringBassIsMadeByPlayingItsStringsAndComesBackAfterAR
         made = chosen.id;
 
         // Practise on it: a low note of its box, played on a bass.
-        const int asked = testplay::expected(window, 5000);
+        const int asked = testplay::expected(window);
         ASSERT_GE(asked, 23);
         QSignalSpy judged(&window, &MainWindow::noteJudged);
         guitar->sound(asked, testaudio::kProgramFingerBass, 1.2);
@@ -230,7 +232,7 @@ TEST_F(EditorsByEar, ABoxIsMadeByPlayingItsEndsAndBecomesTheBoxInUse)
     window.settingsRestore();
     window.show();
     window.startListening();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isCalibrating(); }, 4000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isCalibrating(); }, testplay::kBusyMachineMs));
 
     whenOpen<Boxes>([&](Boxes& chooser) {
         whenOpen<BoxEdit>([&](BoxEdit& editor) {
@@ -241,15 +243,18 @@ TEST_F(EditorsByEar, ABoxIsMadeByPlayingItsEndsAndBecomesTheBoxInUse)
             EXPECT_EQ(editor.findChild<QLineEdit*>("txtFrom")->text(), "Listening...");
             guitar->sound(
                 43, testaudio::kProgramNylonGuitar); // G2, then the one meant: the last counts
-            EXPECT_TRUE(QTest::qWaitFor([&] { return editor.box().fromNote == 43; }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return editor.box().fromNote == 43; },
+                                        testplay::kBusyMachineMs));
             guitar->letRingOut();
             guitar->sound(40, testaudio::kProgramNylonGuitar);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return editor.box().fromNote == 40; }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return editor.box().fromNote == 40; },
+                                        testplay::kBusyMachineMs));
             guitar->letRingOut();
             editor.findChild<QPushButton*>("cmdListenTo")->click();
             EXPECT_FALSE(ok->isEnabled()) << "not while listening";
             guitar->sound(52, testaudio::kProgramNylonGuitar);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return editor.box().toNote == 52; }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return editor.box().toNote == 52; },
+                                        testplay::kBusyMachineMs));
             guitar->letRingOut();
             EXPECT_EQ(editor.findChild<QLineEdit*>("txtFrom")->text(), "E2");
             EXPECT_EQ(editor.findChild<QLineEdit*>("txtTo")->text(), "E3");

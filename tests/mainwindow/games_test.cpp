@@ -69,7 +69,7 @@ TEST_F(GamesByEar, AChordIsAskedByNameAndPlayedAsAnArpeggio)
     window.show();
     window.startListening();
 
-    const int first = testplay::expected(window, 5000);
+    const int first = testplay::expected(window);
     ASSERT_GE(first, 0) << "no question";
     const auto question = *window.currentGame()->question();
     ASSERT_EQ(question.notes.size(), 3u);
@@ -95,7 +95,7 @@ TEST_F(GamesByEar, AScaleIsPlayedUpToTheTopOfTheBoxAndBackDown)
     window.show();
     window.startListening();
 
-    ASSERT_GE(testplay::expected(window, 5000), 0) << "no question";
+    ASSERT_GE(testplay::expected(window), 0) << "no question";
     EXPECT_EQ(promptOf(window), "Play E Major, up to B3, the top of your box, and back down");
     const std::vector<int> scale = {52, 54, 56, 57, 59, 57, 56, 54, 52};
     const auto& asked = window.currentGame()->question()->notes;
@@ -119,7 +119,7 @@ TEST_F(GamesByEar, AKeySignatureIsAnsweredWithItsTonicInAnyOctave)
     window.show();
     window.startListening();
 
-    const int tonic = testplay::expected(window, 5000);
+    const int tonic = testplay::expected(window);
     ASSERT_GE(tonic, 0) << "no question";
     const auto question = *window.currentGame()->question();
     ASSERT_TRUE(question.keySignature);
@@ -245,7 +245,7 @@ TEST_F(GamesByEar, ABuiltInTuneAndTheUsersOwnArePlayedThrough)
     window.startListening();
 
     // Mary Had a Little Lamb: the first notes and a wrong one by ear, the rest on keys.
-    ASSERT_GE(testplay::expected(window, 5000), 0);
+    ASSERT_GE(testplay::expected(window), 0);
     EXPECT_EQ(promptOf(window), "Play Mary Had a Little Lamb (in C major)");
     const auto notes = window.currentGame()->question()->notes;
     ASSERT_EQ(notes.size(), 26u);
@@ -266,7 +266,7 @@ TEST_F(GamesByEar, ABuiltInTuneAndTheUsersOwnArePlayedThrough)
     auto* tunes = window.findChild<QComboBox*>("cboMelodyTune");
     ASSERT_EQ(tunes->count(), 12) << "Random, ten built-in tunes and the player's";
     tunes->setCurrentIndex(tunes->findData(QString::fromStdString(mine)));
-    ASSERT_GE(testplay::expected(window, 5000), 0);
+    ASSERT_GE(testplay::expected(window), 0);
     EXPECT_EQ(promptOf(window), "Play Mine (in G major)");
     const auto own = window.currentGame()->question()->notes;
     ASSERT_EQ(own.size(), 4u);
@@ -285,8 +285,8 @@ TEST_F(GamesByEar, AnEchoPhraseIsPlayedBackAndThenGrows)
     window.startListening();
 
     QSignalSpy answerable(&window.questionFlow(), &QuestionFlow::questionAnswerable);
-    ASSERT_GE(testplay::expected(window, 5000), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !answerable.isEmpty(); }, 8000))
+    ASSERT_GE(testplay::expected(window), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answerable.isEmpty(); }, testplay::kBusyMachineMs))
         << "the phrase was not played";
     const auto phrase = window.currentGame()->question()->notes;
     ASSERT_EQ(phrase.size(), 3u);
@@ -295,8 +295,8 @@ TEST_F(GamesByEar, AnEchoPhraseIsPlayedBackAndThenGrows)
         EXPECT_EQ(guitar->play(window, static_cast<int>(phrase[i].midi), 0.6),
                   i + 1 < phrase.size() ? R::Right : R::Completed);
 
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return window.currentGame()->question()->notes.size() == 4; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.currentGame()->question()->notes.size() == 4; },
+                                testplay::kBusyMachineMs))
         << "the phrase grows";
     const auto longer = window.currentGame()->question()->notes;
     for (std::size_t i = 0; i < phrase.size(); ++i)

@@ -24,6 +24,11 @@
 
 namespace testplay {
 
+// How long a real-time test waits for what it needs before giving up. Generous: a busy machine
+// loads the sounds, plays the question and feeds a note late, and waiting costs nothing when it
+// does not.
+inline constexpr int kBusyMachineMs = 30000;
+
 // Waits for the window to judge a note, and returns how; Ignored when it never did.
 inline AnswerResult judgement(QSignalSpy& judged, int timeoutMs)
 {
@@ -45,13 +50,13 @@ public:
 
     static bool available() { return !testaudio::installedSoundFont().empty(); }
 
-    // Plays a note, waits until the window has judged it, and lets it die away.
-    // A generous ceiling: a busy machine renders and feeds the note late, and waiting costs
-    // nothing when it does not.
-    static constexpr int kJudgedWithinMs = 10000;
+    // Waits until the window would judge a note, plays it, waits until the window has judged
+    // it, and lets it die away.
+    static constexpr int kJudgedWithinMs = kBusyMachineMs;
 
     AnswerResult play(MainWindow& window, int midi, double heldSeconds = 1.0)
     {
+        QTest::qWaitFor([&] { return window.questionFlow().isAnswerable(); }, kJudgedWithinMs);
         QSignalSpy judged(&window, &MainWindow::noteJudged);
         sound(midi, testaudio::kProgramNylonGuitar, heldSeconds);
         const AnswerResult result = judgement(judged, kJudgedWithinMs);
@@ -109,8 +114,9 @@ inline AnswerResult press(MainWindow& window, int midi)
     return result;
 }
 
-// The MIDI number the window's game expects next, once it expects one.
-inline int expected(MainWindow& window, int timeoutMs = 3000)
+// The MIDI number the window's game expects next, once it expects one. The ceiling allows for a
+// busy machine: the next question comes once the program's own sounds have played.
+inline int expected(MainWindow& window, int timeoutMs = 15000)
 {
     if (!QTest::qWaitFor([&] { return window.currentGame()->expectedNote().has_value(); },
                          timeoutMs))

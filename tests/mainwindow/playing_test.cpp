@@ -13,6 +13,7 @@
 
 #include "jackserver.h"
 #include "pipemicrophone.h"
+#include "players.h"
 #include "rendernotes.h"
 #include "testaudio.h"
 #include "testsettings.h"
@@ -61,7 +62,8 @@ TEST(Playing, JudgesTheRightNoteThenAWrongOneFromRealAudio)
     QSignalSpy judged(&window, &MainWindow::noteJudged);
 
     Game& game = *window.currentGame();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.expectedNote().has_value(); }, 5000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return game.expectedNote().has_value(); }, testplay::kBusyMachineMs))
         << "no question was posed";
     const int asked = static_cast<int>(game.expectedNote()->midi);
     EXPECT_GE(asked, 48);
@@ -72,12 +74,13 @@ TEST(Playing, JudgesTheRightNoteThenAWrongOneFromRealAudio)
     EXPECT_EQ(prompt->text().toStdString(), game.prompt());
 
     microphone.play(guitarNote(asked));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !judged.isEmpty(); }, 6000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !judged.isEmpty(); }, testplay::kBusyMachineMs))
         << "the note was not judged";
     EXPECT_EQ(judged.takeFirst().at(0).value<AnswerResult>(), AnswerResult::Completed);
 
     // The next question comes once the window's own chord has ended.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.expectedNote().has_value(); }, 6000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return game.expectedNote().has_value(); }, testplay::kBusyMachineMs))
         << "no next question";
     const int next = static_cast<int>(game.expectedNote()->midi);
     const int wrong = next <= 60 ? next + 2 : next - 2;
@@ -85,7 +88,7 @@ TEST(Playing, JudgesTheRightNoteThenAWrongOneFromRealAudio)
     judged.clear();
 
     microphone.play(guitarNote(wrong));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !judged.isEmpty(); }, 6000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !judged.isEmpty(); }, testplay::kBusyMachineMs))
         << "the wrong note was not judged";
     EXPECT_EQ(judged.takeFirst().at(0).value<AnswerResult>(), AnswerResult::Wrong);
     EXPECT_EQ(game.wrongCount(), 1);
@@ -112,7 +115,8 @@ TEST(Playing, TheFirstQuestionOfEarTrainingIsHeard)
         window.show();
         window.startListening();
         Game& game = *window.currentGame();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return game.expectedNote().has_value(); }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return game.expectedNote().has_value(); },
+                                    testplay::kBusyMachineMs))
             << "no question was posed";
         asked = static_cast<int>(game.expectedNote()->midi);
         // The bank loads first, which takes its time on a busy machine: wait until the note has

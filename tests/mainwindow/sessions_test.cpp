@@ -21,7 +21,6 @@
 #include <QComboBox>
 #include <QStandardItemModel>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -78,15 +77,17 @@ enum class Countdown
 void startSession(MainWindow& window, Countdown countdown = Countdown::Ticked)
 {
     window.findChild<QPushButton*>("cmdStartSession")->click();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return window.sessionControl().phase() == SessionPhase::Countdown; }, 3000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window.sessionControl().phase() == SessionPhase::Countdown; },
+                        testplay::kBusyMachineMs))
         << "no countdown";
     snapshot(window, "session-countdown");
     if (countdown == Countdown::Ticked) {
         for (int tick = 0; tick < SessionController::kCountdownFrom; ++tick)
             window.sessionControl().onCountdownTick();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.sessionControl().isRunning(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.sessionControl().isRunning(); },
+                                testplay::kBusyMachineMs));
 }
 
 struct Sessions : ::testing::Test
@@ -120,8 +121,9 @@ TEST_F(SessionsByEar, ASetOfQuestionsIsScoredSummedUpAndItsBestKept)
         summary.status = window.findChild<QLabel*>("lblGameStatus");
         startSession(window, Countdown::RealTime);
         for (int question = 0; question < 5; ++question) {
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return window.currentGame()->expectedNote().has_value(); }, 3000))
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return window.currentGame()->expectedNote().has_value(); },
+                                testplay::kBusyMachineMs))
                 << "question " << question;
             const int asked = static_cast<int>(window.currentGame()->expectedNote()->midi);
             if (question == 1) {
@@ -130,7 +132,8 @@ TEST_F(SessionsByEar, ASetOfQuestionsIsScoredSummedUpAndItsBestKept)
             }
             EXPECT_EQ(play(window, asked), AnswerResult::Completed) << "question " << question;
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !summary.title.isEmpty(); }, 3000))
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !summary.title.isEmpty(); }, testplay::kBusyMachineMs))
             << "no summary";
         EXPECT_EQ(summary.title, "Set Complete");
         EXPECT_TRUE(summary.text.startsWith("Score: ")) << summary.text.toStdString();
@@ -164,20 +167,27 @@ TEST_F(SessionsByEar, SuddenDeathEndsAtTheFirstWrongNoteAndAtTheFirstLateOne)
     QSettings().setValue("Session/TimeLimitMs", 8000);
     MainWindow window;
     window.settingsRestore();
+    // The session's time stands still unless the test moves it: a note is late only when the
+    // test says so, however slowly a busy machine plays and hears it.
+    std::int64_t sessionTime = 0;
+    window.sessionControl().setClock([&] { return sessionTime; });
     window.show();
     window.startListening();
     {
         SummaryWatcher summary("session-sudden-death");
         startSession(window);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return window.currentGame()->expectedNote().has_value(); }, 3000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return window.currentGame()->expectedNote().has_value(); },
+                            testplay::kBusyMachineMs));
         const int asked = static_cast<int>(window.currentGame()->expectedNote()->midi);
         EXPECT_EQ(play(window, asked), AnswerResult::Completed);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return window.currentGame()->expectedNote().has_value(); }, 3000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return window.currentGame()->expectedNote().has_value(); },
+                            testplay::kBusyMachineMs));
         const int next = static_cast<int>(window.currentGame()->expectedNote()->midi);
         play(window, next >= 70 ? next - 2 : next + 2);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !summary.title.isEmpty(); }, 3000))
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !summary.title.isEmpty(); }, testplay::kBusyMachineMs))
             << "no summary";
         EXPECT_EQ(summary.title, "Sudden Death");
         EXPECT_TRUE(summary.text.startsWith("Streak: 1")) << summary.text.toStdString();
@@ -185,18 +195,15 @@ TEST_F(SessionsByEar, SuddenDeathEndsAtTheFirstWrongNoteAndAtTheFirstLateOne)
             << summary.details.toStdString();
     }
     {
-        // The note never played runs out of time on the controller's clock, moved on past the
-        // limit once the question is asked.
-        QElapsedTimer real;
-        real.start();
-        std::int64_t skipped = 0;
-        window.sessionControl().setClock([&] { return real.elapsed() + skipped; });
+        // The note never played runs out of time once the clock passes the limit.
         SummaryWatcher summary("session-timed-out");
         startSession(window);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return window.currentGame()->expectedNote().has_value(); }, 3000));
-        skipped = 8001;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !summary.title.isEmpty(); }, 5000))
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return window.currentGame()->expectedNote().has_value(); },
+                            testplay::kBusyMachineMs));
+        sessionTime += 8001;
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !summary.title.isEmpty(); }, testplay::kBusyMachineMs))
             << "no summary";
         EXPECT_TRUE(summary.details.startsWith("Ended by running out of time"))
             << summary.details.toStdString();
@@ -227,8 +234,9 @@ TEST_F(Sessions, StepByStepReachesItsSecondLevelFromPlayedNotesAndResumesThere)
         const auto* prompt = window.findChild<QLabel*>("lblQuestionNoteName");
         bool passed = false;
         for (int question = 0; question < 80 && !passed; ++question) {
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return window.currentGame()->expectedNote().has_value(); }, 3000))
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return window.currentGame()->expectedNote().has_value(); },
+                                testplay::kBusyMachineMs))
                 << "question " << question;
             if (question == 0) {
                 EXPECT_TRUE(status->text().startsWith("Level 1 of 13: C to E"))
@@ -267,8 +275,8 @@ TEST_F(Sessions, StepByStepReachesItsSecondLevelFromPlayedNotesAndResumesThere)
     again.show();
     again.startListening();
     testplay::listenToKeys(again);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return again.currentGame()->expectedNote().has_value(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again.currentGame()->expectedNote().has_value(); },
+                                testplay::kBusyMachineMs));
     EXPECT_TRUE(again.findChild<QLabel*>("lblGameStatus")->text().startsWith("Level 2 of 13"))
         << "resumed after a restart: "
         << again.findChild<QLabel*>("lblGameStatus")->text().toStdString();

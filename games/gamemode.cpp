@@ -42,5 +42,5 @@ std::string gameModeChoiceText(const GameModeChoice& choice)
 GameMode gameModeFromStored(int stored)
 {
     return stored >= 0 && stored < kGameModeCount ? static_cast<GameMode>(stored)
-                                                  : GameMode::RandomNotes;
+                                                  : kDefaultGameMode;
 }

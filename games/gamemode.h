@@ -20,6 +20,8 @@ enum class GameMode : int
 };
 
 inline constexpr int kGameModeCount = 10;
+// The mode of a new player, and of a stored mode that is not one.
+inline constexpr GameMode kDefaultGameMode = GameMode::RandomNotes;
 
 struct GameModeChoice
 {
@@ -35,5 +37,5 @@ std::string gameModeName(GameMode mode);
 // The name as the chooser shows it: with " (coming soon)" for a mode not yet available.
 std::string gameModeChoiceText(const GameModeChoice& choice);
 
-// A stored mode outside 0..9 reads as Random notes.
+// A stored mode outside 0..9 reads as the default mode.
 GameMode gameModeFromStored(int stored);

@@ -24,6 +24,15 @@ const GameModeUse& gameModeUse(GameMode mode)
     return uses[static_cast<std::size_t>(gameModeFromStored(static_cast<int>(mode)))];
 }
 
+GameMode modePlayingTunes()
+{
+    for (int stored = 0; stored < kGameModeCount; ++stored) {
+        if (gameModeUse(static_cast<GameMode>(stored)).melodyLibrary)
+            return static_cast<GameMode>(stored);
+    }
+    return kDefaultGameMode;
+}
+
 bool asksWholeInstrument(GameMode mode, const GameOptions& options)
 {
     return !gameModeUse(mode).preset ||

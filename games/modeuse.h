@@ -19,6 +19,8 @@ struct GameModeUse
 };
 
 const GameModeUse& gameModeUse(GameMode mode);
+// The mode that practises a tune chosen from the melody library.
+GameMode modePlayingTunes();
 
 // Questions come from the instrument's whole range instead of the box.
 bool asksWholeInstrument(GameMode mode, const GameOptions& options);

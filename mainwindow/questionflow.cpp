@@ -38,7 +38,7 @@ QuestionFlow::QuestionFlow(SoundOutput& output, QObject* parent) : QObject(paren
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     now = [clock] { return clock->elapsed(); };
-    setGame(GameMode::RandomNotes, GameOptions{});
+    setGame(kDefaultGameMode, GameOptions{});
 }
 
 QuestionFlow::~QuestionFlow() = default;
@@ -58,8 +58,8 @@ void QuestionFlow::setGame(GameMode mode, const GameOptions& options)
     current = makeGame(mode, options, melodyLibrary);
     currentMode = mode;
     if (!current) { // a mode whose game is not part of this build: the chooser does not offer it
-        current = makeGame(GameMode::RandomNotes, options);
-        currentMode = GameMode::RandomNotes;
+        current = makeGame(kDefaultGameMode, options);
+        currentMode = kDefaultGameMode;
     }
     current->setFretboard(fretGuide);
 }

@@ -220,7 +220,7 @@ private:
     SoundOutput& sound;
     std::unique_ptr<Game> current;
     std::shared_ptr<fretboard::Guide> fretGuide; // given to each game in turn
-    GameMode currentMode = GameMode::RandomNotes;
+    GameMode currentMode = kDefaultGameMode;
     QuestionScope questionScope;
     FlowSettings settings;
     WaitingReason waiting = WaitingReason::None;

@@ -293,6 +293,6 @@ void MainWindow::onMelodiesClicked()
         flow->setGame(g_appSettings.gameMode, g_appSettings.gameOptions);
         flow->clearQuestionDisplay();
     }
-    if (accepted && g_appSettings.gameMode != GameMode::Melodies)
-        cboGameMode->setCurrentIndex(cboGameMode->findData(static_cast<int>(GameMode::Melodies)));
+    if (accepted && g_appSettings.gameMode != modePlayingTunes())
+        cboGameMode->setCurrentIndex(cboGameMode->findData(static_cast<int>(modePlayingTunes())));
 }

@@ -33,7 +33,7 @@ struct AppSettings
     int keyFifths = 0;
     int instrumentId = 0;
     music::ScaleType scaleType = music::ScaleType::Major;
-    GameMode gameMode = GameMode::RandomNotes;
+    GameMode gameMode = kDefaultGameMode;
     GameOptions gameOptions;
     SessionType sessionType = SessionType::Endless;
     SessionOptions sessionOptions;

@@ -18,7 +18,6 @@
 #include "mainwindow/sessionphase.h"
 #include "storage/appsettings.h"
 #include "storage/highscores.h"
-#include "storage/instrumentinputs.h"
 
 #include <QHash>
 #include <QIcon>

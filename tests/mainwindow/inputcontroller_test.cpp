@@ -188,13 +188,20 @@ const Row kRows[] = {
          in.controller->checkMidiDevice();
      },
      true, "Listening to MIDI device \"Keys A\" again", std::nullopt},
-    {"a keyboard whose server stops", useKeysA,
+    // The microphone heard again is the one chosen: its stored name, long enough to live on the
+    // heap, was once read through a view of the string being replaced.
+    {"a keyboard whose server stops",
+     [](Inputs& in) {
+         useKeysA(in);
+         in.microphone->devices.push_back("USB Microphone Array (front)");
+         in.settings.audioDeviceName = "USB Microphone Array (front)";
+     },
      [](Inputs& in) {
          ++in.ports.serverEpoch;
          in.controller->checkMidiDevice();
      },
      false, "MIDI device \"Keys A\" is gone, so listening to audio input until it is back",
-     std::nullopt},
+     std::nullopt, "USB Microphone Array (front)"},
     {"a microphone gone while listening, and back",
      [](Inputs& in) { in.settings.audioDeviceName = "USB Mic"; },
      [](Inputs& in) {

@@ -372,8 +372,8 @@ void OptionsDialog::onOkClicked()
         input = {true, cboMidiDevice->currentData().toString().toStdString()};
     else
         input = {false, cboAudioDevice->currentText().toStdString()};
-    // The window's input controller applies the input chosen (chosenInput), falling back when
-    // its device will not open; the stored devices change only there.
+    s.midiDeviceName = cboMidiDevice->currentText().toStdString();
+    s.audioDeviceName = cboAudioDevice->currentText().toStdString();
     if (chkXWayland)
         s.useXWayland = chkXWayland->isChecked();
     s.checkUpdatesAtStartup = chkCheckUpdates->isChecked();

@@ -118,9 +118,9 @@ bool InputController::connectMidiOrAudio(const std::string& device)
     return false;
 }
 
-bool InputController::choose(const InstrumentInput& chosen, int instrumentId)
+bool InputController::choose(const InstrumentInput& chosen, const InstrumentInput& before,
+                             int instrumentId)
 {
-    const InstrumentInput before = currentInput();
     bool connected = true;
     if (chosen.midi)
         connected = connectMidiOrAudio(chosen.device);

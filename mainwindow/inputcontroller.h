@@ -54,8 +54,9 @@ public:
     // The MIDI port of that name; when it is gone, the audio device, saying so.
     bool connectMidiOrAudio(const std::string& device);
     // A player's choice (the settings dialog): a keyboard that will not open leaves the
-    // microphone heard, saying so. The choice becomes the instrument's own input when it changed.
-    bool choose(const InstrumentInput& chosen, int instrumentId);
+    // microphone heard, saying so. The choice becomes the instrument's own input when it differs
+    // from `before`, the input in use when the player began to choose.
+    bool choose(const InstrumentInput& chosen, const InstrumentInput& before, int instrumentId);
     // The instrument's remembered input, when it has one and it is not already in use.
     void applyForInstrument(int instrumentId);
     // Leaving an instrument: it keeps the input in use unless it has one of its own.

@@ -56,7 +56,8 @@ void MainWindow::openSettings()
     const InstrumentInput chosen = dialog ? dialog->chosenInput() : before;
     delete dialog;
     if (accepted) {
-        if (!inputs->choose(chosen, currentInstrument().id))
+        // The dialog stored the devices shown; the controller connects the one chosen.
+        if (!inputs->choose(chosen, before, currentInstrument().id))
             reportMissingMidiDevice(chosen.device);
         applySetup();
         flow->setOptions(g_appSettings.gameOptions);

@@ -123,7 +123,7 @@ const Row kRows[] = {
     {"microphone to MIDI",
      {},
      [](Inputs& in) {
-         ASSERT_TRUE(in.controller->choose({true, "Keys A"}, 0));
+         ASSERT_TRUE(in.controller->choose({true, "Keys A"}, in.controller->currentInput(), 0));
      },
      true,
      "",
@@ -131,25 +131,26 @@ const Row kRows[] = {
     {"MIDI to a MIDI that will not open", useKeysA,
      [](Inputs& in) {
          in.ports.refusing.insert("Keys B");
-         EXPECT_FALSE(in.controller->choose({true, "Keys B"}, 0));
+         EXPECT_FALSE(in.controller->choose({true, "Keys B"}, in.controller->currentInput(), 0));
      },
      false, "MIDI device \"Keys B\" not found, so listening to audio input",
      InstrumentInput{true, "Keys B"}},
     {"MIDI to a MIDI that is not listed", useKeysA,
      [](Inputs& in) {
-         EXPECT_FALSE(in.controller->choose({true, "Keys C"}, 0));
+         EXPECT_FALSE(in.controller->choose({true, "Keys C"}, in.controller->currentInput(), 0));
      },
      false, "MIDI device \"Keys C\" not found, so listening to audio input",
      InstrumentInput{true, "Keys C"}},
     {"MIDI to a microphone", useKeysA,
      [](Inputs& in) {
-         in.controller->choose({false, "USB Mic"}, 0);
+         in.controller->choose({false, "USB Mic"}, in.controller->currentInput(), 0);
      },
      false, "", InstrumentInput{false, "USB Mic"}, "USB Mic"},
     {"the computer keyboard",
      {},
      [](Inputs& in) {
-         ASSERT_TRUE(in.controller->choose({true, "Computer Keyboard"}, 0));
+         ASSERT_TRUE(
+             in.controller->choose({true, "Computer Keyboard"}, in.controller->currentInput(), 0));
          EXPECT_TRUE(in.controller->isComputerKeyboardInUse());
          QSignalSpy played(&in.keys, &NoteSource::keyPressed);
          emit in.lastPort->noteOn(64, 90);

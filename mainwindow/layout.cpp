@@ -105,6 +105,13 @@ QLabel* MainWindow::optionLabel(const QString& text)
 void MainWindow::buildModePages()
 {
     auto reoption = [this] { onGameOptionsChanged(); };
+    // A control whose number (an index or a value) goes into the game options; the game follows.
+    const auto onOption = [this](auto* control, auto changed, void (*write)(GameOptions&, int)) {
+        connect(control, changed, this, [this, write](int value) {
+            write(g_appSettings.gameOptions, value);
+            onGameOptionsChanged();
+        });
+    };
 
     addOptionPage("pageRandomNotes", {});
 
@@ -139,10 +146,8 @@ void MainWindow::buildModePages()
         cmdIntervalReplay->setEnabled(index == 0);
         reoption();
     });
-    connect(cboIntervalDirection, &QComboBox::currentIndexChanged, this, [reoption](int index) {
-        g_appSettings.gameOptions.intervalDirection = index;
-        reoption();
-    });
+    onOption(cboIntervalDirection, &QComboBox::currentIndexChanged,
+             [](GameOptions& o, int index) { o.intervalDirection = index; });
     addOptionPage("pageIntervals",
                   {optionLabel(tr("Interval:")), cboIntervalPrompt, optionLabel(tr("Direction:")),
                    cboIntervalDirection, cmdIntervalReplay});
@@ -157,18 +162,12 @@ void MainWindow::buildModePages()
               tr("The selected scale, or a random one each time: on the same tonic (root note), in "
                  "its own key signature (G major, G Dorian, G harmonic minor), or in the same key "
                  "signature, so the tonic moves (G major, A Dorian, E harmonic minor)"));
-    connect(cboScaleOctaves, &QComboBox::currentIndexChanged, this, [reoption](int i) {
-        g_appSettings.gameOptions.scaleOctaves = i + 1;
-        reoption();
-    });
-    connect(cboScaleDirection, &QComboBox::currentIndexChanged, this, [reoption](int i) {
-        g_appSettings.gameOptions.scaleUpAndDown = i == 0;
-        reoption();
-    });
-    connect(cboScaleChoice, &QComboBox::currentIndexChanged, this, [reoption](int i) {
-        g_appSettings.gameOptions.scaleChoice = i;
-        reoption();
-    });
+    onOption(cboScaleOctaves, &QComboBox::currentIndexChanged,
+             [](GameOptions& o, int i) { o.scaleOctaves = i + 1; });
+    onOption(cboScaleDirection, &QComboBox::currentIndexChanged,
+             [](GameOptions& o, int i) { o.scaleUpAndDown = i == 0; });
+    onOption(cboScaleChoice, &QComboBox::currentIndexChanged,
+             [](GameOptions& o, int i) { o.scaleChoice = i; });
     addOptionPage("pageScales", {optionLabel(tr("Octaves:")), cboScaleOctaves,
                                  optionLabel(tr("Direction:")), cboScaleDirection, cboScaleChoice});
 
@@ -192,22 +191,14 @@ void MainWindow::buildModePages()
     chkChordNotesHidden->setObjectName(QStringLiteral("chkChordNotesHidden"));
     chkChordNotesHidden->setToolTip(
         tr("Show only each chord's lowest note, and work out the rest from its name"));
-    connect(cboChordKind, &QComboBox::currentIndexChanged, this, [reoption](int i) {
-        g_appSettings.gameOptions.chordKind = i;
-        reoption();
-    });
-    connect(cboChordInversions, &QComboBox::currentIndexChanged, this, [reoption](int i) {
-        g_appSettings.gameOptions.chordInversions = i == 1;
-        reoption();
-    });
-    connect(cboChordDirection, &QComboBox::currentIndexChanged, this, [reoption](int i) {
-        g_appSettings.gameOptions.chordUpAndDown = i == 0;
-        reoption();
-    });
-    connect(cboChordProgression, &QComboBox::currentIndexChanged, this, [reoption](int i) {
-        g_appSettings.gameOptions.chordProgression = i;
-        reoption();
-    });
+    onOption(cboChordKind, &QComboBox::currentIndexChanged,
+             [](GameOptions& o, int i) { o.chordKind = i; });
+    onOption(cboChordInversions, &QComboBox::currentIndexChanged,
+             [](GameOptions& o, int i) { o.chordInversions = i == 1; });
+    onOption(cboChordDirection, &QComboBox::currentIndexChanged,
+             [](GameOptions& o, int i) { o.chordUpAndDown = i == 0; });
+    onOption(cboChordProgression, &QComboBox::currentIndexChanged,
+             [](GameOptions& o, int i) { o.chordProgression = i; });
     connect(chkChordNotesHidden, &QCheckBox::toggled, this, [reoption](bool on) {
         g_appSettings.gameOptions.chordNotesHidden = on;
         reoption();
@@ -238,19 +229,15 @@ void MainWindow::buildModePages()
     spnEchoStart->setSuffix(tr(" notes"));
     spnEchoStart->setToolTip(
         tr("How many notes the first phrase has. Each one you play back adds a note to the next."));
-    connect(spnEchoStart, &QSpinBox::valueChanged, this, [reoption](int v) {
-        g_appSettings.gameOptions.echoStartLength = v;
-        reoption();
-    });
+    onOption(spnEchoStart, &QSpinBox::valueChanged,
+             [](GameOptions& o, int v) { o.echoStartLength = v; });
     addOptionPage("pageEcho", {replayEcho, optionLabel(tr("Start with:")), spnEchoStart});
 
     cboNoteHuntRange = combo(this, "cboNoteHuntRange", {tr("Whole instrument"), tr("Box")},
                              tr("Find the note in every octave of the instrument, from its lowest "
                                 "open string to the top, or only in the box"));
-    connect(cboNoteHuntRange, &QComboBox::currentIndexChanged, this, [reoption](int i) {
-        g_appSettings.gameOptions.noteHuntWholeInstrument = i == 0;
-        reoption();
-    });
+    onOption(cboNoteHuntRange, &QComboBox::currentIndexChanged,
+             [](GameOptions& o, int i) { o.noteHuntWholeInstrument = i == 0; });
     addOptionPage("pageNoteHunt", {optionLabel(tr("Range:")), cboNoteHuntRange});
 
     cboKeyTonic = combo(this, "cboKeyTonic", {tr("Major"), tr("Minor"), tr("Major or minor")},
@@ -261,14 +248,10 @@ void MainWindow::buildModePages()
     spnKeyAccidentals->setRange(1, 7);
     spnKeyAccidentals->setSuffix(tr(" sharps/flats"));
     spnKeyAccidentals->setToolTip(tr("The most sharps or flats a key signature may have"));
-    connect(cboKeyTonic, &QComboBox::currentIndexChanged, this, [reoption](int i) {
-        g_appSettings.gameOptions.keySignatureTonic = i;
-        reoption();
-    });
-    connect(spnKeyAccidentals, &QSpinBox::valueChanged, this, [reoption](int v) {
-        g_appSettings.gameOptions.keySignatureMaxAccidentals = v;
-        reoption();
-    });
+    onOption(cboKeyTonic, &QComboBox::currentIndexChanged,
+             [](GameOptions& o, int i) { o.keySignatureTonic = i; });
+    onOption(spnKeyAccidentals, &QSpinBox::valueChanged,
+             [](GameOptions& o, int v) { o.keySignatureMaxAccidentals = v; });
     addOptionPage("pageKeySignatures", {optionLabel(tr("Ask for:")), cboKeyTonic,
                                         optionLabel(tr("Up to:")), spnKeyAccidentals});
 

@@ -58,7 +58,7 @@ private:
 
 struct Inputs
 {
-    PortList ports{{"Keys A", "Keys B", "Computer Keyboard"}};
+    PortList ports{{"Keys A", "Keys B", "Computer Keyboard"}, {}};
     testaudio::ScriptedSource* microphone = nullptr;
     AppSettings settings;
     std::unique_ptr<ListeningPipeline> pipeline;

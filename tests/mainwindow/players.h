@@ -56,7 +56,9 @@ public:
 
     AnswerResult play(MainWindow& window, int midi, double heldSeconds = 1.0)
     {
-        QTest::qWaitFor([&] { return window.questionFlow().isAnswerable(); }, kJudgedWithinMs);
+        // Played anyway when the wait runs out: the judgement then says what happened.
+        (void)QTest::qWaitFor([&] { return window.questionFlow().isAnswerable(); },
+                              kJudgedWithinMs);
         QSignalSpy judged(&window, &MainWindow::noteJudged);
         sound(midi, testaudio::kProgramNylonGuitar, heldSeconds);
         const AnswerResult result = judgement(judged, kJudgedWithinMs);

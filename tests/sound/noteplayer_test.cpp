@@ -191,8 +191,9 @@ TEST(NotePlayer, ALoadGivenUpLeavesASilentPlayer)
     racing.cancelLoad();
     loader.join();
     EXPECT_TRUE(racing.isReady());
-    if (opened)
+    if (opened) {
         EXPECT_TRUE(racing.hasSoundFont());
+    }
 }
 
 TEST(NotePlayer, PlaysThroughTheRealPlaybackStream)

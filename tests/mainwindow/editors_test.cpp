@@ -96,12 +96,10 @@ TEST_F(EditorsByEar, AFiveStringBassIsMadeByPlayingItsStringsAndComesBackAfterAR
                     EXPECT_TRUE(strings->item(row)->text().endsWith("Listening...")) << row;
                     if (row == 0)
                         snapshot(editor, "instrument-edit-listening");
-                    guitar->sound(bass[static_cast<std::size_t>(row)],
-                                  testaudio::kProgramFingerBass, 1.2);
-                    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor.isListening(); },
-                                                testplay::kBusyMachineMs))
+                    EXPECT_TRUE(guitar->playUntil(bass[static_cast<std::size_t>(row)],
+                                                  testaudio::kProgramFingerBass, 1.2,
+                                                  [&] { return !editor.isListening(); }))
                         << "string " << row;
-                    guitar->letRingOut();
                 }
                 EXPECT_EQ(editor.findChild<QLabel*>("lblSummary")->text(),
                           "5 strings, range B0 to G4");
@@ -126,9 +124,9 @@ TEST_F(EditorsByEar, AFiveStringBassIsMadeByPlayingItsStringsAndComesBackAfterAR
         const int asked = testplay::expected(window);
         ASSERT_GE(asked, 23);
         QSignalSpy judged(&window, &MainWindow::noteJudged);
-        guitar->sound(asked, testaudio::kProgramFingerBass, 1.2);
-        EXPECT_EQ(testplay::judgement(judged, 5000), AnswerResult::Completed) << "MIDI " << asked;
-        guitar->letRingOut();
+        guitar->playUntil(asked, testaudio::kProgramFingerBass, 1.2,
+                          [&] { return !judged.isEmpty(); });
+        EXPECT_EQ(testplay::judgement(judged, 0), AnswerResult::Completed) << "MIDI " << asked;
         window.close();
     }
     g_appSettings = AppSettings{};
@@ -241,21 +239,16 @@ TEST_F(EditorsByEar, ABoxIsMadeByPlayingItsEndsAndBecomesTheBoxInUse)
             EXPECT_FALSE(ok->isEnabled());
             editor.findChild<QPushButton*>("cmdListenFrom")->click();
             EXPECT_EQ(editor.findChild<QLineEdit*>("txtFrom")->text(), "Listening...");
-            guitar->sound(
-                43, testaudio::kProgramNylonGuitar); // G2, then the one meant: the last counts
-            EXPECT_TRUE(QTest::qWaitFor([&] { return editor.box().fromNote == 43; },
-                                        testplay::kBusyMachineMs));
-            guitar->letRingOut();
-            guitar->sound(40, testaudio::kProgramNylonGuitar);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return editor.box().fromNote == 40; },
-                                        testplay::kBusyMachineMs));
-            guitar->letRingOut();
+            const auto from = [&](int midi) {
+                return guitar->playUntil(midi, testaudio::kProgramNylonGuitar, 1.0,
+                                         [&] { return editor.box().fromNote == midi; });
+            };
+            EXPECT_TRUE(from(43)); // G2, then the one meant: the last counts
+            EXPECT_TRUE(from(40));
             editor.findChild<QPushButton*>("cmdListenTo")->click();
             EXPECT_FALSE(ok->isEnabled()) << "not while listening";
-            guitar->sound(52, testaudio::kProgramNylonGuitar);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return editor.box().toNote == 52; },
-                                        testplay::kBusyMachineMs));
-            guitar->letRingOut();
+            EXPECT_TRUE(guitar->playUntil(52, testaudio::kProgramNylonGuitar, 1.0,
+                                          [&] { return editor.box().toNote == 52; }));
             EXPECT_EQ(editor.findChild<QLineEdit*>("txtFrom")->text(), "E2");
             EXPECT_EQ(editor.findChild<QLineEdit*>("txtTo")->text(), "E3");
             snapshot(editor, "box-edit");

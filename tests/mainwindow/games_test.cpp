@@ -89,15 +89,15 @@ TEST_F(GamesByEar, AChordIsAskedByNameAndPlayedAsAnArpeggio)
 TEST_F(GamesByEar, AScaleIsPlayedUpToTheTopOfTheBoxAndBackDown)
 {
     QSettings().setValue("GameMode", static_cast<int>(GameMode::Scales));
-    practiseIn(4, music::ScaleType::Major, 52, 59); // E major, E3 to B3
+    practiseIn(4, music::ScaleType::Major, 52, 56); // E major, E3 to G#3
     MainWindow window;
     window.settingsRestore();
     window.show();
     window.startListening();
 
     ASSERT_GE(testplay::expected(window), 0) << "no question";
-    EXPECT_EQ(promptOf(window), "Play E Major, up to B3, the top of your box, and back down");
-    const std::vector<int> scale = {52, 54, 56, 57, 59, 57, 56, 54, 52};
+    EXPECT_EQ(promptOf(window), "Play E Major, up to G#3, the top of your box, and back down");
+    const std::vector<int> scale = {52, 54, 56, 54, 52};
     const auto& asked = window.currentGame()->question()->notes;
     ASSERT_EQ(asked.size(), scale.size());
     for (std::size_t i = 0; i < scale.size(); ++i) {

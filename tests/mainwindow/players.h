@@ -5,6 +5,7 @@
 
 #include "listening/heldkeys.h"
 #include "listening/listeningpipeline.h"
+#include "listening/samplerate.h"
 #include "mainwindow/mainwindow.h"
 #include "storage/appsettings.h"
 
@@ -29,6 +30,9 @@ namespace testplay {
 // does not.
 inline constexpr int kBusyMachineMs = 30000;
 
+// One analysis frame of the window's listening.
+inline constexpr int kFrameMs = ListeningPipeline::kFrameSize * 1000 / kListeningSampleRate;
+
 // Waits for the window to judge a note, and returns how; Ignored when it never did.
 inline AnswerResult judgement(QSignalSpy& judged, int timeoutMs)
 {
@@ -51,7 +55,7 @@ public:
     static bool available() { return !testaudio::installedSoundFont().empty(); }
 
     // Waits until the window would judge a note, plays it, waits until the window has judged
-    // it, and lets it die away.
+    // it, and damps it: the window then hears silence before the next note.
     static constexpr int kJudgedWithinMs = kBusyMachineMs;
 
     AnswerResult play(MainWindow& window, int midi, double heldSeconds = 1.0)
@@ -62,7 +66,8 @@ public:
         QSignalSpy judged(&window, &MainWindow::noteJudged);
         sound(midi, testaudio::kProgramNylonGuitar, heldSeconds);
         const AnswerResult result = judgement(judged, kJudgedWithinMs);
-        letRingOut();
+        microphone.damp();
+        hearSilence();
         return result;
     }
 
@@ -72,11 +77,23 @@ public:
         microphone.play(testaudio::renderNote(program, midi, heldSeconds, 0.3));
     }
 
-    // Waits until what was played has died away.
-    void letRingOut()
+    // Plays a note of a General MIDI program until `heard` holds, and damps it then; false
+    // when it never held.
+    template <typename Heard> bool playUntil(int midi, int program, double heldSeconds, Heard heard)
+    {
+        sound(midi, program, heldSeconds);
+        const bool held = QTest::qWaitFor(heard, kBusyMachineMs);
+        microphone.damp();
+        hearSilence();
+        return held;
+    }
+
+    // Waits until the window has heard a whole frame of silence after what was played.
+    void hearSilence()
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !microphone.isPlaying(); }, 3000));
-        QTest::qWait(600);
+        // Two frames hold a whole one whatever their alignment; a little more for the poll.
+        QTest::qWait(2 * kFrameMs + 60);
     }
 
 private:

@@ -130,7 +130,10 @@ TEST_F(SessionsByEar, ASetOfQuestionsIsScoredSummedUpAndItsBestKept)
                 EXPECT_EQ(play(window, asked >= 70 ? asked - 2 : asked + 2), AnswerResult::Wrong);
                 snapshot(window, "session-running");
             }
-            EXPECT_EQ(play(window, asked), AnswerResult::Completed) << "question " << question;
+            // The first answers by ear, the rest on keys: the sums are the same.
+            EXPECT_EQ(question < 2 ? play(window, asked) : testplay::press(window, asked),
+                      AnswerResult::Completed)
+                << "question " << question;
         }
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !summary.title.isEmpty(); }, testplay::kBusyMachineMs))

@@ -40,6 +40,16 @@ bool PipeMicrophone::isPlaying()
     return !queued.empty();
 }
 
+void PipeMicrophone::damp()
+{
+    constexpr std::size_t kFade = 480; // 10 ms
+    std::lock_guard lock(mutex);
+    if (queued.size() > kFade)
+        queued.resize(kFade);
+    for (std::size_t i = 0; i < queued.size(); ++i)
+        queued[i] *= 1.0f - static_cast<float>(i + 1) / static_cast<float>(kFade);
+}
+
 void PipeMicrophone::run()
 {
     std::signal(SIGPIPE, SIG_IGN);
@@ -47,6 +57,9 @@ void PipeMicrophone::run()
         FILE* out = std::fopen(fifo.c_str(), "wb"); // blocks until the capture opens it
         if (!out)
             return;
+        // The smallest pipe the kernel allows holds 21 ms of sound, so what has left the queue
+        // has been heard (a default pipe would hold a third of a second more).
+        ::fcntl(fileno(out), F_SETPIPE_SZ, 4096);
         feed(out);
         std::fclose(out);
     }

@@ -25,6 +25,9 @@ public:
     void play(const std::vector<float>& audio);
     // Whether some of what it was asked to play has not reached the pipe yet.
     bool isPlaying();
+    // Stops what it plays with a fade short enough to be a damped string, long enough not to
+    // click.
+    void damp();
 
 private:
     void run();

@@ -35,6 +35,8 @@ struct NoteRenderer::Synth
         fluid_settings_setnum(settings, "synth.sample-rate", kRenderRate);
         fluid_settings_setint(settings, "synth.reverb.active", 0);
         fluid_settings_setint(settings, "synth.chorus.active", 0);
+        // Only the instruments a test plays are decoded.
+        fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
         synth = new_fluid_synth(settings);
         if (!synth || path.empty() || (fontId = fluid_synth_sfload(synth, path.c_str(), 1)) < 0) {
             if (synth)

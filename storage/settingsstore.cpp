@@ -1,12 +1,16 @@
 #include "storage/settingsstore.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStorageInfo>
+#include <QThread>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -20,6 +24,10 @@ SaveFailure g_lastFailure = SaveFailure::Other;
 
 // Below this much free space a failed write is put down to a full disk.
 constexpr qint64 kNearlyFullBytes = 1024 * 1024;
+
+// Qt's lock file names its owner in the write that follows its creation; one still empty this
+// long after it was made lost its owner in between.
+constexpr qint64 kAbandonedLockMs = 300;
 
 // How many keys the file should hold: what it held with every change not yet written. Asked of
 // the caller's own handle: a new handle would write those changes, unchecked, as it opened.
@@ -113,8 +121,23 @@ qsizetype keyLinesIn(const QByteArray& text)
     return keys;
 }
 
+void clearAbandonedLock(const QString& path)
+{
+    const QFileInfo lock(path + QStringLiteral(".lock"));
+    if (!lock.exists() || lock.size() > 0)
+        return;
+    const qint64 age = lock.lastModified().msecsTo(QDateTime::currentDateTime());
+    if (age < kAbandonedLockMs)
+        QThread::msleep(static_cast<unsigned long>(kAbandonedLockMs - std::max<qint64>(age, 0)));
+    // Qt would wait half a minute before taking a lock it cannot read.
+    if (QFileInfo(lock.filePath()).size() == 0 && QFile::remove(lock.filePath()))
+        qWarning().noquote() << "The settings file" << path
+                             << "had a lock left by a save that did not end: it is taken";
+}
+
 void recoverInterruptedSave(const QString& path)
 {
+    clearAbandonedLock(path);
     const QString previous = path + QStringLiteral(".before-save");
     if (!QFileInfo::exists(previous))
         return;

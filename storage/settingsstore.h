@@ -43,8 +43,9 @@ bool hasFailed();
 SaveFailure lastFailure();
 
 // A save ended between the new file's rename and its check (the program was killed) leaves the
-// file as it was beside it: a store found cut short is put back from it. Call before the store is
-// first read; commit() calls it too.
+// file as it was beside it: a store found cut short is put back from it. One killed as it took
+// Qt's lock on the file leaves that lock empty, and Qt would wait half a minute for it: it is
+// taken away. Call before the store is first read; commit() calls it too.
 void recoverInterruptedSave(const QString& path);
 
 // "Your settings could not be saved: the disk is full" and its siblings.

@@ -10,6 +10,7 @@
 #include "filesizelimit.h"
 #include "testsettings.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -81,6 +82,27 @@ TEST(SettingsStore, AWriteCutShortKeepsTheStoreAsItWasAndThePlayerIsToldOnce)
     EXPECT_EQ(disk.allKeys().size(), 451);
     QFile::remove(path + QStringLiteral(".copy"));
     settingsstore::setFailureHandler({});
+}
+
+// A save killed between making Qt's lock file and naming itself in it leaves the lock empty; Qt
+// would wait half a minute for it at the next save, the window frozen meanwhile.
+TEST(SettingsStore, AnEmptyLockLeftByAKilledSaveDoesNotHoldUpTheNext)
+{
+    testsupport::resetStoredSettings();
+    fillStore(3);
+    const QString path = QSettings().fileName();
+    QFile lock(path + QStringLiteral(".lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.close();
+
+    QElapsedTimer saving;
+    saving.start();
+    QSettings store;
+    store.setValue(QStringLiteral("Tunes/after"), 1);
+    EXPECT_TRUE(settingsstore::commit(store));
+    EXPECT_LT(saving.elapsed(), 10000) << "the save waited for the abandoned lock";
+    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value(QStringLiteral("Tunes/after")).toInt(),
+              1);
 }
 
 TEST(SettingsStore, KeyLinesAreCountedAndACutLastLineIsNoticed)
@@ -155,13 +177,13 @@ TEST(SettingsStore, AProgramKilledWhileSavingOnANearlyFullDiskNeverLeavesAWorseS
         // however slowly this machine writes.
         QByteArray said;
         if (round % 2 == 1) {
-            // Not every round gets there (a writer may wait on the lock a killed one left).
-            QTest::qWaitFor(
+            EXPECT_TRUE(QTest::qWaitFor(
                 [&] {
                     said += writer.readAllStandardOutput();
                     return said.contains("failed\n");
                 },
-                5000);
+                30000))
+                << "round " << round << ": the disk never filled";
         }
         QTest::qWait(std::uniform_int_distribution(5, 120)(random));
         ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);

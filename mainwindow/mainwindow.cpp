@@ -66,7 +66,7 @@ MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent) : Q
     wireInputs();
     wireQuestionFlow();
     wireSessions();
-    startNotePlayer();
+    QTimer::singleShot(kSoundLoadDelayMs, this, &MainWindow::startNotePlayer);
     restoreGeometry(settingsstore::handle().value(QLatin1String(kGeometryKey)).toByteArray());
     onWayland = isWayland();
     buildComputerKeyboard();
@@ -137,6 +137,8 @@ void MainWindow::buildParts(std::unique_ptr<AudioSource> source)
 
 void MainWindow::startNotePlayer()
 {
+    if (playerLoader.joinable())
+        return;
     // Decoding the piano's samples takes a while: the window does not wait for it, and the
     // question flow holds a question that must be heard until the player is ready.
     resources::registerSoundFont();

@@ -70,6 +70,9 @@ class MainWindow : public QMainWindow, public PitchListener
 
 public:
     static constexpr int kLoopIntervalMs = 100;
+    // The sounds load this long after the window opens, or at once when one is wanted sooner:
+    // a window closed again at once never decodes the piano.
+    static constexpr int kSoundLoadDelayMs = 1000;
     static constexpr int kStatusMessageMs = 8000;
 
     static const QKeySequence kDiagnosticsShortcut;

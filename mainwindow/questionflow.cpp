@@ -221,6 +221,7 @@ void QuestionFlow::poseQuestion()
         } else {
             questionWaitsForSound = true;
             holdOffUntil = kNever;
+            emit soundWanted();
         }
     } else {
         answerStart = now();

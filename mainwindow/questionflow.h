@@ -185,6 +185,8 @@ signals:
     void answerJudged(AnswerResult result, bool alreadyCounted);
     // The question (or its next note) can be answered now: the time to answer starts.
     void questionAnswerable();
+    // A question must be heard and the sounds are not loaded yet.
+    void soundWanted();
     void questionPosed(const Question& question);
     // The fretboard view: the neck and box of a new question, the question's notes played so
     // far, and a message about the last answer (empty clears it).

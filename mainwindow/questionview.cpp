@@ -31,6 +31,7 @@ void MainWindow::wireQuestionFlow()
     connect(flow, &QuestionFlow::tuningFeedbackChanged, this, &MainWindow::showTuningFeedback);
     connect(flow, &QuestionFlow::commandsChanged, this, &MainWindow::updateMenuActions);
     connect(flow, &QuestionFlow::noteJudged, this, &MainWindow::noteJudged);
+    connect(flow, &QuestionFlow::soundWanted, this, &MainWindow::startNotePlayer);
     connect(flow, &QuestionFlow::pitchDetected, this, &MainWindow::pitchDetected);
     connect(flow, &QuestionFlow::noSoundDetected, this, &MainWindow::noSoundDetected);
     connect(flow, &QuestionFlow::pitchDetected, pitches, &PitchSignals::pitchDetected);

@@ -280,6 +280,7 @@ void MainWindow::populateMelodyCombo()
 
 void MainWindow::onMelodiesClicked()
 {
+    startNotePlayer(); // for the preview
     MelodiesDialog dialog(player.get(), g_appSettings.gameOptions.melodyTune, this);
     dialog.setObjectName(QStringLiteral("MelodiesDialog"));
     dialog.setWindowModality(Qt::ApplicationModal);

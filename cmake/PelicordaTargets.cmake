@@ -5,6 +5,12 @@
 add_library(pelicorda_compile_options INTERFACE)
 target_compile_options(pelicorda_compile_options INTERFACE -Wall -Wextra -pedantic)
 target_compile_definitions(pelicorda_compile_options INTERFACE QT_MESSAGELOGCONTEXT)
+# Debian's hardening: checked buffer functions where the optimiser can check them, a guarded
+# stack, and relocations made read-only before the program runs.
+target_compile_definitions(pelicorda_compile_options INTERFACE
+    $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+target_compile_options(pelicorda_compile_options INTERFACE -fstack-protector-strong)
+target_link_options(pelicorda_compile_options INTERFACE LINKER:-z,relro LINKER:-z,now)
 
 # pelicorda_add_library(NAME SOURCES... [LIBS ...]): one subsystem as a static library.
 function(pelicorda_add_library name)

@@ -4,11 +4,13 @@
 #include "mainwindow/restart.h"
 #include "mainwindow/singleinstance.h"
 #include "dialogs/messagebox.h"
+#include "platform/desktopentry.h"
 #include "platform/macquithandler.h"
 #include "resources/resources.h"
 #include "storage/instruments.h"
 #include "storage/settingsfile.h"
 #include "storage/settingsstore.h"
+#include "storage/version.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -127,9 +129,13 @@ int main(int argc, char* argv[])
 {
     QCoreApplication::setOrganizationName(QStringLiteral("com.pelicorda"));
     QCoreApplication::setApplicationName(QStringLiteral("pelicorda"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("pelicorda"));
+    QGuiApplication::setDesktopFileName(desktopentry::runningEntryName());
     QSettings::setDefaultFormat(QSettings::IniFormat);
     installFileLogger();
+    qInfo().noquote() << "Pelicorda"
+                      << QLatin1String(version::kCurrent.data(),
+                                       static_cast<qsizetype>(version::kCurrent.size()))
+                      << "starting";
 
     try {
         return run(argc, argv);

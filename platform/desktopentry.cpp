@@ -12,7 +12,7 @@ namespace desktopentry {
 
 namespace {
 
-constexpr auto kName = "pelicorda";
+constexpr auto kName = kAppImageEntryName;
 
 // The whole file as text; empty when it cannot be read.
 QString readText(const QString& path)
@@ -48,6 +48,11 @@ bool removeIfPresent(const QString& path)
 QString appImagePath()
 {
     return qEnvironmentVariable("APPIMAGE");
+}
+
+QString runningEntryName()
+{
+    return QLatin1String(appImagePath().isEmpty() ? kPackageEntryName : kAppImageEntryName);
 }
 
 QString dataHome()

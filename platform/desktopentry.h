@@ -21,6 +21,13 @@ enum State : int
 
 inline constexpr auto kMarker = "X-Pelicorda-AppImage=true";
 
+// The entry this AppImage writes for itself, and the one the Debian package installs. The
+// window names the one it runs under, so that Wayland finds its icon.
+inline constexpr auto kAppImageEntryName = "pelicorda";
+inline constexpr auto kPackageEntryName = PELICORDA_APP_ID;
+// The name of the entry the running program was started from, without ".desktop".
+QString runningEntryName();
+
 // The APPIMAGE environment variable: the AppImage's path, set by its runtime; empty otherwise.
 QString appImagePath();
 // The user's data folder, where desktop environments look for entries and icons.

@@ -30,6 +30,7 @@ packages=(
     jackd2 libjack-jackd2-dev
     dbus-daemon dbus-session-bus-common
     clang-format
+    librsvg2-bin lintian desktop-file-utils appstream
 )
 
 missing=()

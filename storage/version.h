@@ -10,7 +10,8 @@
 
 namespace version {
 
-inline constexpr std::string_view kCurrent = "3.001";
+// Set by the build, which gives the package the same number.
+inline constexpr std::string_view kCurrent = PELICORDA_VERSION;
 
 struct Version
 {

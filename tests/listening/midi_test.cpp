@@ -166,8 +166,9 @@ TEST_F(Midi, AnInputWhoseJackServerStoppedIsClosedWithoutACrash)
         jack.stop();
         ASSERT_TRUE(QTest::qWaitFor([&] { return input->isDead(); }, 5000))
             << "the stop went unnoticed";
-        if (comesBack)
+        if (comesBack) {
             ASSERT_TRUE(jack.start()) << jack.problem().toStdString();
+        }
         EXPECT_EQ(input->devicePortCount(), 0u) << "a dead client lists nothing";
         input.reset(); // crashed here
         if (comesBack) {

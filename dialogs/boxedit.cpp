@@ -42,11 +42,14 @@ BoxEdit::BoxEdit(PitchListener& listener, const std::optional<music::Box>& editi
     setFixedSize(482, 172);
     txtName = new QLineEdit(this);
     txtName->setObjectName(QStringLiteral("txtName"));
+    txtName->setAccessibleName(tr("Box name"));
     txtName->setMaxLength(kMaxNameLength);
     txtFrom = new QLineEdit(this);
     txtFrom->setObjectName(QStringLiteral("txtFrom"));
+    txtFrom->setAccessibleName(tr("Lowest note"));
     txtTo = new QLineEdit(this);
     txtTo->setObjectName(QStringLiteral("txtTo"));
+    txtTo->setAccessibleName(tr("Highest note"));
     for (QLineEdit* field : {txtFrom, txtTo})
         field->setReadOnly(true);
     auto* cmdFrom = new QPushButton(tr("Listen"), this);

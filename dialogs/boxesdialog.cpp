@@ -58,8 +58,10 @@ Boxes::Boxes(PitchListener& pitches, Preset& store, QWidget* parent)
         this);
     lstSuggested = new QListWidget(this);
     lstSuggested->setObjectName(QStringLiteral("lstSuggested"));
+    lstSuggested->setAccessibleName(tr("Suggested boxes"));
     lstCustom = new QListWidget(this);
     lstCustom->setObjectName(QStringLiteral("lstCustom"));
+    lstCustom->setAccessibleName(tr("Your boxes"));
     auto* cmdNew = new QPushButton(tr("New..."), this);
     cmdNew->setObjectName(QStringLiteral("cmdNew"));
     auto* cmdEdit = new QPushButton(tr("Edit"), this);

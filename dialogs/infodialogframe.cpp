@@ -31,6 +31,7 @@ QTextBrowser* page(QWidget* parent, int minimumHeight)
 {
     auto* browser = new QTextBrowser(parent);
     browser->setObjectName(QStringLiteral("txtPage"));
+    browser->setAccessibleName(QObject::tr("Page"));
     browser->setReadOnly(true);
     browser->setOpenExternalLinks(true);
     browser->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));

@@ -64,6 +64,7 @@ InstrumentEdit::InstrumentEdit(PitchListener& pitches, const InstrumentTuning& s
     stringArea = new QWidget(this);
     lstStrings = new QListWidget(stringArea);
     lstStrings->setObjectName(QStringLiteral("lstStrings"));
+    lstStrings->setAccessibleName(tr("Strings"));
     cmdAddString = new QPushButton(QStringLiteral("+"), stringArea);
     cmdAddString->setObjectName(QStringLiteral("cmdAddString"));
     cmdAddString->setToolTip(tr("Add a string above the highest one"));
@@ -96,6 +97,7 @@ InstrumentEdit::InstrumentEdit(PitchListener& pitches, const InstrumentTuning& s
     lblFrets = new QLabel(this);
     spnFrets = new QSpinBox(this);
     spnFrets->setObjectName(QStringLiteral("spnFrets"));
+    spnFrets->setAccessibleName(tr("Frets"));
     spnFrets->setRange(1, 48);
     spnFrets->setValue(start.maxFret > 0 ? start.maxFret : 15);
     cboInput = new QComboBox(this);

@@ -27,8 +27,10 @@ InstrumentsDialog::InstrumentsDialog(PitchListener& pitches, int currentInstrume
     about->setTextFormat(Qt::RichText);
     lstBuiltIn = new QListWidget(this);
     lstBuiltIn->setObjectName(QStringLiteral("lstBuiltIn"));
+    lstBuiltIn->setAccessibleName(tr("Built-in instruments"));
     lstUser = new QListWidget(this);
     lstUser->setObjectName(QStringLiteral("lstUser"));
+    lstUser->setAccessibleName(tr("Your instruments"));
     cmdEdit = new QPushButton(tr("Edit..."), this);
     cmdEdit->setObjectName(QStringLiteral("cmdEdit"));
     cmdEdit->setToolTip(tr("Edit the selected instrument"));

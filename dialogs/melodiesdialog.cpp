@@ -54,6 +54,7 @@ MelodiesDialog::MelodiesDialog(NotePlayer* notePlayer, const std::string& select
     about->setWordWrap(true);
     lstTunes = new QListWidget(this);
     lstTunes->setObjectName(QStringLiteral("lstTunes"));
+    lstTunes->setAccessibleName(tr("Tunes"));
     auto* cmdNew =
         sideButton(tr("New..."), "cmdNew", tr("Add tunes by pasting or typing ABC notation"), this);
     cmdCopy = sideButton(tr("Copy..."), "cmdCopy",

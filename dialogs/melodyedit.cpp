@@ -48,6 +48,7 @@ MelodyEdit::MelodyEdit(NotePlayer* player, Purpose why, UserMelody melody, QWidg
         tr("Play the tune as written, or move it into another key (keeping its mode)"));
     txtAbc = new AbcTextEdit(this);
     txtAbc->setObjectName(QStringLiteral("txtAbc"));
+    txtAbc->setAccessibleName(tr("Tunes in ABC notation"));
     txtAbc->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     txtAbc->setPlaceholderText(
         tr("Paste or type ABC notation here, e.g. X:1 / T:My tune / K:G / GABc dedB"));

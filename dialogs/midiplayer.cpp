@@ -70,6 +70,7 @@ MidiPlayer::MidiPlayer(QWidget* parent)
 
     cboDevice = new QComboBox(this);
     cboDevice->setObjectName(QStringLiteral("cboDevice"));
+    cboDevice->setAccessibleName(tr("MIDI keyboard"));
     cmdDetect = new QPushButton(tr("Detect..."), this);
     cmdDetect->setToolTip(tr("Choose a device by playing a note on it"));
     lblMessage = new QLabel(this);
@@ -84,6 +85,7 @@ MidiPlayer::MidiPlayer(QWidget* parent)
     lblNote->setFont(big);
     sldBoost = new QSlider(Qt::Horizontal, this);
     sldBoost->setObjectName(QStringLiteral("sldBoost"));
+    sldBoost->setAccessibleName(tr("Volume boost"));
     sldBoost->setRange(0, 100);
     sldBoost->setToolTip(tr("Increase if your touch-sensitive keys sounds too quiet"));
     cboInstrument = new QComboBox(this);
@@ -94,6 +96,7 @@ MidiPlayer::MidiPlayer(QWidget* parent)
         cboTimeSignature->addItem(QString::fromLatin1(t.text));
     spnTempo = new QSpinBox(this);
     spnTempo->setObjectName(QStringLiteral("spnTempo"));
+    spnTempo->setAccessibleName(tr("Tempo"));
     spnTempo->setRange(30, 250);
     spnTempo->setKeyboardTracking(false);
     spnTempo->setToolTip(

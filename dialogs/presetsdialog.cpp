@@ -21,6 +21,7 @@ Presets::Presets(QWidget* parent, const Preset& store)
     about->setWordWrap(true);
     tree = new QTreeWidget(this);
     tree->setObjectName(QStringLiteral("treePresets"));
+    tree->setAccessibleName(tr("Presets"));
     tree->setRootIsDecorated(false);
     tree->setHeaderLabels({tr("Key"), tr("Scale"), tr("Instrument"), tr("Box"), tr("Last used")});
     for (std::size_t i = 0; i < entries.size(); ++i) {

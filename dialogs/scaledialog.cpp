@@ -40,6 +40,7 @@ ScaleDialog::ScaleDialog(music::ScaleType scale, int keyFifths, bool keepTonic, 
     lblScale->setObjectName(QStringLiteral("lblScale"));
     lstScale = new QListWidget(this);
     lstScale->setObjectName(QStringLiteral("lstScale"));
+    lstScale->setAccessibleName(tr("Scales"));
     lstScale->setMinimumWidth(380);
     widgetTonic = new QWidget(this);
     widgetTonic->setObjectName(QStringLiteral("widgetTonic"));

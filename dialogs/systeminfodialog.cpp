@@ -22,6 +22,7 @@ SystemInfoDialog::SystemInfoDialog(QWidget* parent, const QString& text)
     intro->setWordWrap(true);
     report = new QPlainTextEdit(text, this);
     report->setObjectName(QStringLiteral("txtReport"));
+    report->setAccessibleName(tr("System information"));
     report->setReadOnly(true);
     report->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     report->setLineWrapMode(QPlainTextEdit::NoWrap);

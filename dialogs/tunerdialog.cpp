@@ -43,6 +43,7 @@ TunerDialog::TunerDialog(PitchSignals* source, QWidget* parent) : QDialog(parent
 
     hslTuner = new QSlider(Qt::Horizontal, this);
     hslTuner->setObjectName(QStringLiteral("hslTuner"));
+    hslTuner->setAccessibleName(tr("How far off the note is"));
     hslTuner->setRange(0, 99);
     hslTuner->setTickPosition(QSlider::TicksBothSides);
     hslTuner->setTickInterval(10);

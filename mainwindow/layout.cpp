@@ -295,6 +295,7 @@ void MainWindow::buildWidgets()
     cboGameMode->setModel(modes);
     auto* cmdGameModeInfo = new QToolButton(central);
     cmdGameModeInfo->setObjectName(QStringLiteral("cmdGameModeInfo"));
+    cmdGameModeInfo->setAccessibleName(tr("About this mode"));
     cmdGameModeInfo->setIcon(QIcon(QStringLiteral(":/icons/info.svg")));
     cmdGameModeInfo->setIconSize(QSize(18, 18));
     cmdGameModeInfo->setAutoRaise(true);

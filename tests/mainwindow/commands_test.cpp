@@ -8,6 +8,7 @@
 #include "storage/appsettings.h"
 
 #include "answerdialogs.h"
+#include "commanddialogs.h"
 #include "versionserver.h"
 #include "windowtest.h"
 
@@ -42,53 +43,9 @@ TEST_F(Commands, EveryMenuCommandAndSetupButtonOpensItsDialogOrDoesItsJob)
     window.startListening();
     DialogCloser closer;
 
-    // A command, and the dialog it must open.
-    const struct
-    {
-        const char* command;
-        const char* dialog;
-    } dialogs[] = {
-        {"actionMelodies", "MelodiesDialog"},
-        {"actionInstrument", "InstrumentsDialog"},
-        {"actionKey", "KeyDialog"},
-        {"actionScale", "ScaleDialog"},
-        {"actionBox", "BoxesDialog"},
-        {"actionPresets", "PresetsDialog"},
-        {"action_Tuner", "TunerDialog"},
-        {"actionMiniMidiPlayer", "MidiPlayer"},
-        {"actionExportSettings", "QFileDialog"},
-        {"actionImportSettings", "QFileDialog"},
-        {"actionOpen_Settings", "OptionsDialog"},
-        {"actionGettingStarted", "GettingStartedDialog"},
-        {"actionWhatsNew", "WhatsNewDialog"},
-        {"actionSaveLog", "QFileDialog"},
-        {"actionSystemInfo", "SystemInfoDialog"},
-        {"actionEmailSupport", "messageBox"},
-        {"actionCheckForUpdates", "messageBox"},
-        {"action_About", "HelpAboutDialog"},
-        {"cmdOptions", "OptionsDialog"},
-        {"cmdListening", "OptionsDialog"},
-        {"cmdTuner", "TunerDialog"},
-        {"cmdKey", "KeyDialog"},
-        {"cmdScale", "ScaleDialog"},
-        {"cmdInstrument", "InstrumentsDialog"},
-        {"cmdBox", "BoxesDialog"},
-        {"cmdPresets", "PresetsDialog"},
-        {"cmdMidiPlayer", "MidiPlayer"},
-        {"cmdGameModeInfo", "GameModeInfoDialog"},
-        {"cmdMelodies", "MelodiesDialog"},
-        {"cmdStepRestart", "messageBox"},
-    };
-    for (const auto& row : dialogs) {
+    for (const auto& row : testcommands::kDialogs) {
         closer.seen.clear();
-        if (auto* action = window.findChild<QAction*>(row.command)) {
-            EXPECT_TRUE(action->isEnabled()) << row.command;
-            action->trigger();
-        } else {
-            auto* button = window.findChild<QAbstractButton*>(row.command);
-            ASSERT_NE(button, nullptr) << row.command;
-            button->click();
-        }
+        testcommands::trigger(window, row.command);
         // Some open after the command returns (the tuner, a check's reply).
         EXPECT_TRUE(QTest::qWaitFor([&] { return !closer.seen.isEmpty(); }, 5000)) << row.command;
         EXPECT_EQ(closer.seen.value(0), QString::fromLatin1(row.dialog)) << row.command;

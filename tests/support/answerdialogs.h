@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -70,11 +72,15 @@ public:
             seen << (dialog->objectName().isEmpty()
                          ? QString::fromLatin1(dialog->metaObject()->className())
                          : dialog->objectName());
+            if (inspect)
+                inspect(*dialog);
             dialog->reject();
         });
         timer.start(20);
     }
     QStringList seen;
+    // Called with each dialog before it is closed.
+    std::function<void(QDialog&)> inspect;
 
 private:
     QTimer timer;

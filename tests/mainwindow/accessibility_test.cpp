@@ -1,0 +1,102 @@
+// A player with a screen reader hears a name for every control, and a player with only a
+// keyboard reaches every command button with Tab, in the window and in every dialog.
+
+#include "mainwindow/mainwindow.h"
+
+#include "accessibility.h"
+#include "answerdialogs.h"
+#include "commanddialogs.h"
+#include "versionserver.h"
+#include "windowtest.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QToolButton>
+
+#include <map>
+#include <set>
+
+namespace {
+
+struct Accessibility : testsupport::SilentWindowTest
+{
+};
+
+using testsupport::DialogCloser;
+
+// The dialogs that open from inside others, by the button that opens each.
+const std::map<QString, const char*> kEditorButtons = {
+    {"InstrumentsDialog", "cmdNew"},
+    {"BoxesDialog", "cmdNew"},
+    {"MelodiesDialog", "cmdNew"},
+};
+
+TEST_F(Accessibility, EveryControlOfTheWindowAndOfEveryDialogHasAName)
+{
+    testsupport::VersionServer server("3.001");
+    QSettings().setValue("Updates/Server", server.url().toString());
+    QSettings().setValue("ShowGettingStarted", false);
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    EXPECT_EQ(testsupport::unnamedControls(window).join(", ").toStdString(), "") << "the window";
+
+    DialogCloser closer;
+    std::map<QString, QStringList> unnamed;
+    closer.inspect = [&](QDialog& dialog) {
+        unnamed[closer.seen.back()] = testsupport::unnamedControls(dialog);
+        const auto editor = kEditorButtons.find(closer.seen.back());
+        if (editor == kEditorButtons.end())
+            return;
+        // The editor opens modally from the dialog: another closer answers it.
+        DialogCloser inner;
+        inner.inspect = [&](QDialog& opened) {
+            unnamed[inner.seen.back()] = testsupport::unnamedControls(opened);
+        };
+        auto* open = dialog.findChild<QAbstractButton*>(editor->second);
+        ASSERT_NE(open, nullptr) << closer.seen.back().toStdString();
+        open->click();
+        EXPECT_FALSE(inner.seen.isEmpty()) << "no editor from " << closer.seen.back().toStdString();
+    };
+    for (const auto& row : testcommands::kDialogs) {
+        closer.seen.clear();
+        testcommands::trigger(window, row.command);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !closer.seen.isEmpty(); }, 5000)) << row.command;
+        QTest::qWait(50);
+    }
+    for (const auto& [dialog, controls] : unnamed)
+        EXPECT_EQ(controls.join(", ").toStdString(), "") << dialog.toStdString();
+    EXPECT_GE(unnamed.size(), 17u) << "every dialog was seen";
+}
+
+TEST_F(Accessibility, TabReachesEveryCommandButtonOfTheWindow)
+{
+    QSettings().setValue("ShowGettingStarted", false);
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    std::set<QWidget*> wanted;
+    for (QAbstractButton* b : window.findChildren<QAbstractButton*>()) {
+        if (b->isVisibleTo(&window) && b->isEnabled() &&
+            (qobject_cast<QPushButton*>(b) || qobject_cast<QToolButton*>(b)))
+            wanted.insert(b);
+    }
+    ASSERT_FALSE(wanted.empty());
+    std::set<QWidget*> reached;
+    for (int i = 0; i < 200 && reached.size() < wanted.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window,
+                        Qt::Key_Tab);
+        if (QWidget* focus = QApplication::focusWidget(); wanted.count(focus))
+            reached.insert(focus);
+    }
+    for (QWidget* w : wanted)
+        EXPECT_TRUE(reached.count(w)) << w->objectName().toStdString() << " is not reached by Tab";
+}
+
+} // namespace

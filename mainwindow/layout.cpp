@@ -299,8 +299,9 @@ void MainWindow::buildWidgets()
     cmdGameModeInfo->setIcon(QIcon(QStringLiteral(":/icons/info.svg")));
     cmdGameModeInfo->setIconSize(QSize(18, 18));
     cmdGameModeInfo->setAutoRaise(true);
-    cmdGameModeInfo->setStyleSheet(
-        QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"));
+    cmdGameModeInfo->setStyleSheet(QStringLiteral(
+        "QToolButton { border: 1px solid transparent; background: transparent; padding: 0; }"
+        "QToolButton:focus { border-color: palette(highlight); }"));
     cmdGameModeInfo->setCursor(Qt::PointingHandCursor);
     cmdGameModeInfo->setToolTip(tr("About this mode: what it's for, its options, and how to pass"));
     connect(cmdGameModeInfo, &QToolButton::clicked, this, &MainWindow::onGameModeInfo);

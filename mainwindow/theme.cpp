@@ -76,8 +76,9 @@ void MainWindow::applyListeningButtonStyle()
         return;
     cmdListening->setStyleSheet({});
     cmdListening->setStyleSheet(
-        QStringLiteral("QToolButton { border: none; background: transparent; padding: 0 4px; "
-                       "color: palette(window-text); }"));
+        QStringLiteral("QToolButton { border: 1px solid transparent; background: transparent; "
+                       "padding: 0 4px; color: palette(window-text); }"
+                       "QToolButton:focus { border-color: palette(highlight); }"));
 }
 
 void MainWindow::applyColourTheme(ColourTheme chosen)

@@ -2,6 +2,7 @@
 // keyboard reaches every command button with Tab, in the window and in every dialog.
 
 #include "mainwindow/mainwindow.h"
+#include "storage/appsettings.h"
 
 #include "accessibility.h"
 #include "answerdialogs.h"
@@ -10,6 +11,7 @@
 #include "windowtest.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QDialog>
 #include <QPushButton>
 #include <QSettings>
@@ -72,7 +74,8 @@ TEST_F(Accessibility, EveryControlOfTheWindowAndOfEveryDialogHasAName)
     EXPECT_GE(unnamed.size(), 17u) << "every dialog was seen";
 }
 
-TEST_F(Accessibility, TabReachesEveryCommandButtonOfTheWindow)
+// In both themes: each button is reached, and looks different while it has the focus.
+TEST_F(Accessibility, TabReachesEveryCommandButtonOfTheWindowAndShowsWhereTheFocusIs)
 {
     QSettings().setValue("ShowGettingStarted", false);
     MainWindow window;
@@ -87,16 +90,27 @@ TEST_F(Accessibility, TabReachesEveryCommandButtonOfTheWindow)
             (qobject_cast<QPushButton*>(b) || qobject_cast<QToolButton*>(b)))
             wanted.insert(b);
     }
-    ASSERT_FALSE(wanted.empty());
-    std::set<QWidget*> reached;
-    for (int i = 0; i < 200 && reached.size() < wanted.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window,
-                        Qt::Key_Tab);
-        if (QWidget* focus = QApplication::focusWidget(); wanted.count(focus))
-            reached.insert(focus);
+    ASSERT_GE(wanted.size(), 5u);
+    for (const ColourTheme theme : {ColourTheme::Light, ColourTheme::Dark}) {
+        window.applyColourTheme(theme);
+        const char* themeName = theme == ColourTheme::Dark ? "dark" : "light";
+        std::map<QWidget*, QImage> focused;
+        for (int i = 0; i < 200 && focused.size() < wanted.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window,
+                            Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            if (wanted.count(focus) && !focused.count(focus))
+                focused[focus] = focus->grab().toImage();
+        }
+        window.findChild<QWidget*>("cboGameMode")->setFocus();
+        for (QWidget* w : wanted) {
+            ASSERT_TRUE(focused.count(w))
+                << w->objectName().toStdString() << " is not reached by Tab (" << themeName << ")";
+            EXPECT_NE(focused[w], w->grab().toImage())
+                << w->objectName().toStdString() << " shows no focus (" << themeName << ")";
+        }
     }
-    for (QWidget* w : wanted)
-        EXPECT_TRUE(reached.count(w)) << w->objectName().toStdString() << " is not reached by Tab";
+    window.applyColourTheme(ColourTheme::Light);
 }
 
 } // namespace

@@ -49,6 +49,7 @@ MelodyEdit::MelodyEdit(NotePlayer* player, Purpose why, UserMelody melody, QWidg
     txtAbc = new AbcTextEdit(this);
     txtAbc->setObjectName(QStringLiteral("txtAbc"));
     txtAbc->setAccessibleName(tr("Tunes in ABC notation"));
+    txtAbc->setTabChangesFocus(true); // ABC has no use for tab characters; the keyboard gets out
     txtAbc->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     txtAbc->setPlaceholderText(
         tr("Paste or type ABC notation here, e.g. X:1 / T:My tune / K:G / GABc dedB"));

@@ -36,7 +36,7 @@ const std::map<QString, const char*> kEditorButtons = {
     {"MelodiesDialog", "cmdNew"},
 };
 
-TEST_F(Accessibility, EveryControlOfTheWindowAndOfEveryDialogHasAName)
+TEST_F(Accessibility, EveryControlOfTheWindowAndOfEveryDialogHasANameAndTabReachesIt)
 {
     testsupport::VersionServer server("3.001");
     QSettings().setValue("Updates/Server", server.url().toString());
@@ -48,8 +48,10 @@ TEST_F(Accessibility, EveryControlOfTheWindowAndOfEveryDialogHasAName)
 
     DialogCloser closer;
     std::map<QString, QStringList> unnamed;
+    std::map<QString, QStringList> untabbed;
     closer.inspect = [&](QDialog& dialog) {
         unnamed[closer.seen.back()] = testsupport::unnamedControls(dialog);
+        untabbed[closer.seen.back()] = testsupport::controlsTabMisses(dialog);
         const auto editor = kEditorButtons.find(closer.seen.back());
         if (editor == kEditorButtons.end())
             return;
@@ -57,6 +59,7 @@ TEST_F(Accessibility, EveryControlOfTheWindowAndOfEveryDialogHasAName)
         DialogCloser inner;
         inner.inspect = [&](QDialog& opened) {
             unnamed[inner.seen.back()] = testsupport::unnamedControls(opened);
+            untabbed[inner.seen.back()] = testsupport::controlsTabMisses(opened);
         };
         auto* open = dialog.findChild<QAbstractButton*>(editor->second);
         ASSERT_NE(open, nullptr) << closer.seen.back().toStdString();
@@ -71,6 +74,9 @@ TEST_F(Accessibility, EveryControlOfTheWindowAndOfEveryDialogHasAName)
     }
     for (const auto& [dialog, controls] : unnamed)
         EXPECT_EQ(controls.join(", ").toStdString(), "") << dialog.toStdString();
+    for (const auto& [dialog, controls] : untabbed)
+        EXPECT_EQ(controls.join(", ").toStdString(), "")
+            << dialog.toStdString() << ": not reached by Tab";
     EXPECT_GE(unnamed.size(), 17u) << "every dialog was seen";
 }
 

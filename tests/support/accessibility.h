@@ -1,19 +1,23 @@
 #pragma once
 
-// What a screen reader would be told of a window: the controls a player can use that would be
-// read out without a name.
+// What a screen reader would be told of a window, and where Tab goes: the controls a player can
+// use that would be read out without a name, and those the keyboard cannot reach.
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSet>
 #include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -65,6 +69,47 @@ inline QStringList unnamedControls(QWidget& root)
                                                 : w->objectName());
     }
     return found;
+}
+
+// The controls under `root` that Tab should reach (shown, enabled, taking focus from Tab) and
+// that pressing Tab again and again from the focused one never reaches.
+inline QStringList controlsTabMisses(QWidget& root)
+{
+    QList<QWidget*> wanted;
+    for (QWidget* w : root.findChildren<QWidget*>()) {
+        if (w->isVisibleTo(&root) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            isInteractive(*w) && !w->objectName().startsWith(QLatin1String("qt_")) &&
+            !w->focusProxy())
+            wanted << w;
+    }
+    // A dialog opened on a screen of its own is not made active by itself.
+    root.activateWindow();
+    (void)QTest::qWaitForWindowActive(&root, 1000);
+    QSet<QWidget*> reached;
+    for (int i = 0; i < 3 * wanted.size() + 10; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &root, Qt::Key_Tab);
+        if (QWidget* now = QApplication::focusWidget())
+            reached.insert(now);
+    }
+    // Tab stops once in a group of radio buttons, on the chosen one; the arrows move within it.
+    const auto groupReached = [&](const QWidget* w) {
+        const auto* radio = qobject_cast<const QRadioButton*>(w);
+        if (!radio || !radio->autoExclusive())
+            return false;
+        for (QWidget* other : reached) {
+            if (qobject_cast<QRadioButton*>(other) && other->parentWidget() == w->parentWidget())
+                return true;
+        }
+        return false;
+    };
+    QStringList missed;
+    for (QWidget* w : wanted) {
+        if (!reached.contains(w) && !groupReached(w))
+            missed << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                 : w->objectName());
+    }
+    return missed;
 }
 
 } // namespace testsupport

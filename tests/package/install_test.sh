@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Packs the build as a Debian package, installs it into a scratch root with dpkg, starts the
-# installed program from its menu entry's Exec line on a fresh home for a few seconds, checks
-# what it logged, then removes the package and checks that nothing of it is left.
+# Packs the build as a Debian package and checks it with lintian, installs it into a scratch root
+# with dpkg, checks its menu entry and metadata, starts the installed program from the entry's
+# Exec line on a fresh home for a few seconds, checks what it logged, then removes the package
+# and checks that nothing of it is left.
 # Arguments: the build folder, the source folder.
 set -euo pipefail
 build=$1
@@ -15,6 +16,7 @@ package=$(ls "$scratch"/out/pelicorda_*_amd64.deb)
 version=$(grep -o 'PELICORDA_VERSION "[^"]*"' "$source/CMakeLists.txt" | cut -d'"' -f2)
 [ "$(basename "$package")" = "pelicorda_${version}_amd64.deb" ] || fail "named $(basename "$package")"
 dpkg-deb --field "$package" Depends | grep -q 'libfluidsynth3' || fail "no library dependencies"
+lintian --fail-on error "$package" >"$scratch/lintian" 2>&1 || { cat "$scratch/lintian" >&2; fail "lintian"; }
 
 # A root of its own with an empty package database: dpkg installs there as on a system.
 root=$scratch/root
@@ -28,6 +30,11 @@ for file in usr/bin/pelicorda usr/share/applications/com.pelicorda.Pelicorda.des
     usr/share/man/man1/pelicorda.1.gz usr/share/doc/pelicorda/copyright; do
     [ -f "$root/$file" ] || fail "$file is not installed"
 done
+
+desktop-file-validate "$root/usr/share/applications/com.pelicorda.Pelicorda.desktop" ||
+    fail "the menu entry"
+appstreamcli validate --no-net "$root/usr/share/metainfo/com.pelicorda.Pelicorda.metainfo.xml" \
+    >"$scratch/appstream" 2>&1 || { cat "$scratch/appstream" >&2; fail "the metadata"; }
 
 # Started as the menu would start it, found on the PATH, with nobody's settings.
 exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/com.pelicorda.Pelicorda.desktop")

@@ -38,12 +38,8 @@ const std::map<QString, const char*> kEditorButtons = {
 
 TEST_F(Accessibility, EveryControlOfTheWindowAndOfEveryDialogHasANameAndTabReachesIt)
 {
-    testsupport::VersionServer server("3.001");
-    QSettings().setValue("Updates/Server", server.url().toString());
-    QSettings().setValue("ShowGettingStarted", false);
-    MainWindow window;
-    window.settingsRestore();
-    window.show();
+    testcommands::WindowForCommands commandable;
+    MainWindow& window = *commandable.window;
     EXPECT_EQ(testsupport::unnamedControls(window).join(", ").toStdString(), "") << "the window";
 
     DialogCloser closer;

@@ -5,8 +5,13 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "versionserver.h"
+
 #include <QAbstractButton>
 #include <QAction>
+#include <QSettings>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +54,25 @@ inline constexpr CommandDialog kDialogs[] = {
     {"cmdGameModeInfo", "GameModeInfoDialog"},
     {"cmdMelodies", "MelodiesDialog"},
     {"cmdStepRestart", "messageBox"},
+};
+
+// A shown window whose every command can run at once: its update check asks a server of the
+// test's, and Getting Started waits to be asked for. Made on the test's fresh settings.
+struct WindowForCommands
+{
+    testsupport::VersionServer server;
+    std::unique_ptr<MainWindow> window = make(server);
+
+private:
+    static std::unique_ptr<MainWindow> make(const testsupport::VersionServer& server)
+    {
+        QSettings().setValue("Updates/Server", server.url().toString());
+        QSettings().setValue("ShowGettingStarted", false);
+        auto made = std::make_unique<MainWindow>();
+        made->settingsRestore();
+        made->show();
+        return made;
+    }
 };
 
 // Runs a command as the player would: a menu's action, or a button of the window.

@@ -34,12 +34,8 @@ using testsupport::DialogCloser;
 
 TEST_F(Commands, EveryMenuCommandAndSetupButtonOpensItsDialogOrDoesItsJob)
 {
-    testsupport::VersionServer server("3.001");
-    QSettings().setValue("Updates/Server", server.url().toString());
-    QSettings().setValue("ShowGettingStarted", false);
-    MainWindow window;
-    window.settingsRestore();
-    window.show();
+    testcommands::WindowForCommands commandable;
+    MainWindow& window = *commandable.window;
     window.startListening();
     DialogCloser closer;
 

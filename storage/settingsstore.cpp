@@ -96,6 +96,20 @@ protected:
     }
 };
 
+void clearAbandonedLock(const QString& path)
+{
+    const QFileInfo lock(path + QStringLiteral(".lock"));
+    if (!lock.exists() || lock.size() > 0)
+        return;
+    const qint64 age = lock.lastModified().msecsTo(QDateTime::currentDateTime());
+    if (age < kAbandonedLockMs)
+        QThread::msleep(static_cast<unsigned long>(kAbandonedLockMs - std::max<qint64>(age, 0)));
+    // Qt would wait half a minute before taking a lock it cannot read.
+    if (QFileInfo(lock.filePath()).size() == 0 && QFile::remove(lock.filePath()))
+        qWarning().noquote() << "The settings file" << path
+                             << "had a lock left by a save that did not end: it is taken";
+}
+
 } // namespace
 
 QSettings& handle()
@@ -119,20 +133,6 @@ qsizetype keyLinesIn(const QByteArray& text)
         start = end + 1;
     }
     return keys;
-}
-
-void clearAbandonedLock(const QString& path)
-{
-    const QFileInfo lock(path + QStringLiteral(".lock"));
-    if (!lock.exists() || lock.size() > 0)
-        return;
-    const qint64 age = lock.lastModified().msecsTo(QDateTime::currentDateTime());
-    if (age < kAbandonedLockMs)
-        QThread::msleep(static_cast<unsigned long>(kAbandonedLockMs - std::max<qint64>(age, 0)));
-    // Qt would wait half a minute before taking a lock it cannot read.
-    if (QFileInfo(lock.filePath()).size() == 0 && QFile::remove(lock.filePath()))
-        qWarning().noquote() << "The settings file" << path
-                             << "had a lock left by a save that did not end: it is taken";
 }
 
 void recoverInterruptedSave(const QString& path)

@@ -98,9 +98,8 @@ TEST_F(Accessibility, TabReachesEveryCommandButtonOfTheWindowAndShowsWhereTheFoc
         const char* themeName = theme == ColourTheme::Dark ? "dark" : "light";
         std::map<QWidget*, QImage> focused;
         for (int i = 0; i < 200 && focused.size() < wanted.size(); ++i) {
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window,
-                            Qt::Key_Tab);
-            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(window.focusWidget() ? window.focusWidget() : &window, Qt::Key_Tab);
+            QWidget* focus = window.focusWidget();
             if (wanted.count(focus) && !focused.count(focus))
                 focused[focus] = focus->grab().toImage();
         }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Packs the build as a Debian package and checks it with lintian, installs it into a scratch root
-# with dpkg, checks its menu entry and metadata, starts the installed program from the entry's
+# Packs the build as a Debian package (scripts/package.sh also runs lintian on it), installs it
+# into a scratch root with dpkg, checks its menu entry and metadata, starts the installed program from the entry's
 # Exec line on a fresh home for a few seconds, checks what it logged, then removes the package
 # and checks that nothing of it is left.
 # Arguments: the build folder, the source folder.
@@ -16,7 +16,6 @@ package=$(ls "$scratch"/out/pelicorda_*_amd64.deb)
 version=$(grep -o 'PELICORDA_VERSION "[^"]*"' "$source/CMakeLists.txt" | cut -d'"' -f2)
 [ "$(basename "$package")" = "pelicorda_${version}_amd64.deb" ] || fail "named $(basename "$package")"
 dpkg-deb --field "$package" Depends | grep -q 'libfluidsynth3' || fail "no library dependencies"
-lintian --fail-on error "$package" >"$scratch/lintian" 2>&1 || { cat "$scratch/lintian" >&2; fail "lintian"; }
 
 # A root of its own with an empty package database: dpkg installs there as on a system.
 root=$scratch/root
@@ -43,7 +42,7 @@ mkdir -p "$home"
 HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
     XDG_RUNTIME_DIR=$scratch PATH=$root/usr/bin:$PATH \
     QT_QPA_PLATFORM=offscreen SDL_AUDIO_DRIVER=dummy \
-    timeout --signal=TERM --kill-after=10 4 $exec_line >"$scratch/output" 2>&1 && status=0 || status=$?
+    timeout --signal=TERM --kill-after=10 2 $exec_line >"$scratch/output" 2>&1 && status=0 || status=$?
 # Ended by the signal it was sent, as the window's Quit would end it.
 [ "$status" -eq 0 ] || [ "$status" -eq 124 ] || { cat "$scratch/output" >&2; fail "exit status $status"; }
 log=$home/.local/share/com.pelicorda/pelicorda/pelicorda.log

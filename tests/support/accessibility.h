@@ -82,14 +82,18 @@ inline QStringList controlsTabMisses(QWidget& root)
             !w->focusProxy())
             wanted << w;
     }
-    // A dialog opened on a screen of its own is not made active by itself.
+    // A dialog opened on a screen of its own is not made active by itself; a busy machine may
+    // take a while to do it.
     root.activateWindow();
-    (void)QTest::qWaitForWindowActive(&root, 1000);
+    if (!QTest::qWaitForWindowActive(&root, 15000))
+        return {QStringLiteral("all: the dialog never became active")};
     QSet<QWidget*> reached;
     for (int i = 0; i < 3 * wanted.size() + 10; ++i) {
-        QWidget* focus = QApplication::focusWidget();
+        // The dialog's own focus, not the application's: a busy machine may still have the
+        // window below active when the dialog opens above it.
+        QWidget* focus = root.focusWidget();
         QTest::keyClick(focus ? focus : &root, Qt::Key_Tab);
-        if (QWidget* now = QApplication::focusWidget())
+        if (QWidget* now = root.focusWidget())
             reached.insert(now);
     }
     // Tab stops once in a group of radio buttons, on the chosen one; the arrows move within it.

@@ -41,9 +41,10 @@ bool JackServer::start()
     qputenv("JACK_DEFAULT_SERVER", name.toUtf8());
     qputenv("JACK_NO_AUDIO_RESERVATION", "1");
     server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start(jackd,
-                 {QStringLiteral("--no-realtime"), QStringLiteral("-n"), name, QStringLiteral("-d"),
-                  QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000")});
+    // A busy machine may take longer than JACK's half a second to set up a client.
+    server.start(jackd, {QStringLiteral("--no-realtime"), QStringLiteral("-n"), name,
+                         QStringLiteral("-t"), QStringLiteral("10000"), QStringLiteral("-d"),
+                         QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000")});
     if (!server.waitForStarted(kStartTimeoutMs)) {
         why = QStringLiteral("jackd did not start");
         return false;

@@ -7,6 +7,10 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace testmidi {
 
 namespace {
@@ -26,6 +30,12 @@ bool serverAnswers(const QString& jackLsp)
 JackServer::JackServer()
     : name(QStringLiteral("pelicorda-test-%1").arg(QCoreApplication::applicationPid()))
 {
+    // JACK servers keep one registry in shared memory: one starting or stopping while another's
+    // clients connect has taken a client's semaphore away. Tests running side by side take
+    // turns with their servers.
+    turn = ::open("/tmp/pelicorda-tests-jack.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (turn >= 0)
+        ::flock(turn, LOCK_EX);
     start();
 }
 
@@ -77,6 +87,8 @@ JackServer::~JackServer()
 {
     stop();
     qunsetenv("JACK_DEFAULT_SERVER");
+    if (turn >= 0)
+        ::close(turn); // and the next test's server may start
 }
 
 Keyboard::Keyboard(const std::string& portName)

@@ -33,6 +33,7 @@ public:
     const QString& problem() const { return why; }
 
 private:
+    int turn = -1; // the lock that lets one test's server run at a time
     QProcess server;
     QString name;
     bool running = false;

@@ -29,3 +29,5 @@ pkg_check_modules(RtMidi REQUIRED IMPORTED_TARGET rtmidi)
 # RtMidi's JACK clients die with their server; the program watches the server itself.
 pkg_check_modules(Jack REQUIRED IMPORTED_TARGET jack)
 pkg_check_modules(KissFft REQUIRED IMPORTED_TARGET kissfft-float)
+# Compressed MusicXML scores are zip archives.
+pkg_check_modules(LibZip REQUIRED IMPORTED_TARGET libzip)

@@ -56,6 +56,10 @@ ParseResult parse(std::string_view text);
 // when it is not a key (or would need more than seven sharps or flats).
 bool readKey(std::string_view text, Key& key);
 
+// The key with `fifths` sharps (negative: flats) in a mode named as readKey takes it ("minor",
+// "Dorian", "aeolian"); an unknown or empty mode is major. `fifths` is clamped to -7..7.
+Key keyOfSignature(int fifths, std::string_view mode);
+
 // readKey, keeping only the key signature.
 bool keySignatureFor(std::string_view text, int& fifths);
 

@@ -1,5 +1,6 @@
 #include "music/abc.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace abc {
@@ -88,6 +89,24 @@ bool readKey(std::string_view text, Key& key)
     key.tonic = ((tonic % 12) + 12) % 12;
     key.mode = mode;
     return true;
+}
+
+Key keyOfSignature(int fifths, std::string_view mode)
+{
+    Key key;
+    key.fifths = std::clamp(fifths, -7, 7);
+    const std::string word = lowered(trimmed(mode));
+    int offset = 0;
+    for (const auto& m : kModes) {
+        if (word.size() >= 3 && word.compare(0, 3, m.prefix) == 0) {
+            key.mode = m.name;
+            offset = m.offset;
+            break;
+        }
+    }
+    // The tonic of the major key with the same tonic lies `offset` fifths further on.
+    key.tonic = ((key.fifths - offset) * 7 % 12 + 12) % 12;
+    return key;
 }
 
 bool keySignatureFor(std::string_view text, int& fifths)

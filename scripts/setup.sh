@@ -22,7 +22,7 @@ as_root() {
 packages=(
     build-essential cmake ninja-build pkg-config git dpkg-dev ca-certificates xz-utils
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-    libfluidsynth-dev librtmidi-dev libkissfft-dev libfmt-dev
+    libfluidsynth-dev librtmidi-dev libkissfft-dev libfmt-dev libzip-dev
     musescore-general-soundfont-small fluid-soundfont-gm
     libasound2-dev libpulse-dev
     libgtest-dev libgmock-dev libbenchmark-dev

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QTextCursor>
+#include <QUrl>
 
 namespace {
 
@@ -29,8 +30,27 @@ bool AbcTextEdit::accepts(const QString& text) const
     return after <= kMaxTextChars && longestLine(text) <= kMaxLineChars;
 }
 
+QStringList AbcTextEdit::localFiles(const QMimeData* source)
+{
+    QStringList paths;
+    if (source && source->hasUrls())
+        for (const QUrl& url : source->urls())
+            if (url.isLocalFile())
+                paths << url.toLocalFile();
+    return paths;
+}
+
+bool AbcTextEdit::canInsertFromMimeData(const QMimeData* source) const
+{
+    return !localFiles(source).isEmpty() || QPlainTextEdit::canInsertFromMimeData(source);
+}
+
 void AbcTextEdit::insertFromMimeData(const QMimeData* source)
 {
+    if (const QStringList files = localFiles(source); !files.isEmpty()) {
+        emit filesDropped(files);
+        return;
+    }
     if (source && source->hasText() && !accepts(source->text())) {
         const QLocale locale;
         emit refused(tr("That text is too long for a tune, so it was not pasted: a melody holds at "

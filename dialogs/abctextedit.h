@@ -20,10 +20,16 @@ public:
     // Whether `text` may be put in place of the selection.
     bool accepts(const QString& text) const;
 
+    // The local files among dropped or pasted data; empty when it holds none.
+    static QStringList localFiles(const QMimeData* source);
+
 signals:
     // A paste or drop was refused; `why` says so in a sentence for the player.
     void refused(const QString& why);
+    // Files were dropped on the box: they are tunes to read, not text to insert.
+    void filesDropped(const QStringList& paths);
 
 protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
 };

@@ -2,16 +2,23 @@
 
 #include "dialogs/abctextedit.h"
 #include "dialogs/melodypreview.h"
+#include "storage/tuneimport.h"
 #include "widgets/scorewidget.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -19,6 +26,21 @@
 namespace {
 
 constexpr int kReparseMs = 300;
+
+// An ABC file's text, or nothing with the reason; no larger than the text box takes.
+std::optional<QString> readAbcFile(const QString& path, QString* why)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = file.errorString();
+        return std::nullopt;
+    }
+    if (file.size() > AbcTextEdit::kMaxTextChars) {
+        *why = MelodyEdit::tr("The file is larger than a tune can be.");
+        return std::nullopt;
+    }
+    return QString::fromUtf8(file.readAll());
+}
 
 } // namespace
 
@@ -29,14 +51,19 @@ MelodyEdit::MelodyEdit(NotePlayer* player, Purpose why, UserMelody melody, QWidg
                    : purpose == Copy ? tr("Copy Melody")
                                      : tr("Edit Melody"));
     resize(760, 720);
-    auto* about = new QLabel(tr("Paste or type a tune in <b>ABC notation</b>. Only its notes are "
-                                "used, in order: rhythm, chord symbols and "
-                                "ornaments are skipped, and repeats are played out. Thousands of "
-                                "tunes in ABC can be found at "
-                                "<a href=\"https://abcnotation.com\">abcnotation.com</a> and <a "
-                                "href=\"https://thesession.org\">The "
-                                "Session</a>."),
-                             this);
+    auto* about =
+        new QLabel(tr("Paste or type a tune in <b>ABC notation</b>. Only its notes are "
+                      "used, in order: rhythm, chord symbols and "
+                      "ornaments are skipped, and repeats are played out. Thousands of "
+                      "tunes in ABC can be found at "
+                      "<a href=\"https://abcnotation.com\">abcnotation.com</a> and <a "
+                      "href=\"https://thesession.org\">The "
+                      "Session</a>.") +
+                       (purpose == New ? tr(" Tunes from MIDI files and MusicXML scores come in "
+                                            "with <b>From Files</b>, or by dropping the files "
+                                            "on this window.")
+                                       : QString()),
+                   this);
     about->setWordWrap(true);
     about->setTextFormat(Qt::RichText);
     about->setOpenExternalLinks(true);
@@ -63,6 +90,16 @@ MelodyEdit::MelodyEdit(NotePlayer* player, Purpose why, UserMelody melody, QWidg
     auto* staff = new ScoreWidget(this);
     staff->setMinimumHeight(200);
     auto* cmdPlay = MelodyPreview::makePlayButton(this);
+    auto* cmdFromFiles = new QPushButton(tr("From &Files..."), this);
+    cmdFromFiles->setObjectName(QStringLiteral("cmdFromFiles"));
+    cmdFromFiles->setToolTip(tr("Add tunes from MIDI files, MusicXML scores or ABC files; files "
+                                "can also be dropped on this window"));
+    cmdFromFiles->setVisible(purpose == New);
+    lblFiles = new QLabel(this);
+    lblFiles->setObjectName(QStringLiteral("lblFiles"));
+    lblFiles->setWordWrap(true);
+    lblFiles->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblFiles->hide();
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     cmdOk = buttons->button(QDialogButtonBox::Ok);
 
@@ -75,11 +112,13 @@ MelodyEdit::MelodyEdit(NotePlayer* player, Purpose why, UserMelody melody, QWidg
     form->addRow(lblKey, cboKey);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(cmdPlay);
+    bottom->addWidget(cmdFromFiles);
     bottom->addStretch(1);
     bottom->addWidget(buttons);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(about);
     layout->addLayout(form);
+    layout->addWidget(lblFiles);
     layout->addWidget(txtAbc, 1);
     layout->addWidget(lblStatus);
     layout->addWidget(lstWarnings);
@@ -89,6 +128,8 @@ MelodyEdit::MelodyEdit(NotePlayer* player, Purpose why, UserMelody melody, QWidg
     setTabOrder(txtTitle, cboKey);
     setTabOrder(cboKey, txtAbc);
     setTabOrder(txtAbc, cmdPlay);
+    setTabOrder(cmdPlay, cmdFromFiles);
+    setAcceptDrops(purpose == New);
 
     preview = new MelodyPreview(staff, cmdPlay, player, this);
     if (purpose != New) {
@@ -100,6 +141,8 @@ MelodyEdit::MelodyEdit(NotePlayer* player, Purpose why, UserMelody melody, QWidg
     connect(&reparseTimer, &QTimer::timeout, this, &MelodyEdit::reparse);
     connect(txtAbc, &QPlainTextEdit::textChanged, &reparseTimer, qOverload<>(&QTimer::start));
     connect(txtAbc, &AbcTextEdit::refused, lblStatus, &QLabel::setText);
+    connect(txtAbc, &AbcTextEdit::filesDropped, this, &MelodyEdit::addFiles);
+    connect(cmdFromFiles, &QPushButton::clicked, this, &MelodyEdit::onFromFilesClicked);
     connect(cboKey, &QComboBox::currentIndexChanged, this, &MelodyEdit::updatePreview);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -116,6 +159,96 @@ void MelodyEdit::accept()
     if (parse.tunes.empty())
         return; // nothing to keep: OK is off now and the status says so
     QDialog::accept();
+}
+
+void MelodyEdit::onFromFilesClicked()
+{
+    const QStringList paths = QFileDialog::getOpenFileNames(
+        this, tr("Add Tunes from Files"), QString(),
+        tr("Tunes (*.mid *.midi *.musicxml *.xml *.mxl *.abc);;MIDI files (*.mid *.midi);;"
+           "MusicXML scores (*.musicxml *.xml *.mxl);;ABC tunes (*.abc);;All files (*)"));
+    if (!paths.isEmpty())
+        addFiles(paths);
+}
+
+void MelodyEdit::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!AbcTextEdit::localFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MelodyEdit::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = AbcTextEdit::localFiles(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    addFiles(paths);
+}
+
+void MelodyEdit::addFiles(const QStringList& paths)
+{
+    if (purpose != New) {
+        lblStatus->setText(tr("Tunes from files are added with New, in the melody list."));
+        return;
+    }
+    QString imported;
+    QStringList read;
+    QStringList problems;
+    for (const QString& path : paths) {
+        const QString name = QFileInfo(path).fileName();
+        QString why;
+        std::optional<QString> text;
+        if (QFileInfo(path).suffix().compare(QLatin1String("abc"), Qt::CaseInsensitive) == 0) {
+            text = readAbcFile(path, &why);
+        } else {
+            std::string error;
+            const std::string abcText = tuneimport::toAbc(path.toStdString(), &error);
+            if (!abcText.empty())
+                text = QString::fromStdString(abcText);
+            why = QString::fromStdString(error);
+        }
+        if (!text) {
+            problems << tr("\"%1\" was not added: %2").arg(name, why);
+            continue;
+        }
+        if (!text->endsWith(QLatin1Char('\n')))
+            *text += QLatin1Char('\n');
+        imported += QLatin1Char('\n') + *text;
+        read << name;
+    }
+
+    if (!imported.isEmpty()) {
+        QTextCursor cursor(txtAbc->document());
+        const QString current = txtAbc->toPlainText();
+        // Tunes from files each begin with X:, which makes the text a collection; a tune typed
+        // without one would then be left out, so it gets one too.
+        const QString prefix =
+            !current.trimmed().isEmpty() && !current.trimmed().startsWith(QLatin1String("X:"))
+                ? QStringLiteral("X:1\n")
+                : QString();
+        if (current.size() + prefix.size() + imported.size() > AbcTextEdit::kMaxTextChars) {
+            problems << tr("The tunes from the files are too long to add together; add fewer at "
+                           "a time.");
+            read.clear();
+        } else {
+            cursor.beginEditBlock();
+            cursor.movePosition(QTextCursor::Start);
+            cursor.insertText(prefix);
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(current.trimmed().isEmpty() ? imported.mid(1) : imported);
+            cursor.endEditBlock();
+            reparseTimer.stop();
+            reparse();
+        }
+    }
+    QStringList lines;
+    if (!read.isEmpty())
+        lines << tr("Read %1. Check the notes below, then press OK to add them.")
+                     .arg(read.join(QStringLiteral(", ")));
+    lines << problems;
+    lblFiles->setText(lines.join(QLatin1Char('\n')));
+    lblFiles->setVisible(!lines.isEmpty());
 }
 
 bool MelodyEdit::isAddingSeveral() const

@@ -3,6 +3,8 @@
 // Edits one of the player's tunes as ABC text, or adds new ones (several at once when the text
 // holds several): the text is read again shortly after each change, what cannot be used is
 // listed by line, and the tune may be moved into another key. A preview shows and plays it.
+// New tunes may also come from files (MIDI, MusicXML, ABC), chosen or dropped on the dialog:
+// each becomes ABC in the text box, for the player to check before it is added.
 
 #include "music/abc.h"
 #include "storage/melodies.h"
@@ -44,10 +46,19 @@ public:
     // Reads the text again first, so what is kept is what the box shows.
     void accept() override;
 
+    // Reads each file as a tune and adds its ABC to the text; says which could not be read and
+    // why. For new tunes only.
+    void addFiles(const QStringList& paths);
+
 public slots:
+    void onFromFilesClicked();
     void reparse();
     void updatePreview();
     void populateKeys();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     Purpose purpose;
@@ -60,6 +71,7 @@ private:
     QComboBox* cboKey = nullptr;
     AbcTextEdit* txtAbc = nullptr;
     QLabel* lblStatus = nullptr;
+    QLabel* lblFiles = nullptr;
     QListWidget* lstWarnings = nullptr;
     QPushButton* cmdOk = nullptr;
     MelodyPreview* preview = nullptr;

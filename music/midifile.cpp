@@ -188,7 +188,8 @@ std::optional<File> parse(std::string_view bytes, std::string* error)
             return fail(
                 fmt::format("The file is in MIDI format {}, which does not exist.", file.format));
         if (trackCount == 0 || trackCount > kMaxTracks)
-            return fail(fmt::format("The header announces {} tracks.", trackCount));
+            return fail(
+                fmt::format("The MIDI header announces {} tracks, which no file has.", trackCount));
         if (division & 0x8000) {
             // Frames a second (a negative byte) times ticks a frame; read as 120 a minute.
             const int framesPerSecond = -static_cast<signed char>(division >> 8);

@@ -4,18 +4,20 @@
 #
 #   scripts/fuzz.sh abc [SECONDS]              the ABC tune reader
 #   scripts/fuzz.sh settings-import [SECONDS]  importing a settings file
+#   scripts/fuzz.sh midi [SECONDS]             tunes from MIDI files
+#   scripts/fuzz.sh musicxml [SECONDS]         tunes from MusicXML scores, plain and compressed
 #
 # SECONDS defaults to 600. The corpus each target grows is kept in build-fuzz/<target>-corpus,
 # outside version control; a finding lands in build-fuzz/ as crash-*, to replay with:
 # build-fuzz/<target>_fuzz build-fuzz/crash-...
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-target=${1:?which target: abc or settings-import}
+target=${1:?which target: abc, settings-import, midi or musicxml}
 seconds=${2:-600}
 out="$top/build-fuzz"
 
 missing=()
-for p in clang libclang-rt-14-dev libfmt-dev qt6-base-dev; do
+for p in clang libclang-rt-14-dev libfmt-dev qt6-base-dev libzip-dev; do
     [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)" = "install ok installed" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -40,8 +42,23 @@ case "$target" in
         libs=(-lfmt)
         options=(-max_len=65536)
         ;;
+    midi)
+        sources=(tests/fuzz/midi_fuzz.cpp music/midifile.cpp music/midiimport.cpp music/abcwriter.cpp
+            music/fraction.cpp music/abc.cpp music/abckey.cpp music/note.cpp)
+        libs=(-lfmt)
+        options=(-max_len=65536)
+        ;;
+    musicxml)
+        # Qt and libzip are not instrumented; our code that reads the score is.
+        sources=(tests/fuzz/musicxml_fuzz.cpp storage/musicxmlimport.cpp storage/mxlarchive.cpp
+            music/abcwriter.cpp music/fraction.cpp music/abc.cpp music/abckey.cpp music/note.cpp)
+        read -r -a qt <<<"$(pkg-config --cflags --libs Qt6Core libzip)"
+        flags+=(-fPIC "${qt[@]}")
+        libs=(-lfmt)
+        options=(-max_len=65536)
+        ;;
     *)
-        echo "unknown target: $target (abc or settings-import)" >&2
+        echo "unknown target: $target (abc, settings-import, midi or musicxml)" >&2
         exit 2
         ;;
 esac

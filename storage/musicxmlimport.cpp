@@ -19,6 +19,8 @@ using tuneimport::ImportedTune;
 constexpr int kMaxText = 256;  // characters kept of an element's text
 constexpr int kMaxDigits = 12; // of a number in the score
 constexpr std::size_t kMaxEntries = 400000;
+// No note or measure of a tune lasts longer; a score whose does is damaged.
+const Fraction kMaxQuarters(1024);
 
 // A note or rest as the score has it, before a voice is chosen.
 struct Entry
@@ -138,8 +140,11 @@ bool ScoreReader::advance()
     if (token == QXmlStreamReader::Invalid) {
         if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
             return fail("The file ends before the score does: it may be damaged or cut short.");
-        return fail(fmt::format("The MusicXML file is damaged: {} (line {}).",
-                                xml.errorString().toStdString(), xml.lineNumber()));
+        QString why = xml.errorString();
+        if (why.endsWith(QLatin1Char('.')))
+            why.chop(1);
+        return fail(fmt::format("The MusicXML file is damaged at line {}: {}.", xml.lineNumber(),
+                                why.toStdString()));
     }
     return true;
 }
@@ -228,12 +233,7 @@ std::optional<ImportedTune> ScoreReader::run(const std::string& fallbackTitle)
     const std::string name = !title.empty()           ? title
                              : !movementTitle.empty() ? movementTitle
                                                       : fallbackTitle;
-    try {
-        return tuneFromPart(name);
-    } catch (const std::exception&) {
-        fail("The score's notes are too long or too finely timed to write down.");
-        return std::nullopt;
-    }
+    return tuneFromPart(name);
 }
 
 bool ScoreReader::readPart()
@@ -272,6 +272,8 @@ bool ScoreReader::readMeasure()
                     return fail("A backup or forward in the score has no readable duration.");
                 position = back ? std::max(Fraction(), position - *d / divisions)
                                 : position + *d / divisions;
+                if (position > kMaxQuarters)
+                    return fail("A measure of the score lasts longer than any tune.");
                 m.length = std::max(m.length, position);
                 return true;
             });
@@ -430,10 +432,15 @@ bool ScoreReader::readNote(RawMeasure& m)
     if (!duration || *duration < Fraction())
         return fail("A note in the score has no readable duration.");
     e.length = *duration / divisions;
+    if (e.length > kMaxQuarters)
+        return fail(fmt::format("A note in the score lasts {:.0f} beats, longer than any tune.",
+                                e.length.toDouble()));
     e.onset = e.chord ? lastOnset : position;
     if (!e.chord) {
         lastOnset = position;
         position += e.length;
+        if (position > kMaxQuarters)
+            return fail("A measure of the score lasts longer than any tune.");
     }
     m.length = std::max(m.length, position);
     if (!rest && !unpitched && !cue && step != 0) {
@@ -644,7 +651,14 @@ std::optional<ImportedTune> read(QIODevice& device, const std::string& fallbackT
                                  device.size() >> 20, kMaxBytes >> 20);
         return std::nullopt;
     }
-    return ScoreReader(device, error).run(fallbackTitle);
+    try {
+        return ScoreReader(device, error).run(fallbackTitle);
+    } catch (const std::exception&) {
+        // Fraction arithmetic past 64 bits: lengths no score has.
+        if (error)
+            *error = "The score's notes are too long or too finely timed to write down.";
+        return std::nullopt;
+    }
 }
 
 } // namespace musicxml

@@ -96,7 +96,13 @@ std::string toAbc(const std::string& path, std::string* error)
     const auto tune = readFile(file, QFileInfo(name).completeBaseName().toStdString(), why);
     if (!tune)
         return {};
-    std::string text = writeAbc(*tune);
+    std::string text;
+    try {
+        text = writeAbc(*tune);
+    } catch (const std::exception&) {
+        *why = "The file's notes are too long or too finely timed to write down.";
+        return {};
+    }
     if (abc::parse(text).tunes.empty()) {
         *why = "The file's tune has no notes.";
         return {};

@@ -11,20 +11,30 @@
 #include "widgets/scalekeyswidget.h"
 #include "widgets/scorewidget.h"
 
+#include "dialogs/melodiesdialog.h"
+#include "dialogs/melodyedit.h"
+
 #include "players.h"
 #include "snapshot.h"
 #include "testsettings.h"
+#include "dropfiles.h"
+#include "tunefiles.h"
+#include "whenopen.h"
 
 #include <SDL3/SDL_hints.h>
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -273,6 +283,60 @@ TEST_F(GamesByEar, ABuiltInTuneAndTheUsersOwnArePlayedThrough)
     for (std::size_t i = 0; i < own.size(); ++i)
         EXPECT_EQ(guitar->play(window, static_cast<int>(own[i].midi), 0.6),
                   i + 1 < own.size() ? R::Right : R::Completed);
+}
+
+// A MusicXML score and a MIDI file dropped on the melody library's Add dialog become two tunes,
+// and the melodies game asks each and follows it to its last note played on a guitar.
+TEST_F(GamesByEar, TunesDroppedAsMusicXmlAndMidiFilesArePlayedThrough)
+{
+    QTemporaryDir dir;
+    auto file = [&](const QString& name, const char* abcText, auto writer) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        const std::string bytes = writer(abc::parse(abcText).tunes.front());
+        f.write(bytes.data(), qint64(bytes.size()));
+        return dir.filePath(name);
+    };
+    const QStringList files = {
+        file("score.musicxml", "X:1\nT:From a score\nK:G\nG A B|]\n", testtunes::musicXmlFor),
+        file("sequence.mid", "X:1\nT:From a sequencer\nK:C\nE G c|]\n", testtunes::midiFileFor)};
+    QSettings().setValue("GameMode", static_cast<int>(GameMode::Melodies));
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    window.startListening();
+
+    testsupport::whenOpen<MelodiesDialog>([files](MelodiesDialog& library) {
+        testsupport::whenOpen<MelodyEdit>([files](MelodyEdit& editor) {
+            EXPECT_TRUE(testsupport::dropFiles(&editor, files));
+            editor.accept();
+            if (editor.isVisible())
+                editor.reject(); // nothing to add: the test fails below rather than hang
+        });
+        library.onNewClicked();
+        // The tune added last is selected: the one from the MIDI file.
+        library.onPractiseClicked();
+    });
+    window.findChild<QAction*>("actionMelodies")->trigger();
+
+    auto* tunes = window.findChild<QComboBox*>("cboMelodyTune");
+    for (const auto& [title, key, steps] :
+         {std::tuple{"From a sequencer", "C major", std::vector<int>{0, 3, 8}},
+          std::tuple{"From a score", "G major", std::vector<int>{0, 2, 4}}}) {
+        tunes->setCurrentIndex(tunes->findText(QString("%1 (%2)").arg(title, key)));
+        ASSERT_GE(testplay::expected(window), 0) << title;
+        EXPECT_EQ(promptOf(window), QString("Play %1 (in %2)").arg(title, key));
+        // The game may move a tune by octaves into the instrument's range.
+        const auto notes = window.currentGame()->question()->notes;
+        ASSERT_EQ(notes.size(), steps.size()) << title;
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            const int midi = static_cast<int>(notes[i].midi);
+            EXPECT_EQ(midi - notes[0].midi, steps[i]) << title << ", note " << i;
+            EXPECT_EQ(guitar->play(window, midi, 0.6),
+                      i + 1 < notes.size() ? R::Right : R::Completed)
+                << title << ", note " << i;
+        }
+    }
 }
 
 TEST_F(GamesByEar, AnEchoPhraseIsPlayedBackAndThenGrows)

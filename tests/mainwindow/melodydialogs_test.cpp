@@ -10,6 +10,8 @@
 
 #include "snapshot.h"
 #include "testsettings.h"
+#include "dropfiles.h"
+#include "tunefiles.h"
 #include "whenopen.h"
 
 #include <SDL3/SDL_hints.h>
@@ -18,13 +20,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QTextCursor>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -246,4 +249,51 @@ TEST_F(MelodyDialogs, APasteLargerThanATuneCanBeIsRefusedWithAMessage)
     text->moveCursor(QTextCursor::End);
     text->paste();
     EXPECT_TRUE(text->toPlainText().contains("T:Two")) << "a tune of a usual size is pasted";
+}
+
+// Files dropped on the Add dialog, on its text box or anywhere else on it, are read as tunes:
+// the text box then holds their ABC for the player to check, a file that is no tune says why,
+// and OK adds each tune. Dropping on the text box used to paste the files' paths.
+TEST_F(MelodyDialogs, FilesDroppedOnTheAddDialogBecomeTunesToCheck)
+{
+    QTemporaryDir dir;
+    auto file = [&](const QString& name, const std::string& content) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content.data(), qint64(content.size()));
+        return dir.filePath(name);
+    };
+    const auto tune = [](const char* abcText) { return abc::parse(abcText).tunes.front(); };
+    const QString score =
+        file("score.musicxml", testtunes::musicXmlFor(tune("X:1\nT:From a score\nK:G\nG A B|]\n")));
+    const QString midi = file(
+        "sequence.mid", testtunes::midiFileFor(tune("X:1\nT:From a sequencer\nK:C\nE G c|]\n")));
+    const QString broken = file("broken.mid", "MThd and nothing more");
+
+    MelodyEdit editor(nullptr, MelodyEdit::New, {});
+    editor.show();
+    auto* text = editor.findChild<QPlainTextEdit*>("txtAbc");
+    EXPECT_TRUE(testsupport::dropFiles(text->viewport(), {score}));
+    EXPECT_TRUE(testsupport::dropFiles(editor.findChild<QLabel*>("lblStatus"), {midi, broken}));
+
+    const QString abcText = text->toPlainText();
+    EXPECT_FALSE(abcText.contains(score)) << "the path was pasted";
+    EXPECT_TRUE(abcText.contains("T:From a score")) << abcText.toStdString();
+    EXPECT_TRUE(abcText.contains("T:From a sequencer")) << abcText.toStdString();
+    EXPECT_TRUE(statusOf(editor).startsWith("2 tunes")) << statusOf(editor).toStdString();
+    const QString files = editor.findChild<QLabel*>("lblFiles")->text();
+    EXPECT_TRUE(files.contains("Read sequence.mid. Check the notes below")) << files.toStdString();
+    EXPECT_TRUE(files.contains("\"broken.mid\" was not added: The MIDI header is damaged"))
+        << files.toStdString();
+    QApplication::processEvents(); // the layout makes room for the labels
+    testsupport::snapshot(editor, "melody-from-files");
+
+    editor.accept();
+    const auto added = editor.result();
+    ASSERT_EQ(added.size(), 2u);
+    const auto first = melodies::toMelody(added[0]);
+    const auto second = melodies::toMelody(added[1]);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->tune.notes, (std::vector<int>{67, 69, 71}));
+    EXPECT_EQ(second->tune.notes, (std::vector<int>{64, 67, 72}));
 }

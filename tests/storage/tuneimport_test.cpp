@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -176,6 +177,18 @@ std::vector<Case> cases()
                     {{69, 0, 1}},
                     {"T:drums"}});
 
+    rows.push_back(
+        {"CompressedScoreNamedByItsContainer",
+         "packed.mxl",
+         testtunes::zipArchive(
+             {{"mimetype", "application/vnd.recordare.musicxml"},
+              {"META-INF/container.xml",
+               R"(<?xml version="1.0"?><container><rootfiles><rootfile full-path="score/tune.xml"/></rootfiles></container>)"},
+              {"another.xml",
+               score("<measure>" + attributes(1, 0, 1, 4) + note('C', 4, 1) + "</measure>")},
+              {"score/tune.xml",
+               score("<measure>" + attributes(1, 0, 1, 4) + note('E', 4, 1) + "</measure>")}}),
+         {{64, 0, 1}}});
     {
         SmfBuilder smf(0, 480);
         smf.track();
@@ -371,6 +384,197 @@ TEST_P(TuneImport, ReadsBackToTheSameNotesAtTheSameTimes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Constructs, TuneImport, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Hostile
+{
+    const char* name;
+    const char* file;
+    std::function<void(const QString& path)> make;
+    const char* message; // a part of the sentence the player is shown
+};
+
+void writeBytes(const QString& path, const std::string& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), qint64(bytes.size()));
+}
+
+// A file of `size` bytes that begins with `start` and takes no room on the disk.
+void sparse(const QString& path, const std::string& start, qint64 size)
+{
+    writeBytes(path, start);
+    QFile file(path);
+    ASSERT_TRUE(file.resize(size));
+}
+
+std::string oneNoteMidi(int microsPerQuarter, std::uint32_t length, int ticksPerQuarter = 480)
+{
+    SmfBuilder smf(0, ticksPerQuarter);
+    smf.track();
+    smf.tempo(0, microsPerQuarter);
+    strike(smf, 0, 60, length);
+    return smf.bytes();
+}
+
+std::vector<Hostile> hostileFiles()
+{
+    const std::string good = oneNoteMidi(500000, 480);
+    return {
+        {"MidiCutShort", "cut.mid",
+         [good](const QString& p) { writeBytes(p, good.substr(0, good.size() - 6)); }, "cut short"},
+        {"MidiHeaderOnly", "header.mid",
+         [](const QString& p) { writeBytes(p, std::string("MThd\0\0\0\6\0\1\0\2\1\xe0", 14)); },
+         "2 tracks its header"},
+        {"MidiAnnouncesThousandsOfTracks", "tracks.mid",
+         [good](const QString& p) {
+             writeBytes(p, good.substr(0, 10) + "\xff\xff" + good.substr(12));
+         },
+         "announces 65535 tracks"},
+        {"MidiAbsurdTempo", "tempo.mid",
+         [](const QString& p) { writeBytes(p, oneNoteMidi(1, 480)); }, "beats a minute"},
+        {"MidiAbsurdLength", "long.mid",
+         [](const QString& p) { writeBytes(p, oneNoteMidi(500000, 0x0fffffff, 1)); },
+         "longer than 5000 bars"},
+        {"MidiLengthPastFourBytes", "vlq.mid",
+         [good](const QString& p) {
+             std::string bytes = good;
+             bytes.replace(22, 1, "\xff\xff\xff\xff\x7f"); // the first delta time
+             bytes[21] = char(bytes[21] + 4);              // the track's length grows too
+             writeBytes(p, bytes);
+         },
+         "four bytes"},
+        {"MidiOnlyDrums", "drums.mid",
+         [](const QString& p) {
+             SmfBuilder smf;
+             smf.track();
+             strike(smf, 0, 38, 240, 9);
+             writeBytes(p, smf.bytes());
+         },
+         "no notes (drums aside)"},
+        {"MidiGigantic", "huge.mid",
+         [good](const QString& p) { sparse(p, good, 200 * 1024 * 1024); }, "too large"},
+        {"XmlNestedDeeply", "deep.xml",
+         [](const QString& p) {
+             std::string bytes = "<score-partwise><part>";
+             for (int i = 0; i < 100000; ++i)
+                 bytes += "<a>";
+             writeBytes(p, bytes);
+         },
+         "nests its elements"},
+        {"XmlEntityExpansion", "laughs.xml",
+         [](const QString& p) {
+             std::string dtd = "<!DOCTYPE score-partwise [<!ENTITY l0 \"lol\">";
+             for (int i = 1; i < 10; ++i)
+                 dtd += "<!ENTITY l" + std::to_string(i) + " \"" + std::string(10, '&') +
+                        "\">"; // placeholders, filled in below
+             for (int i = 1; i < 10; ++i) {
+                 std::string refs;
+                 for (int k = 0; k < 10; ++k)
+                     refs += "&l" + std::to_string(i - 1) + ";";
+                 dtd.replace(dtd.find(std::string(10, '&')), 10, refs);
+             }
+             writeBytes(p, dtd + "]><score-partwise><work><work-title>&l9;</work-title></work>"
+                                 "</score-partwise>");
+         },
+         "damaged"},
+        {"XmlCutShort", "cut.xml",
+         [](const QString& p) {
+             const std::string whole =
+                 score("<measure>" + attributes(1, 0, 4, 4) + note('C', 4, 4) + "</measure>");
+             writeBytes(p, whole.substr(0, whole.size() - 40));
+         },
+         "cut short"},
+        {"XmlGigantic", "huge.musicxml",
+         [](const QString& p) { sparse(p, "<?xml version=\"1.0\"?><score-partwise>", 200 << 20); },
+         "too large"},
+        {"XmlAbsurdTempo", "tempo.xml",
+         [](const QString& p) {
+             writeBytes(p, score("<measure>" + attributes(1, 0, 4, 4) +
+                                 "<sound tempo=\"100000\"/>" + note('C', 4, 4) + "</measure>"));
+         },
+         "beats a minute"},
+        {"XmlAbsurdLength", "long.xml",
+         [](const QString& p) {
+             writeBytes(p, score("<measure>" + attributes(1, 0, 4, 4) + note('C', 4, 999999999) +
+                                 "</measure>"));
+         },
+         "longer than any tune"},
+        {"XmlTooManyMeasures", "measures.xml",
+         [](const QString& p) {
+             std::string measures =
+                 "<measure>" + attributes(1, 0, 1, 4) + note('C', 4, 1) + "</measure>";
+             for (int i = 0; i < 6000; ++i)
+                 measures += "<measure>" + note('D', 4, 1) + "</measure>";
+             writeBytes(p, score(measures));
+         },
+         "longer than 5000 measures"},
+        {"XmlTimewise", "timewise.xml",
+         [](const QString& p) { writeBytes(p, "<?xml version=\"1.0\"?><score-timewise/>"); },
+         "timewise"},
+        {"XmlWithoutNotes", "empty.xml",
+         [](const QString& p) { writeBytes(p, score("<measure/>")); }, "no part with notes"},
+        {"NeitherMidiNorMusicXml", "notes.txt",
+         [](const QString& p) { writeBytes(p, "C D E F G"); }, "neither"},
+        {"MxlThatIsNoArchive", "broken.mxl",
+         [](const QString& p) { writeBytes(p, "PK\x03\x04 not really a zip archive"); },
+         "not a readable zip archive"},
+        {"MxlWithoutAScore", "readme.mxl",
+         [](const QString& p) {
+             writeBytes(p, testtunes::zipArchive({{"readme.txt", "hello"}}));
+         },
+         "holds no MusicXML score"},
+        {"MxlZipBomb", "bomb.mxl",
+         [](const QString& p) {
+             // Zeroed pages are not resident until written, so the bomb costs this test nothing.
+             constexpr std::size_t size = 48u << 20; // past the 32 MB a score may unpack to
+             char* zeros = static_cast<char*>(std::calloc(size, 1));
+             ASSERT_NE(zeros, nullptr);
+             QTemporaryDir scratch;
+             const QByteArray path = p.toLocal8Bit();
+             int failure = 0;
+             zip_t* archive = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &failure);
+             ASSERT_NE(archive, nullptr);
+             zip_file_add(archive, "score.xml", zip_source_buffer(archive, zeros, size, 0), 0);
+             zip_close(archive);
+             std::free(zeros);
+         },
+         "unpacks to more than"},
+    };
+}
+
+class HostileImport : public ::testing::TestWithParam<Hostile>
+{
+};
+
+long peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST_P(HostileImport, IsRefusedQuicklyWithAMessageAndLittleMemory)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(GetParam().file));
+    GetParam().make(path);
+    const long before = peakKilobytes();
+    const auto start = std::chrono::steady_clock::now();
+    std::string error;
+    const std::string text = tuneimport::toAbc(path.toStdString(), &error);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(text, "");
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+    // Limits on the behaviour, not a benchmark: a reader that loads or expands the whole
+    // file shows here by orders of magnitude.
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_LT(peakKilobytes() - before, 100 * 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileImport, ::testing::ValuesIn(hostileFiles()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

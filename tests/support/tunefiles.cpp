@@ -2,7 +2,12 @@
 
 #include "music/note.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <fmt/format.h>
+
+#include <zip.h>
 
 #include <algorithm>
 #include <cmath>
@@ -189,6 +194,25 @@ std::string musicXmlFor(const abc::Tune& tune)
                        escaped(tune.title), divisions, tune.key.fifths,
                        tune.key.mode == "minor" ? "minor" : "major", std::lround(tune.tempo),
                        notes);
+}
+
+std::string zipArchive(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    QTemporaryDir dir;
+    const QByteArray path = dir.filePath(QStringLiteral("archive.zip")).toLocal8Bit();
+    int failure = 0;
+    zip_t* archive = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &failure);
+    if (!archive)
+        return {};
+    for (const auto& [name, content] : entries) {
+        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+        zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+    }
+    zip_close(archive); // reads the buffers, which live until here
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().toStdString();
 }
 
 } // namespace testtunes

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testtunes {
@@ -46,5 +47,8 @@ std::string midiFileFor(const abc::Tune& tune);
 
 // A partwise score of one part in 4/4 bars, notes tied over bar lines and spelled in the key.
 std::string musicXmlFor(const abc::Tune& tune);
+
+// A zip archive holding each (name, content) pair, as a compressed MusicXML file is.
+std::string zipArchive(const std::vector<std::pair<std::string, std::string>>& entries);
 
 } // namespace testtunes

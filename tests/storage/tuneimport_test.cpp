@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 
 namespace {
 
@@ -344,6 +345,12 @@ std::vector<Case> cases()
     return rows;
 }
 
+// Test names list the row's name, not its bytes.
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class TuneImport : public ::testing::TestWithParam<Case>
 {
 protected:
@@ -542,6 +549,11 @@ std::vector<Hostile> hostileFiles()
          },
          "unpacks to more than"},
     };
+}
+
+void PrintTo(const Hostile& h, std::ostream* out)
+{
+    *out << h.name;
 }
 
 class HostileImport : public ::testing::TestWithParam<Hostile>

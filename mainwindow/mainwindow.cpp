@@ -7,6 +7,7 @@
 #include "listening/listeningpipeline.h"
 #include "mainwindow/inputcontroller.h"
 #include "mainwindow/quitsignals.h"
+#include "mainwindow/answerrecorder.h"
 #include "mainwindow/sessioncontroller.h"
 #include "mainwindow/virtualkeyboardwindow.h"
 #include "platform/desktopentry.h"
@@ -66,6 +67,7 @@ MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent) : Q
     wireInputs();
     wireQuestionFlow();
     wireSessions();
+    wireHistory();
     QTimer::singleShot(kSoundLoadDelayMs, this, &MainWindow::startNotePlayer);
     restoreGeometry(settingsstore::handle().value(QLatin1String(kGeometryKey)).toByteArray());
     onWayland = isWayland();
@@ -133,6 +135,8 @@ void MainWindow::buildParts(std::unique_ptr<AudioSource> source)
     inputs = new InputController(*pipeline, *heldKeys, g_appSettings, this);
     flow = new QuestionFlow(*sounds, this);
     sessions = new SessionController(this);
+    answers = new AnswerHistory(AnswerHistory::defaultPath(), this);
+    recorder = new AnswerRecorder(*answers, this);
 }
 
 void MainWindow::startNotePlayer()

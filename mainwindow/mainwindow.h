@@ -59,6 +59,8 @@ class UpdateChecker;
 class VirtualKeyboardWindow;
 class Session;
 class SessionController;
+class AnswerHistory;
+class AnswerRecorder;
 struct UnreadableSettings;
 class FretboardWidget;
 class ScoreWidget;
@@ -150,6 +152,7 @@ public:
     InputController& inputControl() const { return *inputs; }
     QuestionFlow& questionFlow() const { return *flow; }
     SessionController& sessionControl() const { return *sessions; }
+    AnswerHistory& answerHistory() const { return *answers; }
     // The high-score table's key of a session played with the current setup.
     HighScoreKey currentHighScoreKey() const;
     Game* currentGame() const { return &flow->game(); }
@@ -230,6 +233,7 @@ private:
     void reportMissingMidiDevice(const std::string& device);
     void wireQuestionFlow();
     void wireSessions();
+    void wireHistory();
     void buildWidgets();
     void buildModePages();
     void buildStatusBar();
@@ -303,6 +307,8 @@ private:
     std::unique_ptr<Preset> presets;
     QuestionFlow* flow = nullptr;
     SessionController* sessions = nullptr;
+    AnswerHistory* answers = nullptr;
+    AnswerRecorder* recorder = nullptr;
 
     bool dialogActive = false;
     bool appInactive = false;

@@ -248,6 +248,19 @@ void QuestionFlow::judgeDetectedNote()
     const AnswerResult result = current->answer(played.note);
     if (result == AnswerResult::Ignored)
         return;
+    JudgedNote judged{currentMode, questionScope,       {},           {}, played,
+                      false,       now() - answerStart, std::nullopt, 0};
+    for (const music::Note& n : q.notes)
+        judged.asked.push_back(static_cast<int>(n.midi));
+    if (expected)
+        judged.expected = static_cast<int>(expected->midi);
+    judged.right = result == AnswerResult::Right || result == AnswerResult::Completed;
+    if (const fretboard::Guide* g = guide()) {
+        const auto places = fretPositions(static_cast<long>(played.note.midi), true);
+        if (places.size() == 1)
+            judged.position = places.front();
+        judged.strings = static_cast<int>(g->neck().strings.size());
+    }
     if (guide()) {
         showPlayedNotes();
         QString message;
@@ -263,7 +276,7 @@ void QuestionFlow::judgeDetectedNote()
         }
         emit fretboardMessage(message);
     }
-    current->answerTimed(result, now() - answerStart);
+    current->answerTimed(result, judged.responseMs);
     showScaleMap();
 
     switch (result) {
@@ -292,6 +305,7 @@ void QuestionFlow::judgeDetectedNote()
     }
     const bool right = result == AnswerResult::Right || result == AnswerResult::Completed;
     emit noteJudged(result);
+    emit noteAnswered(judged);
     emit answerJudged(result, right && current->position() <= furthest);
 }
 

@@ -75,6 +75,21 @@ struct KeysScaleNote
     bool root = false;
 };
 
+// A judged note with what it answered, for the practice history.
+struct JudgedNote
+{
+    GameMode mode = kDefaultGameMode;
+    QuestionScope scope;
+    std::vector<int> asked;      // the question's notes
+    std::optional<int> expected; // the note this answered, when the order is fixed
+    PlayedNote played;
+    bool right = false;
+    std::int64_t responseMs = 0; // from the question (or its note) being answerable
+    // Where on the neck it was played, when the fretboard asks and names one place.
+    std::optional<fretboard::Position> position;
+    int strings = 0; // of that neck
+};
+
 // Why play waits, shown as the prompt.
 enum class WaitingReason : int
 {
@@ -180,6 +195,8 @@ signals:
     void commandsChanged();
     // A played note was judged (never for an ignored one).
     void noteJudged(AnswerResult result);
+    // The same, with everything the practice history keeps of it.
+    void noteAnswered(const JudgedNote& answer);
     // The same, for the score: `alreadyCounted` when a right note reached no new place in the
     // question (it was played before the question restarted).
     void answerJudged(AnswerResult result, bool alreadyCounted);

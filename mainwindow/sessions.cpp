@@ -7,6 +7,7 @@
 #include "games/session.h"
 #include "games/levelledgame.h"
 #include "games/modeuse.h"
+#include "mainwindow/answerrecorder.h"
 #include "mainwindow/sessioncontroller.h"
 #include "mainwindow/themecolours.h"
 #include "storage/appsettings.h"
@@ -24,6 +25,7 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QStatusBar>
 
 void MainWindow::wireSessions()
 {
@@ -38,6 +40,17 @@ void MainWindow::wireSessions()
     // The step-by-step level in the status line follows every question.
     connect(flow, &QuestionFlow::questionPosed, this, &MainWindow::updateSessionStatus);
     connect(flow, &QuestionFlow::noteJudged, this, &MainWindow::updateSessionStatus);
+}
+
+void MainWindow::wireHistory()
+{
+    connect(sessions, &SessionController::phaseChanged, recorder, &AnswerRecorder::onSessionPhase);
+    connect(flow, &QuestionFlow::noteAnswered, this, [this](const JudgedNote& judged) {
+        recorder->setInstrument(QString::number(g_appSettings.instrumentId));
+        recorder->onNoteAnswered(judged);
+    });
+    connect(answers, &AnswerHistory::problem, this,
+            [this](const QString& text) { statusBar()->showMessage(text, kStatusMessageMs); });
 }
 
 void MainWindow::onStartSessionClicked()

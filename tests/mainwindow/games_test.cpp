@@ -1,9 +1,11 @@
 // The chords, scales and key-signatures games in the running window: asked, shown on the staff,
-// and answered by a guitar played into the microphone, or by keys where only the pictures count.
+// and answered by a guitar played into the microphone, or by keys where only the pictures count;
+// and what the practice history keeps of the answers.
 
 #include "games/game.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/questionflow.h"
+#include "storage/answerhistory.h"
 #include "storage/appsettings.h"
 #include "storage/melodies.h"
 #include "storage/preset.h"
@@ -33,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <tuple>
 
@@ -283,6 +286,36 @@ TEST_F(GamesByEar, ABuiltInTuneAndTheUsersOwnArePlayedThrough)
     for (std::size_t i = 0; i < own.size(); ++i)
         EXPECT_EQ(guitar->play(window, static_cast<int>(own[i].midi), 0.6),
                   i + 1 < own.size() ? R::Right : R::Completed);
+
+    // Every answer is in the practice history: by ear with the cents heard, on keys without.
+    window.answerHistory().flush();
+    const auto stored = window.answerHistory().read({});
+    ASSERT_EQ(stored.size(), notes.size() + 1 + own.size());
+    std::vector<int> asked;
+    for (const auto& n : notes)
+        asked.push_back(static_cast<int>(n.midi));
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const history::Answer& a = stored[i];
+        const bool byEar = i < 3 || i >= notes.size() + 1;
+        EXPECT_EQ(a.mode, static_cast<int>(GameMode::Melodies)) << "row " << i;
+        EXPECT_EQ(a.instrument, QString::number(g_appSettings.instrumentId)) << "row " << i;
+        EXPECT_EQ(a.input, static_cast<int>(byEar ? NoteOrigin::Microphone : NoteOrigin::Midi))
+            << "row " << i;
+        EXPECT_EQ(a.cents.has_value(), byEar) << "row " << i;
+        if (a.cents) {
+            EXPECT_LT(std::abs(*a.cents), 30.0) << "row " << i;
+        }
+        EXPECT_GT(a.responseMs, 0) << "row " << i;
+        EXPECT_FALSE(a.session) << "an endless game is no session";
+        EXPECT_EQ(a.right, i != 1) << "row " << i;
+        if (i <= notes.size()) {
+            EXPECT_EQ(a.asked, asked) << "row " << i;
+        }
+    }
+    EXPECT_EQ(stored[0].played, asked[0]);
+    EXPECT_EQ(stored[1].played, asked[1] - 3);
+    EXPECT_EQ(stored[1].expected, asked[1]);
+    EXPECT_EQ(stored.back().played, own.back().midi);
 }
 
 // A MusicXML score and a MIDI file dropped on the melody library's Add dialog become two tunes,

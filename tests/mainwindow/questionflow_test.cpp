@@ -1,10 +1,12 @@
 // The question flow on its own, fed scripted notes with a scripted clock and a sound output
 // that records what it is asked to play: each case runs in milliseconds.
 
+#include "mainwindow/answerrecorder.h"
 #include "mainwindow/questionflow.h"
 #include "sound/soundoutput.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -305,4 +307,67 @@ TEST(QuestionFlow, AKeyTappedAndLetGoBetweenTwoStepsIsStillJudged)
         EXPECT_EQ(judged.first().at(0).value<AnswerResult>(), AnswerResult::Completed);
         EXPECT_EQ(cleared.count(), 1) << "and cleared once judged";
     }
+}
+
+// Each judged note lands in the practice history with what it answered: the mode, key and
+// scale, the question, the note played and from where, the verdict, the time from the question
+// to the verdict, the cents the microphone measured, the session, and where on the neck.
+TEST(QuestionFlow, EveryJudgedNoteLandsInTheHistoryWithWhatItAnswered)
+{
+    QTemporaryDir dir;
+    AnswerHistory answers(dir.filePath("history.sqlite"));
+    AnswerRecorder recorder(answers);
+    recorder.setClock([] { return qint64(1'765'000'000'000); });
+    recorder.setInstrument("3");
+    FlowSettings settings;
+    settings.fretboardView = true;
+    Flow f(GameMode::RandomNotes, settings);
+    f.flow.setFretboard(fretboard::Neck{{40, 45, 50, 55, 59, 64}, 19}, true);
+    QObject::connect(&f.flow, &QuestionFlow::noteAnswered, &recorder,
+                     &AnswerRecorder::onNoteAnswered);
+    recorder.onSessionPhase(SessionPhase::Running);
+
+    const long asked = f.pose();
+    f.now += 700;
+    f.hear(asked + 1, NoteOrigin::Microphone, 12.0);
+    f.flow.tick();
+    f.flow.clearNoteDisplay();
+    f.now += 2000;
+    f.hear(asked, NoteOrigin::Midi);
+    f.flow.tick();
+    answers.flush();
+
+    const auto stored = answers.read({});
+    ASSERT_EQ(stored.size(), 2u);
+    history::Answer wrong;
+    wrong.time = 1'765'000'000'000;
+    wrong.mode = static_cast<int>(GameMode::RandomNotes);
+    wrong.session = 1'765'000'000'000;
+    wrong.instrument = "3";
+    wrong.keySignature = 0;
+    wrong.scale = static_cast<int>(music::ScaleType::Major);
+    wrong.asked = {static_cast<int>(asked)};
+    wrong.expected = static_cast<int>(asked);
+    wrong.played = static_cast<int>(asked + 1);
+    wrong.right = false;
+    wrong.responseMs = 700;
+    wrong.cents = 12.0;
+    wrong.input = static_cast<int>(NoteOrigin::Microphone);
+    const auto place = f.flow.fretPositions(asked + 1, true);
+    if (place.size() == 1) {
+        wrong.stringNumber = 6 - place.front().string;
+        wrong.fret = place.front().fret;
+    }
+    EXPECT_EQ(stored[0], wrong);
+    const auto named = f.flow.fretPositions(asked, true);
+    ASSERT_EQ(named.size(), 1u) << "the question names one place on the neck";
+    history::Answer right = wrong;
+    right.played = static_cast<int>(asked);
+    right.right = true;
+    right.responseMs = 2700;
+    right.cents.reset();
+    right.input = static_cast<int>(NoteOrigin::Midi);
+    right.stringNumber = 6 - named.front().string;
+    right.fret = named.front().fret;
+    EXPECT_EQ(stored[1], right);
 }

@@ -1,0 +1,196 @@
+// The practice history on disk: answers survive a writer killed at any moment, a damaged file is
+// set aside and a new one started, and a file of the first schema is brought up to date.
+
+#include "storage/answerhistory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+
+namespace {
+
+history::Answer answer(int n)
+{
+    history::Answer a;
+    a.time = 1'700'000'000'000 + n;
+    a.mode = 3;
+    a.session = 1'699'999'999'000;
+    a.instrument = QStringLiteral("2");
+    a.keySignature = -2;
+    a.scale = 1;
+    a.asked = {60, 64, 67};
+    a.expected = 64;
+    a.played = 60 + n % 12;
+    a.right = n % 3 != 0;
+    a.responseMs = 400 + n;
+    a.cents = -12.5;
+    a.input = 0;
+    a.stringNumber = 3;
+    a.fret = 5;
+    return a;
+}
+
+} // namespace
+
+TEST(AnswerHistory, AnswersStoredByAWriterKilledAtRandomMomentsAllSurvive)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("history.sqlite"));
+    std::mt19937 random(11);
+    long long mustHave = 0;
+    for (int round = 0; round < 6; ++round) {
+        QProcess writer;
+        writer.start(QStringLiteral(HISTORY_WRITER), {file, QString::number(mustHave)});
+        ASSERT_TRUE(writer.waitForStarted());
+        QByteArray output;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                writer.waitForReadyRead(10);
+                output += writer.readAllStandardOutput();
+                return output.contains("stored");
+            },
+            10000));
+        QTest::qWait(std::uniform_int_distribution(5, 150)(random));
+        ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
+        ASSERT_TRUE(writer.waitForFinished());
+        output += writer.readAllStandardOutput();
+        // The last count it printed was committed before the kill.
+        const QList<QByteArray> lines = output.trimmed().split('\n');
+        const long long printed = lines.last().split(' ').last().toLongLong();
+        mustHave += printed;
+
+        AnswerHistory reopened(file);
+        QSignalSpy problems(&reopened, &AnswerHistory::problem);
+        const auto stored = reopened.read({});
+        EXPECT_TRUE(problems.isEmpty()) << "round " << round;
+        EXPECT_GE(static_cast<long long>(stored.size()), mustHave) << "round " << round;
+        mustHave = static_cast<long long>(stored.size());
+        // Every answer of every run, whole and in order, none twice.
+        for (std::size_t i = 0; i < stored.size(); ++i)
+            ASSERT_EQ(stored[i].responseMs, static_cast<qint64>(i)) << "round " << round;
+    }
+}
+
+TEST(AnswerHistory, ADamagedFileIsSetAsideAndANewOneStarted)
+{
+    for (const char* damage : {"truncated", "garbage"}) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("history.sqlite"));
+        {
+            AnswerHistory answers(file);
+            for (int n = 0; n < 2000; ++n)
+                answers.record(answer(n));
+            answers.flush();
+        }
+        QFile f(file);
+        if (std::string(damage) == "truncated") {
+            ASSERT_TRUE(f.resize(f.size() / 2));
+        } else {
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            std::mt19937 random(3);
+            QByteArray noise(50000, '\0');
+            for (char& c : noise)
+                c = static_cast<char>(random());
+            f.write(noise);
+        }
+        f.close();
+        const QByteArray damaged = [&] {
+            QFile in(file);
+            in.open(QIODevice::ReadOnly);
+            return in.readAll();
+        }();
+
+        AnswerHistory answers(file);
+        QSignalSpy problems(&answers, &AnswerHistory::problem);
+        answers.record(answer(1));
+        answers.flush();
+        ASSERT_TRUE(problems.wait(5000)) << damage;
+        const QString message = problems.first().first().toString();
+        EXPECT_TRUE(message.startsWith("The practice history could not be read, so a new one was "
+                                       "started; the old file was kept as"))
+            << damage << ": " << message.toStdString();
+        const QStringList aside =
+            QDir(dir.path()).entryList({QStringLiteral("history-damaged-*.sqlite")});
+        ASSERT_EQ(aside.size(), 1) << damage;
+        QFile kept(dir.filePath(aside.first()));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), damaged) << damage << ": the old file is kept as it was";
+        const auto stored = answers.read({});
+        ASSERT_EQ(stored.size(), 1u) << damage;
+        EXPECT_EQ(stored.front(), answer(1));
+    }
+}
+
+TEST(AnswerHistory, AFileOfTheFirstSchemaIsBroughtUpToDateKeepingItsAnswers)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("history.sqlite"));
+    {
+        // A file as the first version of the history wrote it.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "first");
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(history::migrate("first", 1));
+        QSqlQuery insert(db);
+        ASSERT_TRUE(insert.exec(
+            "INSERT INTO answers (time_ms, mode, session, instrument, key_signature, scale, asked, "
+            "expected, played, right, response_ms, cents, input) VALUES (1700000000000, 3, NULL, "
+            "'2', -2, 1, '60 64 67', 64, 62, 0, 850, 7.5, 1)"));
+        QSqlQuery version(db);
+        ASSERT_TRUE(version.exec("PRAGMA user_version") && version.next());
+        EXPECT_EQ(version.value(0).toInt(), 1);
+    }
+    QSqlDatabase::removeDatabase("first");
+
+    AnswerHistory answers(file);
+    answers.record(answer(5));
+    answers.flush();
+    const auto stored = answers.read({});
+    ASSERT_EQ(stored.size(), 2u);
+    history::Answer old;
+    old.time = 1'700'000'000'000;
+    old.mode = 3;
+    old.instrument = "2";
+    old.keySignature = -2;
+    old.scale = 1;
+    old.asked = {60, 64, 67};
+    old.expected = 64;
+    old.played = 62;
+    old.responseMs = 850;
+    old.cents = 7.5;
+    old.input = 1;
+    EXPECT_EQ(stored[0], old) << "an answer of the first schema, with no string or fret";
+    EXPECT_EQ(stored[1], answer(5));
+}
+
+TEST(AnswerHistory, ReadsByModeInstrumentAndTimeAndClears)
+{
+    QTemporaryDir dir;
+    AnswerHistory answers(dir.filePath(QStringLiteral("history.sqlite")));
+    for (int n = 0; n < 30; ++n) {
+        history::Answer a = answer(n);
+        a.mode = n % 3;
+        a.instrument = QString::number(n % 2);
+        answers.record(a);
+    }
+    EXPECT_EQ(answers.read({}).size(), 30u);
+    EXPECT_EQ(answers.read({1, std::nullopt, 0, 0}).size(), 10u);
+    EXPECT_EQ(answers.read({1, QStringLiteral("1"), 0, 0}).size(), 5u);
+    EXPECT_EQ(answers.read({std::nullopt, std::nullopt, answer(20).time, 0}).size(), 10u);
+    const auto newest = answers.read({std::nullopt, std::nullopt, 0, 4});
+    ASSERT_EQ(newest.size(), 4u);
+    EXPECT_EQ(newest.front().time, answer(26).time) << "the newest four, oldest first";
+    EXPECT_EQ(newest.back().time, answer(29).time);
+    EXPECT_TRUE(answers.clear());
+    EXPECT_TRUE(answers.read({}).empty());
+}

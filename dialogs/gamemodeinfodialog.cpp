@@ -55,6 +55,16 @@ struct ModePage
 
 using Tr = GameModeInfoDialog;
 
+// The option of the modes that can ask where the player is weak.
+QString weakSpotsText(const QString& what)
+{
+    return Tr::tr("ask more often the %1 you've recently got wrong or answered slowly, going by "
+                  "every answer you've given with this instrument. "
+                  "Every one still comes up now and then; until you've answered some, all are "
+                  "equally likely.")
+        .arg(what);
+}
+
 ModePage pageFor(GameMode mode)
 {
     switch (mode) {
@@ -66,7 +76,7 @@ ModePage pageFor(GameMode mode)
                                   "practising. Change them with the Key, Scale and Box buttons.")),
                  paragraph(Tr::tr("In fretboard view, for guitar and bass guitar, the note is "
                                   "named instead of shown, e.g. \"Eb on the A string\"."))},
-                {},
+                {item(Tr::tr("Weak spots"), weakSpotsText(Tr::tr("notes")))},
                 {}};
     case GameMode::EarTraining:
         return {{paragraph(Tr::tr("Train your ear to recognise notes. A note is played to you but "
@@ -90,7 +100,8 @@ ModePage pageFor(GameMode mode)
                              "above C4\"), and work out the note.")),
                  item(Tr::tr("Direction"),
                       Tr::tr("whether the second note is above the first, below it, or either.")),
-                 item(Tr::tr("Replay"), Tr::tr("play the interval again."))},
+                 item(Tr::tr("Replay"), Tr::tr("play the interval again.")),
+                 item(Tr::tr("Weak spots"), weakSpotsText(Tr::tr("intervals")))},
                 {}};
     case GameMode::Scales:
         return {{paragraph(Tr::tr("Practise scales. Play the scale from the lowest root (tonic) in "
@@ -157,7 +168,8 @@ ModePage pageFor(GameMode mode)
                                   "any order. Each one you find is shown on the staff."))},
                 {item(Tr::tr("Range"),
                       Tr::tr("every octave of the whole instrument, or only those in the box. With "
-                             "the whole instrument, the Box button doesn't apply."))},
+                             "the whole instrument, the Box button doesn't apply.")),
+                 item(Tr::tr("Weak spots"), weakSpotsText(Tr::tr("notes")))},
                 {}};
     case GameMode::KeySignatures:
         return {{paragraph(Tr::tr("Learn to recognise key signatures. A key signature is shown, "

@@ -202,6 +202,21 @@ void Game::setFretboard(std::shared_ptr<BoxGuide> newGuide)
     guide = std::move(newGuide);
 }
 
+void Game::answerTimed(AnswerResult result, std::int64_t elapsedMs)
+{
+    if (const auto item = weakSpotItem())
+        spots.add({*item, result != AnswerResult::Wrong, elapsedMs});
+}
+
+std::vector<int> Game::askedMidi() const
+{
+    std::vector<int> asked;
+    if (current)
+        for (const music::Note& n : current->notes)
+            asked.push_back(static_cast<int>(n.midi));
+    return asked;
+}
+
 void Game::seed(std::uint32_t value)
 {
     rng.seed(value);

@@ -8,6 +8,7 @@
 #include "games/gamemode.h"
 #include "games/gameoptions.h"
 #include "games/question.h"
+#include "games/weakspots.h"
 
 class LevelledGame;
 
@@ -38,7 +39,16 @@ public:
     virtual void setOptions(const GameOptions&) {}
     virtual bool restartsAfterWrong() const { return false; }
     // After every judged note that was not ignored, with the time since the note was asked.
-    virtual void answerTimed(AnswerResult, std::int64_t /*elapsedMs*/) {}
+    // A game that overrides it calls this too: it keeps the answers weak spots are drawn from.
+    virtual void answerTimed(AnswerResult result, std::int64_t elapsedMs);
+
+    // Weak spots: the player's earlier answers (from the history, oldest first) on the items
+    // this game asks; each judged note adds one. Games without weak spots ignore them.
+    void setPastAnswers(const std::vector<weakspots::Record>& oldestFirst)
+    {
+        spots.setRecords(oldestFirst);
+    }
+    const weakspots::Tracker& weakSpots() const { return spots; }
 
     // Poses the next question. A scope without a note of the scale throws std::runtime_error
     // ("No notes in range for this scale/key") and leaves the game reset, with no question.
@@ -82,6 +92,13 @@ public:
 protected:
     virtual Question makeQuestion(const QuestionScope& scope) = 0;
     virtual void reseed(std::uint32_t value) { (void)value; }
+    // The weak-spot item of the current question; nothing for games without weak spots.
+    virtual std::optional<int> weakSpotItem() const { return std::nullopt; }
+    // The current question's notes as MIDI numbers.
+    std::vector<int> askedMidi() const;
+
+    weakspots::Tracker spots;
+    bool drawsWeakSpots = false; // set from the game's options
 
 private:
     std::optional<Question> current;

@@ -29,6 +29,10 @@ struct GameOptions
     int keySignatureMaxAccidentals = 7; // 1..7
     std::string melodyTune;             // a tune's identifier, or empty for a random tune
     int stepTimeLimitMs = 3000;         // one of kStepTimeLimitsMs
+    // Questions drawn by the player's weak spots rather than evenly (see weakspots.h).
+    bool randomNotesWeakSpots = false;
+    bool noteHuntWeakSpots = false;
+    bool intervalsWeakSpots = false;
 
     bool operator==(const GameOptions&) const = default;
 };

@@ -77,8 +77,12 @@ Question IntervalsGame::makeQuestion(const QuestionScope& scope)
     for (const auto& pair : pairs)
         bySize[pair.second - pair.first].push_back(pair);
     std::uniform_int_distribution<std::size_t> pickGroup(0, bySize.size() - 1);
-    const auto& group =
-        std::next(bySize.begin(), static_cast<std::ptrdiff_t>(pickGroup(generator)))->second;
+    std::vector<int> sizes;
+    for (const auto& [size, group] : bySize)
+        sizes.push_back(static_cast<int>(size));
+    const std::size_t chosenGroup =
+        drawsWeakSpots ? spots.pick(sizes, generator) : pickGroup(generator);
+    const auto& group = std::next(bySize.begin(), static_cast<std::ptrdiff_t>(chosenGroup))->second;
     std::uniform_int_distribution<std::size_t> pickPair(0, group.size() - 1);
     const IntervalPair chosen = group[pickPair(generator)];
     lastPair = chosen;
@@ -115,8 +119,14 @@ std::string IntervalsGame::prompt() const
                        describeNote(first));
 }
 
+std::optional<int> IntervalsGame::weakSpotItem() const
+{
+    return weakspots::itemOf(GameMode::Intervals, askedMidi());
+}
+
 void IntervalsGame::setOptions(const GameOptions& options)
 {
+    drawsWeakSpots = options.intervalsWeakSpots;
     heard = options.intervalsHeard;
     direction = options.intervalDirection == 1   ? IntervalDirection::Down
                 : options.intervalDirection == 2 ? IntervalDirection::UpOrDown

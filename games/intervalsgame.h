@@ -42,6 +42,7 @@ public:
 protected:
     Question makeQuestion(const QuestionScope& scope) override;
     void reseed(std::uint32_t value) override { generator.seed(value); }
+    std::optional<int> weakSpotItem() const override;
 
 private:
     bool heard = true;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -9,8 +10,19 @@
 
 Question RandomNotesGame::makeQuestion(const QuestionScope& scope)
 {
-    const music::Note note = music::randomNoteInScale(scope.scale, scope.keySignature,
-                                                      scope.lowMidi, scope.highMidi, recentMidi);
+    music::Note note;
+    std::vector<int> choices;
+    if (drawsWeakSpots) {
+        for (const auto midi : music::scaleNotesInRange(scope.scale, scope.keySignature,
+                                                        scope.lowMidi, scope.highMidi))
+            if (std::find(recentMidi.begin(), recentMidi.end(), midi) == recentMidi.end())
+                choices.push_back(static_cast<int>(midi));
+    }
+    if (!choices.empty())
+        note = music::noteFromMidi(choices[spots.pick(choices, generator)], scope.keySignature);
+    else
+        note = music::randomNoteInScale(scope.scale, scope.keySignature, scope.lowMidi,
+                                        scope.highMidi, recentMidi);
     recentMidi.insert(recentMidi.begin(), note.midi);
     if (recentMidi.size() > kRecentNotes)
         recentMidi.pop_back();
@@ -23,6 +35,17 @@ void RandomNotesGame::reseed(std::uint32_t value)
 {
     // The note itself comes from the music library's generator for this thread.
     music::seedRandom(value);
+    generator.seed(value);
+}
+
+void RandomNotesGame::setOptions(const GameOptions& options)
+{
+    drawsWeakSpots = options.randomNotesWeakSpots;
+}
+
+std::optional<int> RandomNotesGame::weakSpotItem() const
+{
+    return weakspots::itemOf(GameMode::RandomNotes, askedMidi());
 }
 
 // --- Ear training ---------------------------------------------------------------------------
@@ -86,7 +109,8 @@ Question NoteHuntGame::makeQuestion(const QuestionScope& scope)
     if (choices.size() >= 2 && lastPitchClass)
         std::erase(choices, *lastPitchClass);
     std::uniform_int_distribution<std::size_t> pick(0, choices.size() - 1);
-    const int pitchClass = choices[pick(generator)];
+    const int pitchClass =
+        choices[drawsWeakSpots ? spots.pick(choices, generator) : pick(generator)];
     lastPitchClass = pitchClass;
 
     Question question;
@@ -96,6 +120,16 @@ Question NoteHuntGame::makeQuestion(const QuestionScope& scope)
     }
     question.anyOrder = true;
     return question;
+}
+
+void NoteHuntGame::setOptions(const GameOptions& options)
+{
+    drawsWeakSpots = options.noteHuntWeakSpots;
+}
+
+std::optional<int> NoteHuntGame::weakSpotItem() const
+{
+    return weakspots::itemOf(GameMode::NoteHunt, askedMidi());
 }
 
 std::uint64_t NoteHuntGame::visibleNoteCount() const

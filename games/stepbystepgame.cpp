@@ -166,6 +166,7 @@ Question StepByStepGame::makeQuestion(const QuestionScope& s)
 
 void StepByStepGame::answerTimed(AnswerResult result, std::int64_t elapsedMs)
 {
+    Game::answerTimed(result, elapsedMs);
     if (!pending || (result != AnswerResult::Completed && result != AnswerResult::Wrong))
         return;
     if (result == AnswerResult::Wrong) {

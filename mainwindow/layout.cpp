@@ -113,7 +113,22 @@ void MainWindow::buildModePages()
         });
     };
 
-    addOptionPage("pageRandomNotes", {});
+    // Weak spots: a check box on the pages of the modes that can draw by them.
+    const auto weakSpotsBox = [this](const char* name, bool GameOptions::*flag) {
+        auto* box = new QCheckBox(tr("Weak spots"), this);
+        box->setObjectName(QLatin1String(name));
+        box->setToolTip(tr("Ask more often what you have recently got wrong or answered slowly; "
+                           "everything still comes up now and then"));
+        connect(box, &QCheckBox::toggled, this, [this, flag](bool on) {
+            g_appSettings.gameOptions.*flag = on;
+            onGameOptionsChanged();
+        });
+        return box;
+    };
+    chkRandomWeakSpots = weakSpotsBox("chkRandomWeakSpots", &GameOptions::randomNotesWeakSpots);
+    chkHuntWeakSpots = weakSpotsBox("chkHuntWeakSpots", &GameOptions::noteHuntWeakSpots);
+    chkIntervalWeakSpots = weakSpotsBox("chkIntervalWeakSpots", &GameOptions::intervalsWeakSpots);
+    addOptionPage("pageRandomNotes", {chkRandomWeakSpots});
 
     auto* replayEar = new QPushButton(tr("Replay"), this);
     replayEar->setToolTip(tr("Play the question note again"));
@@ -150,7 +165,7 @@ void MainWindow::buildModePages()
              [](GameOptions& o, int index) { o.intervalDirection = index; });
     addOptionPage("pageIntervals",
                   {optionLabel(tr("Interval:")), cboIntervalPrompt, optionLabel(tr("Direction:")),
-                   cboIntervalDirection, cmdIntervalReplay});
+                   cboIntervalDirection, cmdIntervalReplay, chkIntervalWeakSpots});
 
     cboScaleOctaves = combo(this, "cboScaleOctaves", {QStringLiteral("1"), QStringLiteral("2")},
                             tr("How far up from the lowest root in the box"));
@@ -238,7 +253,7 @@ void MainWindow::buildModePages()
                                 "open string to the top, or only in the box"));
     onOption(cboNoteHuntRange, &QComboBox::currentIndexChanged,
              [](GameOptions& o, int i) { o.noteHuntWholeInstrument = i == 0; });
-    addOptionPage("pageNoteHunt", {optionLabel(tr("Range:")), cboNoteHuntRange});
+    addOptionPage("pageNoteHunt", {optionLabel(tr("Range:")), cboNoteHuntRange, chkHuntWeakSpots});
 
     cboKeyTonic = combo(this, "cboKeyTonic", {tr("Major"), tr("Minor"), tr("Major or minor")},
                         tr("Play the tonic (root note) of the key signature's major key, its "
@@ -543,7 +558,8 @@ void MainWindow::restoreOptionControls()
         cboScaleOctaves,    cboScaleDirection, cboScaleChoice,      cboChordKind,
         cboChordInversions, cboChordDirection, cboChordProgression, chkChordNotesHidden,
         spnEchoStart,       cboNoteHuntRange,  cboKeyTonic,         spnKeyAccidentals,
-        cboStepTime,        cboSession,        spnSetSize,          spnTimePerNote};
+        cboStepTime,        cboSession,        spnSetSize,          spnTimePerNote,
+        chkRandomWeakSpots, chkHuntWeakSpots,  chkIntervalWeakSpots};
     for (QWidget* w : controls)
         w->blockSignals(true);
     cboGameMode->setCurrentIndex(cboGameMode->findData(static_cast<int>(g_appSettings.gameMode)));
@@ -563,6 +579,9 @@ void MainWindow::restoreOptionControls()
     spnEchoStart->setValue(o.echoStartLength);
     populateMelodyCombo();
     cboNoteHuntRange->setCurrentIndex(o.noteHuntWholeInstrument ? 0 : 1);
+    chkRandomWeakSpots->setChecked(o.randomNotesWeakSpots);
+    chkHuntWeakSpots->setChecked(o.noteHuntWeakSpots);
+    chkIntervalWeakSpots->setChecked(o.intervalsWeakSpots);
     cboKeyTonic->setCurrentIndex(o.keySignatureTonic);
     spnKeyAccidentals->setValue(o.keySignatureMaxAccidentals);
     cboStepTime->setCurrentIndex(static_cast<int>(
@@ -581,6 +600,7 @@ void MainWindow::onGameModeChosen(GameMode mode)
     g_appSettings.gameMode = mode;
     stackGameModeOptions->setCurrentIndex(static_cast<int>(mode));
     flow->setGame(mode, g_appSettings.gameOptions);
+    loadPastAnswers();
     installStepProgress();
     populateSessionCombo();
     applySetup();

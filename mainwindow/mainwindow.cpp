@@ -100,6 +100,7 @@ MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent) : Q
             &MainWindow::onApplicationStateChanged);
 
     flow->setGame(g_appSettings.gameMode, g_appSettings.gameOptions);
+    loadPastAnswers();
     installStepProgress();
     applySetup();
 
@@ -202,6 +203,7 @@ void MainWindow::settingsRestore()
     inputs->openStoredAudio();
     restoreOptionControls();
     flow->setGame(g_appSettings.gameMode, g_appSettings.gameOptions);
+    loadPastAnswers();
     installStepProgress();
     populateSessionCombo();
     applySetup();

@@ -234,6 +234,8 @@ private:
     void wireQuestionFlow();
     void wireSessions();
     void wireHistory();
+    // Gives the game the player's earlier answers in its mode, for drawing by weak spots.
+    void loadPastAnswers();
     void buildWidgets();
     void buildModePages();
     void buildStatusBar();
@@ -357,6 +359,9 @@ private:
     QComboBox* cboChordInversions = nullptr;
     QComboBox* cboChordDirection = nullptr;
     QComboBox* cboChordProgression = nullptr;
+    QCheckBox* chkRandomWeakSpots = nullptr;
+    QCheckBox* chkHuntWeakSpots = nullptr;
+    QCheckBox* chkIntervalWeakSpots = nullptr;
     QCheckBox* chkChordNotesHidden = nullptr;
     QComboBox* cboMelodyTune = nullptr;
     QSpinBox* spnEchoStart = nullptr;

@@ -53,6 +53,21 @@ void MainWindow::wireHistory()
             [this](const QString& text) { statusBar()->showMessage(text, kStatusMessageMs); });
 }
 
+void MainWindow::loadPastAnswers()
+{
+    const GameMode mode = flow->mode();
+    if (!weakspots::applies(mode))
+        return;
+    const auto past =
+        answers->read({static_cast<int>(mode), QString::number(g_appSettings.instrumentId), 0,
+                       weakspots::kRemembered});
+    std::vector<weakspots::Record> records;
+    for (const history::Answer& a : past)
+        if (const auto item = weakspots::itemOf(mode, a.asked))
+            records.push_back({*item, a.right, a.responseMs});
+    flow->game().setPastAnswers(records);
+}
+
 void MainWindow::onStartSessionClicked()
 {
     if (sessions->phase() != SessionPhase::Idle) {

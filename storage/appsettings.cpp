@@ -43,6 +43,9 @@ constexpr auto revealAfterWrong = "EarTraining/RevealAfterWrong";
 constexpr auto echoStartLength = "Echo/StartLength";
 constexpr auto stepTimeLimit = "StepByStep/TimeLimitMs";
 constexpr auto noteHuntWhole = "NoteHunt/WholeInstrument";
+constexpr auto noteHuntWeakSpots = "NoteHunt/WeakSpots";
+constexpr auto randomNotesWeakSpots = "RandomNotes/WeakSpots";
+constexpr auto intervalsWeakSpots = "Intervals/WeakSpots";
 constexpr auto keyTonic = "KeySignatures/Tonic";
 constexpr auto keyMaxAccidentals = "KeySignatures/MaxAccidentals";
 constexpr auto scaleOctaves = "Scales/Octaves";
@@ -167,6 +170,9 @@ void readAppSettings(const QSettings& store, AppSettings& s)
                             ? limit
                             : d.stepTimeLimitMs;
     o.noteHuntWholeInstrument = readBool(store, key::noteHuntWhole, d.noteHuntWholeInstrument);
+    o.noteHuntWeakSpots = readBool(store, key::noteHuntWeakSpots, d.noteHuntWeakSpots);
+    o.randomNotesWeakSpots = readBool(store, key::randomNotesWeakSpots, d.randomNotesWeakSpots);
+    o.intervalsWeakSpots = readBool(store, key::intervalsWeakSpots, d.intervalsWeakSpots);
     o.keySignatureTonic = readClamped(store, key::keyTonic, d.keySignatureTonic, 0, 2);
     o.keySignatureMaxAccidentals =
         readClamped(store, key::keyMaxAccidentals, d.keySignatureMaxAccidentals, 1, 7);
@@ -227,6 +233,9 @@ void writeAppSettings(QSettings& store, const AppSettings& s)
     write(store, key::echoStartLength, o.echoStartLength);
     write(store, key::stepTimeLimit, o.stepTimeLimitMs);
     write(store, key::noteHuntWhole, o.noteHuntWholeInstrument);
+    write(store, key::noteHuntWeakSpots, o.noteHuntWeakSpots);
+    write(store, key::randomNotesWeakSpots, o.randomNotesWeakSpots);
+    write(store, key::intervalsWeakSpots, o.intervalsWeakSpots);
     write(store, key::keyTonic, o.keySignatureTonic);
     write(store, key::keyMaxAccidentals, o.keySignatureMaxAccidentals);
     write(store, key::scaleOctaves, o.scaleOctaves);

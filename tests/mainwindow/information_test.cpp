@@ -156,8 +156,10 @@ TEST_F(Information, EachModesPageTellsItsRulesAndHowItsScored)
         EXPECT_EQ(sessions.endsWith("instrument, key, scale and box.</p>"), !ownKey)
             << name.toStdString();
     }
-    EXPECT_TRUE(GameModeInfoDialog::modeHtml(GameMode::RandomNotes)
-                    .contains("This mode has no options of its own."));
+    for (const GameMode mode : {GameMode::RandomNotes, GameMode::NoteHunt, GameMode::Intervals})
+        EXPECT_TRUE(GameModeInfoDialog::modeHtml(mode).contains(
+            "<b>Weak spots</b>: ask more often the "))
+            << GameModeInfoDialog::modeHtml(mode).toStdString();
 }
 
 TEST_F(Information, AboutShowsTheUpdateStatusAndStartsNoSecondCheck)

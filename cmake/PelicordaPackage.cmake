@@ -102,9 +102,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://pelicorda.app")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so the linker cannot see them: the SVG icons, ALSA and PulseAudio (SDL
-# opens them when it starts) and Wayland.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, libasound2")
+# Loaded at run time, so the linker cannot see them: the SVG icons, the practice history's SQLite
+# driver, ALSA and PulseAudio (SDL opens them when it starts) and Wayland.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, libqt6sql6-sqlite, libasound2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libpulse0, qt6-wayland")
 # CPack puts the summary above it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

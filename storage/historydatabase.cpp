@@ -40,19 +40,45 @@ bool run(QSqlDatabase& db, const QString& statement, QString* error = nullptr)
     return false;
 }
 
-std::optional<int> userVersion(QSqlDatabase& db)
+// SQLite's primary result codes that mean the file itself is bad, not the disk or the system.
+constexpr int kCorrupt = 11;
+constexpr int kNotADatabase = 26;
+
+enum class Health
+{
+    Sound,
+    Damaged,
+    Unreachable // an I/O error, a full disk: the file may well be fine
+};
+
+Health failureOf(const QSqlQuery& query, QString* error)
+{
+    const int code = query.lastError().nativeErrorCode().toInt() & 0xff;
+    *error = query.lastError().text();
+    return code == kCorrupt || code == kNotADatabase ? Health::Damaged : Health::Unreachable;
+}
+
+// Whether the file can be used; its schema version when it can.
+Health healthOf(QSqlDatabase& db, int* version, QString* error)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
-        return std::nullopt;
-    return query.value(0).toInt();
+        return failureOf(query, error);
+    *version = query.value(0).toInt();
+    if (*version == 0)
+        return Health::Sound; // new, or never written
+    QSqlQuery check(db);
+    if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next())
+        return failureOf(check, error);
+    return check.value(0).toString() == QLatin1String("ok") ? Health::Sound : Health::Damaged;
 }
 
-bool passesQuickCheck(QSqlDatabase& db)
+int userVersion(QSqlDatabase& db)
 {
     QSqlQuery query(db);
-    return query.exec(QStringLiteral("PRAGMA quick_check")) && query.next() &&
-           query.value(0).toString() == QLatin1String("ok");
+    return query.exec(QStringLiteral("PRAGMA user_version")) && query.next()
+               ? query.value(0).toInt()
+               : 0;
 }
 
 // Moves a damaged file and its journal aside; returns the new name, empty when it could not.
@@ -84,7 +110,7 @@ QVariant optional(const auto& value)
 bool migrate(const QString& connection, int version)
 {
     QSqlDatabase db = QSqlDatabase::database(connection);
-    const int from = userVersion(db).value_or(0);
+    const int from = userVersion(db);
     for (int v = from; v < version; ++v) {
         if (!db.transaction())
             return false;
@@ -116,10 +142,14 @@ OpenResult open(const QString& connection, const QString& path)
                 result.error = db.lastError().text();
                 return result;
             }
-            const std::optional<int> version = userVersion(db);
-            const bool sound = version && (*version == 0 || passesQuickCheck(db));
-            if (sound) {
-                if (*version > kSchemaVersion) {
+            int version = 0;
+            const Health health = healthOf(db, &version, &result.error);
+            if (health == Health::Unreachable) {
+                db.close();
+                return result; // left as it is: a full disk or a failing one is no damage
+            }
+            if (health == Health::Sound) {
+                if (version > kSchemaVersion) {
                     result.error = QStringLiteral("it was written by a newer version of Pelicorda");
                     db.close();
                     return result;

@@ -157,8 +157,8 @@ TEST_F(Information, EachModesPageTellsItsRulesAndHowItsScored)
             << name.toStdString();
     }
     for (const GameMode mode : {GameMode::RandomNotes, GameMode::NoteHunt, GameMode::Intervals})
-        EXPECT_TRUE(GameModeInfoDialog::modeHtml(mode).contains(
-            "<b>Weak spots</b>: ask more often the "))
+        EXPECT_TRUE(
+            GameModeInfoDialog::modeHtml(mode).contains("<b>Weak spots</b>: ask more often the "))
             << GameModeInfoDialog::modeHtml(mode).toStdString();
 }
 

@@ -81,6 +81,34 @@ TEST(AnswerHistory, AnswersStoredByAWriterKilledAtRandomMomentsAllSurvive)
     }
 }
 
+// A full disk is reported once, the answers that came before it stay, and practice goes on.
+// The history was once set aside as damaged when the disk could not even hold its index.
+TEST(AnswerHistory, AFullDiskIsReportedOnceAndPracticeGoesOn)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("history.sqlite"));
+    {
+        AnswerHistory answers(file);
+        for (int n = 0; n < 100; ++n)
+            answers.record(answer(n));
+    }
+    QProcess writer;
+    writer.start(QStringLiteral(HISTORY_WRITER), {file, "100", "--nearly-full"});
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    const QString output = QString::fromLocal8Bit(writer.readAllStandardOutput());
+    EXPECT_EQ(writer.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.trimmed().endsWith("done")) << output.toStdString();
+    EXPECT_EQ(output.count("problem: The practice history could not be saved"), 1)
+        << output.toStdString();
+    EXPECT_EQ(output.count("problem:"), 1) << output.toStdString();
+
+    AnswerHistory reopened(file);
+    const auto stored = reopened.read({});
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*damaged*"}).isEmpty()) << "a sound file set aside";
+    ASSERT_GE(stored.size(), 100u);
+    EXPECT_EQ(stored.front(), answer(0));
+}
+
 TEST(AnswerHistory, ADamagedFileIsSetAsideAndANewOneStarted)
 {
     for (const char* damage : {"truncated", "garbage"}) {

@@ -3,12 +3,20 @@
 // prints how many answers it has stored ("stored N"), so the killer knows what must survive.
 // Answer n is n milliseconds into a fixed day and takes n milliseconds, so the survivors can be
 // checked to be whole and in order.
+//
+// With "--nearly-full" as a third argument it stores 2000 answers on a disk with room for only a
+// little more than the file holds, prints each problem the history reports ("problem: ...") and
+// "done" when it has got through them all.
 
 #include "storage/answerhistory.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
 
 int main(int argc, char* argv[])
 {
@@ -16,8 +24,28 @@ int main(int argc, char* argv[])
         return 2;
     const qint64 first = QByteArray(argv[2]).toLongLong();
     QCoreApplication app(argc, argv);
-    AnswerHistory answers(QString::fromLocal8Bit(argv[1]));
+    const QString file = QString::fromLocal8Bit(argv[1]);
+    const bool nearlyFull = argc > 3 && std::strcmp(argv[3], "--nearly-full") == 0;
+    if (nearlyFull) {
+        // Files may grow only a little past the history: a write beyond is cut short.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(QFileInfo(file).size() + 64 * 1024);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    AnswerHistory answers(file);
+    QObject::connect(&answers, &AnswerHistory::problem, [](const QString& message) {
+        std::printf("problem: %s\n", message.toLocal8Bit().constData());
+        std::fflush(stdout);
+    });
     for (qint64 n = first;; ++n) {
+        if (nearlyFull && n == first + 2000) {
+            answers.flush();
+            QCoreApplication::processEvents();
+            std::printf("done\n");
+            return 0;
+        }
         history::Answer a;
         a.time = 1'700'000'000'000 + n;
         a.instrument = QStringLiteral("0");
@@ -27,6 +55,7 @@ int main(int argc, char* argv[])
         answers.record(a);
         if (n % 25 == 24) {
             answers.flush();
+            QCoreApplication::processEvents(); // delivers the history's reports
             std::printf("stored %lld\n", static_cast<long long>(n + 1 - first));
             std::fflush(stdout);
         }

@@ -1,6 +1,6 @@
 # Finds every library the program builds on. scripts/setup.sh installs them.
 find_package(PkgConfig REQUIRED)
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Svg Network Test DBus Sql)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Svg Network Test DBus Sql Charts)
 find_package(fmt REQUIRED)
 
 # A system SDL 3 comes first; otherwise the audio-only build that scripts/setup.sh caches.

@@ -79,6 +79,8 @@ void MainWindow::buildMenus()
             &MainWindow::openTuner);
     connect(command(tools, tr("Mini MIDI Player"), "actionMiniMidiPlayer"), &QAction::triggered,
             this, &MainWindow::midiPlayer);
+    connect(command(tools, tr("&Progress..."), "actionProgress"), &QAction::triggered, this,
+            &MainWindow::openProgress);
     actionComputerKeyboard = command(tools, tr("Computer Keyboard"), "actionComputerKeyboard",
                                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
     actionComputerKeyboard->setCheckable(true);

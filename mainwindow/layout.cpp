@@ -378,6 +378,11 @@ void MainWindow::buildWidgets()
     gameGrid->addWidget(stackSessionOptions, 1, 2);
     gameGrid->addWidget(cmdStartSession, 1, 3);
     gameGrid->addWidget(lblGameStatus, 1, 4);
+    auto* cmdProgress = new QPushButton(tr("Progress"), central);
+    cmdProgress->setObjectName(QStringLiteral("cmdProgress"));
+    cmdProgress->setToolTip(tr("Accuracy, speed and intonation over time, from every answer"));
+    connect(cmdProgress, &QPushButton::clicked, this, &MainWindow::openProgress);
+    gameGrid->addWidget(cmdProgress, 1, 5);
     layout->addLayout(gameGrid);
     layout->addWidget(line(central));
 

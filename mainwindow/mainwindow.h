@@ -234,6 +234,8 @@ private:
     void wireQuestionFlow();
     void wireSessions();
     void wireHistory();
+    // The progress window, from the practice history.
+    void openProgress();
     // Gives the game the player's earlier answers in its mode, for drawing by weak spots.
     void loadPastAnswers();
     void buildWidgets();

@@ -5,6 +5,7 @@
 
 #include "dialogs/midiplayer.h"
 #include "dialogs/optionsdialog.h"
+#include "dialogs/progressdialog.h"
 #include "platform/updatechecker.h"
 #include "mainwindow/inputcontroller.h"
 #include "mainwindow/virtualkeyboardwindow.h"
@@ -15,6 +16,19 @@
 #include "storage/instruments.h"
 
 #include <QPointer>
+
+void MainWindow::openProgress()
+{
+    const DialogScope scope(*this);
+    std::map<int, QString> names;
+    for (const InstrumentTuning& instrument : appInstruments().all())
+        names[instrument.id] = QString::fromStdString(instrument.name);
+    ProgressDialog dialog(*answers, names, static_cast<int>(g_appSettings.gameMode),
+                          g_appSettings.instrumentId, this);
+    dialog.setObjectName(QStringLiteral("ProgressDialog"));
+    dialog.exec();
+    loadPastAnswers(); // the history may have been cleared
+}
 
 void MainWindow::openTuner()
 {

@@ -21,7 +21,7 @@ as_root() {
 # --- Debian packages -------------------------------------------------------------------------
 packages=(
     build-essential cmake ninja-build pkg-config git dpkg-dev ca-certificates xz-utils
-    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6sql6-sqlite libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev libgl-dev
     libfluidsynth-dev librtmidi-dev libkissfft-dev libfmt-dev libzip-dev
     musescore-general-soundfont-small fluid-soundfont-gm
     libasound2-dev libpulse-dev

@@ -1,0 +1,341 @@
+#include "dialogs/progressdialog.h"
+
+#include "dialogs/messagebox.h"
+#include "games/gamemode.h"
+#include "music/note.h"
+#include "storage/historystats.h"
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
+
+bool darkPalette(const QWidget* widget)
+{
+    return widget->palette().color(QPalette::Window).lightness() < 128;
+}
+
+QChart* newChart(const QWidget* owner)
+{
+    auto* chart = new QChart;
+    chart->setTheme(darkPalette(owner) ? QChart::ChartThemeDark : QChart::ChartThemeLight);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    return chart;
+}
+
+QDateTimeAxis* dateAxis(const std::vector<historystats::Day>& days)
+{
+    auto* axis = new QDateTimeAxis;
+    axis->setFormat(QStringLiteral("d MMM"));
+    if (!days.empty()) {
+        const QDateTime first = days.front().date.startOfDay();
+        const QDateTime last = days.back().date.startOfDay();
+        axis->setRange(first.addSecs(-12 * 3600), last.addSecs(12 * 3600));
+        axis->setTickCount(static_cast<int>(std::clamp<std::size_t>(days.size() + 1, 2, 8)));
+    }
+    return axis;
+}
+
+qreal at(const QDate& date)
+{
+    return qreal(date.startOfDay().toMSecsSinceEpoch());
+}
+
+// Red for wrong, through yellow, to green for right.
+QColor accuracyColour(double accuracy)
+{
+    return QColor::fromHsvF(float(0.33 * accuracy), 0.55f, 0.9f);
+}
+
+} // namespace
+
+ProgressDialog::ProgressDialog(AnswerHistory& answers, std::map<int, QString> instruments, int mode,
+                               int instrument, QWidget* parent)
+    : QDialog(parent), history(answers), names(std::move(instruments))
+{
+    setWindowTitle(tr("Progress"));
+    resize(820, 620);
+    cboInstrument = new QComboBox(this);
+    cboInstrument->setObjectName(QStringLiteral("cboInstrument"));
+    cboInstrument->setAccessibleName(tr("Instrument"));
+    cboInstrument->addItem(tr("All instruments"));
+    for (const auto& [id, name] : names)
+        cboInstrument->addItem(name, id);
+    cboInstrument->setCurrentIndex(std::max(0, cboInstrument->findData(instrument)));
+    cboMode = new QComboBox(this);
+    cboMode->setObjectName(QStringLiteral("cboMode"));
+    cboMode->setAccessibleName(tr("Mode"));
+    cboMode->addItem(tr("All modes"));
+    for (const GameModeChoice& choice : gameModeChoices())
+        cboMode->addItem(QString::fromStdString(gameModeName(choice.mode)),
+                         static_cast<int>(choice.mode));
+    cboMode->setCurrentIndex(std::max(0, cboMode->findData(mode)));
+    cboPeriod = new QComboBox(this);
+    cboPeriod->setObjectName(QStringLiteral("cboPeriod"));
+    cboPeriod->setAccessibleName(tr("Period"));
+    cboPeriod->addItem(tr("Last 7 days"), 7);
+    cboPeriod->addItem(tr("Last 30 days"), 30);
+    cboPeriod->addItem(tr("All time"), 0);
+    cboPeriod->setCurrentIndex(1);
+    lblSummary = new QLabel(this);
+    lblSummary->setObjectName(QStringLiteral("lblSummary"));
+
+    daysView = new QChartView(this);
+    daysView->setObjectName(QStringLiteral("chartDays"));
+    daysView->setRenderHint(QPainter::Antialiasing);
+    tblMap = new QTableWidget(this);
+    tblMap->setObjectName(QStringLiteral("tblMap"));
+    tblMap->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tblMap->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    intonationView = new QChartView(this);
+    intonationView->setObjectName(QStringLiteral("chartIntonation"));
+    intonationView->setRenderHint(QPainter::Antialiasing);
+    auto* tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("tabsProgress"));
+    tabs->addTab(daysView, tr("Accuracy and Speed"));
+    tabs->addTab(tblMap, tr("Notes"));
+    tabs->addTab(intonationView, tr("Intonation"));
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    auto* cmdExport = buttons->addButton(tr("Export CSV..."), QDialogButtonBox::ActionRole);
+    cmdExport->setObjectName(QStringLiteral("cmdExport"));
+    auto* cmdClear = buttons->addButton(tr("Clear History..."), QDialogButtonBox::ActionRole);
+    cmdClear->setObjectName(QStringLiteral("cmdClear"));
+
+    auto* filters = new QHBoxLayout;
+    for (auto [label, box] :
+         {std::pair{tr("&Instrument:"), cboInstrument}, std::pair{tr("&Mode:"), cboMode},
+          std::pair{tr("&Period:"), cboPeriod}}) {
+        auto* text = new QLabel(label, this);
+        text->setBuddy(box);
+        filters->addWidget(text);
+        filters->addWidget(box);
+    }
+    filters->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(filters);
+    layout->addWidget(lblSummary);
+    layout->addWidget(tabs, 1);
+    layout->addWidget(buttons);
+
+    for (QComboBox* box : {cboInstrument, cboMode, cboPeriod})
+        connect(box, &QComboBox::currentIndexChanged, this, &ProgressDialog::refresh);
+    connect(cmdExport, &QPushButton::clicked, this, &ProgressDialog::onExportClicked);
+    connect(cmdClear, &QPushButton::clicked, this, &ProgressDialog::onClearClicked);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    refresh();
+}
+
+void ProgressDialog::refresh()
+{
+    history::Filter filter;
+    if (cboMode->currentData().isValid())
+        filter.mode = cboMode->currentData().toInt();
+    if (cboInstrument->currentData().isValid())
+        filter.instrument = QString::number(cboInstrument->currentData().toInt());
+    if (const int days = cboPeriod->currentData().toInt(); days > 0)
+        filter.since = QDateTime::currentMSecsSinceEpoch() - days * kDayMs;
+    const std::vector<history::Answer> answers = history.read(filter);
+
+    int right = 0;
+    for (const history::Answer& a : answers)
+        right += a.right ? 1 : 0;
+    const int percent = answers.empty() ? 0 : qRound(100.0 * right / double(answers.size()));
+    lblSummary->setText(answers.empty() ? tr("No answers yet for this choice.")
+                        : answers.size() == 1
+                            ? tr("1 answer, %1% right.").arg(percent)
+                            : tr("%1 answers, %2% right.").arg(answers.size()).arg(percent));
+    showDays(answers);
+    showMap(answers);
+    showIntonation(answers);
+}
+
+void ProgressDialog::showDays(const std::vector<history::Answer>& answers)
+{
+    const auto days = historystats::perDay(answers);
+    QChart* chart = newChart(this);
+    chart->setTitle(tr("Accuracy and median response time per day"));
+    auto* accuracy = new QLineSeries;
+    accuracy->setName(tr("Right (%)"));
+    auto* speed = new QLineSeries;
+    speed->setName(tr("Median response (s)"));
+    double slowest = 1.0;
+    for (const auto& day : days) {
+        accuracy->append(at(day.date), 100.0 * day.right / std::max(1, day.answers));
+        speed->append(at(day.date), day.medianResponseMs / 1000.0);
+        slowest = std::max(slowest, day.medianResponseMs / 1000.0);
+    }
+    for (QLineSeries* s : {accuracy, speed}) {
+        s->setPointsVisible(true);
+        chart->addSeries(s);
+    }
+    QDateTimeAxis* x = dateAxis(days);
+    chart->addAxis(x, Qt::AlignBottom);
+    auto* percent = new QValueAxis;
+    percent->setRange(0, 100);
+    percent->setLabelFormat(QStringLiteral("%d%%"));
+    chart->addAxis(percent, Qt::AlignLeft);
+    auto* seconds = new QValueAxis;
+    seconds->setRange(0, std::ceil(slowest));
+    seconds->setLabelFormat(QStringLiteral("%.1f s"));
+    chart->addAxis(seconds, Qt::AlignRight);
+    accuracy->attachAxis(x);
+    accuracy->attachAxis(percent);
+    speed->attachAxis(x);
+    speed->attachAxis(seconds);
+    QChart* old = daysView->chart();
+    daysView->setChart(chart);
+    delete old;
+}
+
+void ProgressDialog::showMap(const std::vector<history::Answer>& answers)
+{
+    tblMap->clear();
+    const auto places = historystats::perPlace(answers);
+    auto fill = [this](int row, int column, const historystats::Tally& t) {
+        auto* cell = new QTableWidgetItem(QStringLiteral("%1%").arg(qRound(100 * t.accuracy())));
+        cell->setTextAlignment(Qt::AlignCenter);
+        cell->setBackground(accuracyColour(t.accuracy()));
+        cell->setForeground(Qt::black);
+        cell->setToolTip(tr("%1 of %2 right").arg(t.right).arg(t.answers));
+        tblMap->setItem(row, column, cell);
+    };
+    if (!places.empty()) {
+        // The neck: a row for each string, highest first, a column for each fret.
+        int strings = 0, frets = 0;
+        for (const auto& [place, tally] : places) {
+            strings = std::max(strings, place.first);
+            frets = std::max(frets, place.second);
+        }
+        tblMap->setRowCount(strings);
+        tblMap->setColumnCount(frets + 1);
+        QStringList rows, columns;
+        for (int s = 1; s <= strings; ++s)
+            rows << tr("String %1").arg(s);
+        for (int f = 0; f <= frets; ++f)
+            columns << (f == 0 ? tr("Open") : QString::number(f));
+        tblMap->setVerticalHeaderLabels(rows);
+        tblMap->setHorizontalHeaderLabels(columns);
+        for (const auto& [place, tally] : places)
+            fill(place.first - 1, place.second, tally);
+        return;
+    }
+    // The keys: a row for each octave, a column for each note of it.
+    const auto notes = historystats::perNote(answers);
+    if (notes.empty()) {
+        tblMap->setRowCount(0);
+        tblMap->setColumnCount(0);
+        return;
+    }
+    const int lowOctave = notes.begin()->first / 12;
+    const int highOctave = notes.rbegin()->first / 12;
+    tblMap->setRowCount(highOctave - lowOctave + 1);
+    tblMap->setColumnCount(12);
+    QStringList rows, columns;
+    for (int o = lowOctave; o <= highOctave; ++o)
+        rows << tr("Octave %1").arg(o - 1);
+    for (int pc = 0; pc < 12; ++pc)
+        columns << QString::fromStdString(music::pitchClassName(pc, 0));
+    tblMap->setVerticalHeaderLabels(rows);
+    tblMap->setHorizontalHeaderLabels(columns);
+    for (const auto& [midi, tally] : notes)
+        fill(midi / 12 - lowOctave, midi % 12, tally);
+}
+
+void ProgressDialog::showIntonation(const std::vector<history::Answer>& answers)
+{
+    std::vector<historystats::Day> days;
+    for (const auto& day : historystats::perDay(answers))
+        if (day.measured > 0)
+            days.push_back(day);
+    QChart* chart = newChart(this);
+    chart->setTitle(tr("Intonation of the notes heard: mean and spread of cents per day"));
+    auto* mean = new QLineSeries;
+    mean->setName(tr("Mean (cents)"));
+    auto* upper = new QLineSeries;
+    auto* lower = new QLineSeries;
+    double widest = 10.0;
+    for (const auto& day : days) {
+        mean->append(at(day.date), day.meanCents);
+        upper->append(at(day.date), day.meanCents + day.spreadCents);
+        lower->append(at(day.date), day.meanCents - day.spreadCents);
+        widest = std::max(widest, std::abs(day.meanCents) + day.spreadCents);
+    }
+    auto* spread = new QAreaSeries(upper, lower);
+    spread->setName(tr("Spread (one standard deviation)"));
+    QColor band = darkPalette(this) ? QColor(120, 170, 255) : QColor(40, 90, 200);
+    band.setAlpha(60);
+    spread->setBrush(band);
+    spread->setPen(Qt::NoPen);
+    chart->addSeries(spread);
+    mean->setPointsVisible(true);
+    chart->addSeries(mean);
+    QDateTimeAxis* x = dateAxis(days);
+    chart->addAxis(x, Qt::AlignBottom);
+    auto* cents = new QValueAxis;
+    const double limit = std::min(50.0, std::ceil(widest / 5.0) * 5.0);
+    cents->setRange(-limit, limit);
+    cents->setLabelFormat(QStringLiteral("%+d"));
+    chart->addAxis(cents, Qt::AlignLeft);
+    for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{spread, mean}) {
+        s->attachAxis(x);
+        s->attachAxis(cents);
+    }
+    QChart* old = intonationView->chart();
+    intonationView->setChart(chart);
+    delete old;
+}
+
+bool ProgressDialog::exportTo(const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    file.write(historystats::toCsv(history.read({})).toUtf8());
+    return file.commit();
+}
+
+void ProgressDialog::onExportClicked()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Export History"),
+                                                      QStringLiteral("pelicorda-history.csv"),
+                                                      tr("CSV files (*.csv)"));
+    if (path.isEmpty())
+        return;
+    if (!exportTo(path))
+        showMessageBox(this, tr("Export History"), tr("The history could not be exported."),
+                       tr("%1 could not be written.").arg(QDir::toNativeSeparators(path)),
+                       kButtonsOk, QMessageBox::Ok);
+}
+
+void ProgressDialog::onClearClicked()
+{
+    if (showMessageBox(this, tr("Clear History"), tr("Are you sure?"),
+                       tr("Every answer kept so far will be forgotten, for every instrument and "
+                          "mode. Weak spots start again from nothing. High scores are kept."),
+                       kButtonsOkCancel, QMessageBox::Cancel) != QMessageBox::Ok)
+        return;
+    history.clear();
+    refresh();
+}

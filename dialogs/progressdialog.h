@@ -1,0 +1,50 @@
+#pragma once
+
+// Where the player stands, from the practice history: accuracy and median response time per
+// day, accuracy per note on the neck or the keys (a heat map), and the intonation of the notes
+// heard per day (mean and spread of their cents). Filtered by instrument, mode and period; the
+// history can be exported as CSV or cleared.
+
+#include "storage/answerhistory.h"
+
+#include <QDialog>
+
+#include <map>
+
+class QChartView;
+class QComboBox;
+class QLabel;
+class QTableWidget;
+
+class ProgressDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // `instruments`: names by id. The filters start on `mode` and `instrument`.
+    ProgressDialog(AnswerHistory& history, std::map<int, QString> instruments, int mode,
+                   int instrument, QWidget* parent = nullptr);
+
+    // Writes the history, all of it, to a CSV file; false when it could not be written.
+    bool exportTo(const QString& path);
+
+public slots:
+    void refresh();
+    void onExportClicked();
+    void onClearClicked();
+
+private:
+    void showDays(const std::vector<history::Answer>& answers);
+    void showMap(const std::vector<history::Answer>& answers);
+    void showIntonation(const std::vector<history::Answer>& answers);
+
+    AnswerHistory& history;
+    std::map<int, QString> names;
+    QComboBox* cboInstrument = nullptr;
+    QComboBox* cboMode = nullptr;
+    QComboBox* cboPeriod = nullptr;
+    QLabel* lblSummary = nullptr;
+    QChartView* daysView = nullptr;
+    QTableWidget* tblMap = nullptr;
+    QChartView* intonationView = nullptr;
+};

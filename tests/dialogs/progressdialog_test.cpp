@@ -1,0 +1,175 @@
+// The progress window drawn from a practice history: each chart shows the days, places and
+// cents of the answers chosen by the filters, in both themes; the history is exported as CSV
+// and cleared only once the player confirms.
+
+#include "dialogs/progressdialog.h"
+#include "games/gamemode.h"
+
+#include "answerdialogs.h"
+#include "snapshot.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QLabel>
+#include <QLineSeries>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
+
+// Ten days of Random notes on a guitar (instrument 0): each day 20 answers, right more often as
+// the days go on, on strings 1 to 6 at frets 0 to 4, heard a little sharp; and five answers on
+// keys in Intervals with instrument 7.
+struct History
+{
+    QTemporaryDir dir;
+    AnswerHistory answers{dir.filePath("history.sqlite")};
+    // Noon of the first day, nine days ago.
+    const qint64 start =
+        QDateTime(QDate::currentDate().addDays(-9), QTime(12, 0)).toMSecsSinceEpoch();
+
+    History()
+    {
+        for (int day = 0; day < 10; ++day) {
+            for (int n = 0; n < 20; ++n) {
+                history::Answer a;
+                a.time = start + day * kDayMs + n * 1000;
+                a.mode = static_cast<int>(GameMode::RandomNotes);
+                a.instrument = "0";
+                a.asked = {60 + n % 5};
+                a.expected = 60 + n % 5;
+                a.right = n < 10 + day; // day 0: half right; day 9: 19 of 20
+                a.played = a.right ? 60 + n % 5 : 61 + n % 5;
+                a.responseMs = 2000 - day * 100;
+                a.cents = 5.0 + (n % 2 == 0 ? 4.0 : -4.0);
+                a.stringNumber = 1 + n % 6;
+                a.fret = n % 5;
+                answers.record(a);
+            }
+        }
+        for (int n = 0; n < 5; ++n) {
+            history::Answer a;
+            a.time = start + 9 * kDayMs + 30000 + n;
+            a.mode = static_cast<int>(GameMode::Intervals);
+            a.instrument = "7";
+            a.asked = {60, 64};
+            a.expected = 64;
+            a.played = 64;
+            a.right = true;
+            a.responseMs = 900;
+            a.input = 1;
+            answers.record(a);
+        }
+        answers.flush();
+    }
+};
+
+QString summaryOf(ProgressDialog& dialog)
+{
+    return dialog.findChild<QLabel*>("lblSummary")->text();
+}
+
+} // namespace
+
+TEST(ProgressDialog, ChartsTheDaysThePlacesAndTheCentsInBothThemes)
+{
+    History h;
+    const QPalette light = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? QPalette(QColor(45, 45, 48)) : light);
+        ProgressDialog dialog(h.answers, {{0, "Guitar"}, {7, "Piano"}},
+                              static_cast<int>(GameMode::RandomNotes), 0);
+        dialog.show();
+        EXPECT_EQ(summaryOf(dialog), "200 answers, 73% right.");
+
+        const QChart* days = dialog.findChild<QChartView*>("chartDays")->chart();
+        ASSERT_EQ(days->series().size(), 2);
+        const auto* accuracy = qobject_cast<QLineSeries*>(days->series()[0]);
+        ASSERT_EQ(accuracy->count(), 10);
+        EXPECT_DOUBLE_EQ(accuracy->at(0).y(), 50.0);
+        EXPECT_DOUBLE_EQ(accuracy->at(9).y(), 95.0);
+        const auto* speed = qobject_cast<QLineSeries*>(days->series()[1]);
+        EXPECT_DOUBLE_EQ(speed->at(9).y(), 1.1);
+
+        const auto* map = dialog.findChild<QTableWidget*>("tblMap");
+        ASSERT_EQ(map->rowCount(), 6) << "a row for each string";
+        ASSERT_EQ(map->columnCount(), 5) << "open and frets 1 to 4";
+        ASSERT_NE(map->item(0, 0), nullptr);
+        // String 1, open: answers n = 0, 30 (none), ... every answer with n % 6 == 0 and
+        // n % 5 == 0, that is n = 0: right on every day.
+        EXPECT_EQ(map->item(0, 0)->text(), "100%");
+
+        const QChart* cents = dialog.findChild<QChartView*>("chartIntonation")->chart();
+        ASSERT_EQ(cents->series().size(), 2);
+        const auto* mean = qobject_cast<QLineSeries*>(cents->series()[1]);
+        ASSERT_EQ(mean->count(), 10);
+        EXPECT_DOUBLE_EQ(mean->at(3).y(), 5.0);
+
+        auto* tabs = dialog.findChild<QTabWidget*>("tabsProgress");
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            QApplication::processEvents();
+            testsupport::snapshot(dialog,
+                                  QString("progress-%1-%2").arg(tab).arg(dark ? "dark" : "light"));
+        }
+    }
+    QApplication::setPalette(light);
+}
+
+TEST(ProgressDialog, TheFiltersChooseTheAnswersShown)
+{
+    History h;
+    ProgressDialog dialog(h.answers, {{0, "Guitar"}, {7, "Piano"}},
+                          static_cast<int>(GameMode::Intervals), 7);
+    EXPECT_EQ(summaryOf(dialog), "5 answers, 100% right.");
+    auto* map = dialog.findChild<QTableWidget*>("tblMap");
+    EXPECT_EQ(map->columnCount(), 12) << "no places on a neck: the keys, octave by octave";
+    dialog.findChild<QComboBox*>("cboMode")->setCurrentIndex(0);
+    dialog.findChild<QComboBox*>("cboInstrument")->setCurrentIndex(0);
+    EXPECT_EQ(summaryOf(dialog), "205 answers, 73% right.");
+    // The last seven days: those of the ten whose noon lies less than a week ago.
+    const qint64 weekAgo = QDateTime::currentMSecsSinceEpoch() - 7 * kDayMs;
+    int answers = 5, right = 5;
+    for (int day = 0; day < 10; ++day)
+        if (h.start + day * kDayMs >= weekAgo) {
+            answers += 20;
+            right += 10 + day;
+        }
+    dialog.findChild<QComboBox*>("cboPeriod")->setCurrentIndex(0);
+    EXPECT_EQ(summaryOf(dialog),
+              QString("%1 answers, %2% right.").arg(answers).arg(qRound(100.0 * right / answers)));
+}
+
+TEST(ProgressDialog, ExportsEveryAnswerAndClearsOnlyWhenConfirmed)
+{
+    History h;
+    ProgressDialog dialog(h.answers, {{0, "Guitar"}}, static_cast<int>(GameMode::RandomNotes), 0);
+    const QString csv = h.dir.filePath("out.csv");
+    ASSERT_TRUE(dialog.exportTo(csv));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 206);
+    EXPECT_EQ(lines[0], "time,mode,session,instrument,key_signature,scale,asked,expected,played,"
+                        "right,response_ms,cents,input,string,fret");
+    EXPECT_TRUE(lines[1].endsWith(",60,60,1,2000,9.0,0,1,0")) << lines[1].toStdString();
+
+    QString said;
+    testsupport::answerMessageWhenItComes(said, QMessageBox::Cancel);
+    dialog.onClearClicked();
+    EXPECT_TRUE(said.startsWith("Are you sure?")) << said.toStdString();
+    EXPECT_EQ(h.answers.read({}).size(), 205u) << "cancelled: nothing cleared";
+    testsupport::answerMessageWhenItComes(said, QMessageBox::Ok);
+    dialog.onClearClicked();
+    EXPECT_TRUE(h.answers.read({}).empty());
+    EXPECT_EQ(summaryOf(dialog), "No answers yet for this choice.");
+}

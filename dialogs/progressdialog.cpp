@@ -24,7 +24,10 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QValueAxis>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <set>
 
 namespace {
 
@@ -104,24 +107,49 @@ ProgressDialog::ProgressDialog(AnswerHistory& answers, std::map<int, QString> in
     daysView = new QChartView(this);
     daysView->setObjectName(QStringLiteral("chartDays"));
     daysView->setRenderHint(QPainter::Antialiasing);
+    daysView->setAccessibleName(tr("Accuracy and median response time per day"));
+    // A chart takes no keys, and a graphics view would keep Tab to itself.
+    daysView->setFocusPolicy(Qt::NoFocus);
+    daysView->viewport()->setFocusPolicy(Qt::NoFocus);
     tblMap = new QTableWidget(this);
     tblMap->setObjectName(QStringLiteral("tblMap"));
     tblMap->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tblMap->setAccessibleName(tr("Right answers by place"));
+    tblMap->setTabKeyNavigation(false);
     tblMap->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     intonationView = new QChartView(this);
     intonationView->setObjectName(QStringLiteral("chartIntonation"));
     intonationView->setRenderHint(QPainter::Antialiasing);
+    intonationView->setAccessibleName(tr("Intonation per day"));
+    intonationView->setFocusPolicy(Qt::NoFocus);
+    intonationView->viewport()->setFocusPolicy(Qt::NoFocus);
+    cboIntonationOf = new QComboBox(this);
+    cboIntonationOf->setObjectName(QStringLiteral("cboIntonationOf"));
+    cboIntonationOf->setAccessibleName(tr("Intonation of"));
+    auto* intonationPage = new QWidget(this);
+    auto* intonationLayout = new QVBoxLayout(intonationPage);
+    auto* intonationRow = new QHBoxLayout;
+    auto* intonationLabel = new QLabel(tr("Intonation &of:"), intonationPage);
+    intonationLabel->setBuddy(cboIntonationOf);
+    intonationRow->addWidget(intonationLabel);
+    intonationRow->addWidget(cboIntonationOf);
+    intonationRow->addStretch(1);
+    intonationLayout->addLayout(intonationRow);
+    intonationLayout->addWidget(intonationView, 1);
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("tabsProgress"));
     tabs->addTab(daysView, tr("Accuracy and Speed"));
     tabs->addTab(tblMap, tr("Notes"));
-    tabs->addTab(intonationView, tr("Intonation"));
+    tabs->addTab(intonationPage, tr("Intonation"));
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    // Made in the order Tab visits them: a standard button made before the others left Tab
+    // going round the other two.
+    auto* buttons = new QDialogButtonBox(this);
     auto* cmdExport = buttons->addButton(tr("Export CSV..."), QDialogButtonBox::ActionRole);
     cmdExport->setObjectName(QStringLiteral("cmdExport"));
     auto* cmdClear = buttons->addButton(tr("Clear History..."), QDialogButtonBox::ActionRole);
     cmdClear->setObjectName(QStringLiteral("cmdClear"));
+    buttons->addButton(QDialogButtonBox::Close);
 
     auto* filters = new QHBoxLayout;
     for (auto [label, box] :
@@ -141,6 +169,8 @@ ProgressDialog::ProgressDialog(AnswerHistory& answers, std::map<int, QString> in
 
     for (QComboBox* box : {cboInstrument, cboMode, cboPeriod})
         connect(box, &QComboBox::currentIndexChanged, this, &ProgressDialog::refresh);
+    connect(cboIntonationOf, &QComboBox::currentIndexChanged, this,
+            [this] { showIntonation(shown); });
     connect(cmdExport, &QPushButton::clicked, this, &ProgressDialog::onExportClicked);
     connect(cmdClear, &QPushButton::clicked, this, &ProgressDialog::onClearClicked);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -156,7 +186,8 @@ void ProgressDialog::refresh()
         filter.instrument = QString::number(cboInstrument->currentData().toInt());
     if (const int days = cboPeriod->currentData().toInt(); days > 0)
         filter.since = QDateTime::currentMSecsSinceEpoch() - days * kDayMs;
-    const std::vector<history::Answer> answers = history.read(filter);
+    shown = history.read(filter);
+    const std::vector<history::Answer>& answers = shown;
 
     int right = 0;
     for (const history::Answer& a : answers)
@@ -168,7 +199,31 @@ void ProgressDialog::refresh()
                             : tr("%1 answers, %2% right.").arg(answers.size()).arg(percent));
     showDays(answers);
     showMap(answers);
+    offerIntonationChoices(answers);
     showIntonation(answers);
+}
+
+void ProgressDialog::offerIntonationChoices(const std::vector<history::Answer>& answers)
+{
+    // Item data: nothing for every note, -string for a string, the MIDI number for a note.
+    const QVariant keep = cboIntonationOf->currentData();
+    std::set<int> strings, notes;
+    for (const history::Answer& a : answers) {
+        if (!a.cents)
+            continue;
+        if (a.stringNumber)
+            strings.insert(*a.stringNumber);
+        notes.insert(a.played);
+    }
+    const QSignalBlocker quiet(cboIntonationOf);
+    cboIntonationOf->clear();
+    cboIntonationOf->addItem(tr("Every note"));
+    for (const int s : strings)
+        cboIntonationOf->addItem(tr("String %1").arg(s), -s);
+    for (const int midi : notes)
+        cboIntonationOf->addItem(QString::fromStdString(music::noteName(midi, 0)), midi);
+    cboIntonationOf->setCurrentIndex(keep.isValid() ? std::max(0, cboIntonationOf->findData(keep))
+                                                    : 0);
 }
 
 void ProgressDialog::showDays(const std::vector<history::Answer>& answers)
@@ -263,8 +318,16 @@ void ProgressDialog::showMap(const std::vector<history::Answer>& answers)
         fill(midi / 12 - lowOctave, midi % 12, tally);
 }
 
-void ProgressDialog::showIntonation(const std::vector<history::Answer>& answers)
+void ProgressDialog::showIntonation(const std::vector<history::Answer>& all)
 {
+    std::vector<history::Answer> answers;
+    const QVariant of = cboIntonationOf->currentData();
+    for (const history::Answer& a : all) {
+        const bool wanted = !of.isValid() || (of.toInt() < 0 ? a.stringNumber == -of.toInt()
+                                                             : a.played == of.toInt());
+        if (wanted)
+            answers.push_back(a);
+    }
     std::vector<historystats::Day> days;
     for (const auto& day : historystats::perDay(answers))
         if (day.measured > 0)

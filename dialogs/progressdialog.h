@@ -37,6 +37,10 @@ private:
     void showDays(const std::vector<history::Answer>& answers);
     void showMap(const std::vector<history::Answer>& answers);
     void showIntonation(const std::vector<history::Answer>& answers);
+    // The strings and notes the answers hold, offered for the intonation chart.
+    void offerIntonationChoices(const std::vector<history::Answer>& answers);
+
+    std::vector<history::Answer> shown; // the answers the filters chose
 
     AnswerHistory& history;
     std::map<int, QString> names;
@@ -47,4 +51,5 @@ private:
     QChartView* daysView = nullptr;
     QTableWidget* tblMap = nullptr;
     QChartView* intonationView = nullptr;
+    QComboBox* cboIntonationOf = nullptr; // every note, one string, or one note
 };

@@ -1,5 +1,6 @@
 // The progress window drawn from a practice history: each chart shows the days, places and
-// cents of the answers chosen by the filters, in both themes; the history is exported as CSV
+// cents of the answers chosen by the filters (the cents of every note or of one string), in
+// both themes; the history is exported as CSV
 // and cleared only once the player confirms.
 
 #include "dialogs/progressdialog.h"
@@ -113,6 +114,15 @@ TEST(ProgressDialog, ChartsTheDaysThePlacesAndTheCentsInBothThemes)
         const auto* mean = qobject_cast<QLineSeries*>(cents->series()[1]);
         ASSERT_EQ(mean->count(), 10);
         EXPECT_DOUBLE_EQ(mean->at(3).y(), 5.0);
+
+        // One string's notes: string 1 holds answers n = 0, 6, 12 and 18, all heard 9 sharp.
+        auto* of = dialog.findChild<QComboBox*>("cboIntonationOf");
+        of->setCurrentIndex(of->findText("String 1"));
+        const QChart* string1 = dialog.findChild<QChartView*>("chartIntonation")->chart();
+        const auto* string1Mean = qobject_cast<QLineSeries*>(string1->series()[1]);
+        ASSERT_EQ(string1Mean->count(), 10);
+        EXPECT_DOUBLE_EQ(string1Mean->at(3).y(), 9.0);
+        of->setCurrentIndex(0);
 
         auto* tabs = dialog.findChild<QTabWidget*>("tabsProgress");
         for (int tab = 0; tab < tabs->count(); ++tab) {

@@ -32,6 +32,7 @@ inline constexpr CommandDialog kDialogs[] = {
     {"actionPresets", "PresetsDialog"},
     {"action_Tuner", "TunerDialog"},
     {"actionMiniMidiPlayer", "MidiPlayer"},
+    {"actionProgress", "ProgressDialog"},
     {"actionExportSettings", "QFileDialog"},
     {"actionImportSettings", "QFileDialog"},
     {"actionOpen_Settings", "OptionsDialog"},
@@ -53,6 +54,7 @@ inline constexpr CommandDialog kDialogs[] = {
     {"cmdMidiPlayer", "MidiPlayer"},
     {"cmdGameModeInfo", "GameModeInfoDialog"},
     {"cmdMelodies", "MelodiesDialog"},
+    {"cmdProgress", "ProgressDialog"},
     {"cmdStepRestart", "messageBox"},
 };
 

@@ -4,6 +4,7 @@
 #include "games/gamemode.h"
 #include "music/note.h"
 #include "storage/historystats.h"
+#include "widgets/accuracymap.h"
 
 #include <QAreaSeries>
 #include <QChart>
@@ -15,14 +16,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStackedWidget>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QValueAxis>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -65,12 +65,6 @@ qreal at(const QDate& date)
     return qreal(date.startOfDay().toMSecsSinceEpoch());
 }
 
-// Red for wrong, through yellow, to green for right.
-QColor accuracyColour(double accuracy)
-{
-    return QColor::fromHsvF(float(0.33 * accuracy), 0.55f, 0.9f);
-}
-
 } // namespace
 
 ProgressDialog::ProgressDialog(AnswerHistory& answers, std::map<int, QString> instruments, int mode,
@@ -111,12 +105,14 @@ ProgressDialog::ProgressDialog(AnswerHistory& answers, std::map<int, QString> in
     // A chart takes no keys, and a graphics view would keep Tab to itself.
     daysView->setFocusPolicy(Qt::NoFocus);
     daysView->viewport()->setFocusPolicy(Qt::NoFocus);
-    tblMap = new QTableWidget(this);
-    tblMap->setObjectName(QStringLiteral("tblMap"));
-    tblMap->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tblMap->setAccessibleName(tr("Right answers by place"));
-    tblMap->setTabKeyNavigation(false);
-    tblMap->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    neck = new AccuracyNeck(this);
+    neck->setObjectName(QStringLiteral("mapNeck"));
+    keys = new AccuracyKeys(this);
+    keys->setObjectName(QStringLiteral("mapKeys"));
+    map = new QStackedWidget(this);
+    map->setObjectName(QStringLiteral("stackMap"));
+    map->addWidget(neck);
+    map->addWidget(keys);
     intonationView = new QChartView(this);
     intonationView->setObjectName(QStringLiteral("chartIntonation"));
     intonationView->setRenderHint(QPainter::Antialiasing);
@@ -139,7 +135,7 @@ ProgressDialog::ProgressDialog(AnswerHistory& answers, std::map<int, QString> in
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("tabsProgress"));
     tabs->addTab(daysView, tr("Accuracy and Speed"));
-    tabs->addTab(tblMap, tr("Notes"));
+    tabs->addTab(map, tr("Notes"));
     tabs->addTab(intonationPage, tr("Intonation"));
 
     // Made in the order Tab visits them: a standard button made before the others left Tab
@@ -266,56 +262,25 @@ void ProgressDialog::showDays(const std::vector<history::Answer>& answers)
 
 void ProgressDialog::showMap(const std::vector<history::Answer>& answers)
 {
-    tblMap->clear();
+    // On the neck when the answers know their places, else on the keys.
     const auto places = historystats::perPlace(answers);
-    auto fill = [this](int row, int column, const historystats::Tally& t) {
-        auto* cell = new QTableWidgetItem(QStringLiteral("%1%").arg(qRound(100 * t.accuracy())));
-        cell->setTextAlignment(Qt::AlignCenter);
-        cell->setBackground(accuracyColour(t.accuracy()));
-        cell->setForeground(Qt::black);
-        cell->setToolTip(tr("%1 of %2 right").arg(t.right).arg(t.answers));
-        tblMap->setItem(row, column, cell);
-    };
     if (!places.empty()) {
-        // The neck: a row for each string, highest first, a column for each fret.
+        std::map<std::pair<int, int>, AccuracyCell> cells;
         int strings = 0, frets = 0;
         for (const auto& [place, tally] : places) {
+            cells[place] = {tally.answers, tally.right};
             strings = std::max(strings, place.first);
             frets = std::max(frets, place.second);
         }
-        tblMap->setRowCount(strings);
-        tblMap->setColumnCount(frets + 1);
-        QStringList rows, columns;
-        for (int s = 1; s <= strings; ++s)
-            rows << tr("String %1").arg(s);
-        for (int f = 0; f <= frets; ++f)
-            columns << (f == 0 ? tr("Open") : QString::number(f));
-        tblMap->setVerticalHeaderLabels(rows);
-        tblMap->setHorizontalHeaderLabels(columns);
-        for (const auto& [place, tally] : places)
-            fill(place.first - 1, place.second, tally);
+        neck->setPlaces(strings, std::max(frets, 4), cells);
+        map->setCurrentWidget(neck);
         return;
     }
-    // The keys: a row for each octave, a column for each note of it.
-    const auto notes = historystats::perNote(answers);
-    if (notes.empty()) {
-        tblMap->setRowCount(0);
-        tblMap->setColumnCount(0);
-        return;
-    }
-    const int lowOctave = notes.begin()->first / 12;
-    const int highOctave = notes.rbegin()->first / 12;
-    tblMap->setRowCount(highOctave - lowOctave + 1);
-    tblMap->setColumnCount(12);
-    QStringList rows, columns;
-    for (int o = lowOctave; o <= highOctave; ++o)
-        rows << tr("Octave %1").arg(o - 1);
-    for (int pc = 0; pc < 12; ++pc)
-        columns << QString::fromStdString(music::pitchClassName(pc, 0));
-    tblMap->setVerticalHeaderLabels(rows);
-    tblMap->setHorizontalHeaderLabels(columns);
-    for (const auto& [midi, tally] : notes)
-        fill(midi / 12 - lowOctave, midi % 12, tally);
+    std::map<int, AccuracyCell> notes;
+    for (const auto& [midi, tally] : historystats::perNote(answers))
+        notes[midi] = {tally.answers, tally.right};
+    keys->setNotes(notes);
+    map->setCurrentWidget(keys);
 }
 
 void ProgressDialog::showIntonation(const std::vector<history::Answer>& all)

@@ -14,7 +14,9 @@
 class QChartView;
 class QComboBox;
 class QLabel;
-class QTableWidget;
+class AccuracyKeys;
+class AccuracyNeck;
+class QStackedWidget;
 
 class ProgressDialog : public QDialog
 {
@@ -49,7 +51,9 @@ private:
     QComboBox* cboPeriod = nullptr;
     QLabel* lblSummary = nullptr;
     QChartView* daysView = nullptr;
-    QTableWidget* tblMap = nullptr;
+    QStackedWidget* map = nullptr; // the neck or the keys
+    AccuracyNeck* neck = nullptr;
+    AccuracyKeys* keys = nullptr;
     QChartView* intonationView = nullptr;
     QComboBox* cboIntonationOf = nullptr; // every note, one string, or one note
 };

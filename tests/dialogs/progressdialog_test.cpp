@@ -5,6 +5,7 @@
 
 #include "dialogs/progressdialog.h"
 #include "games/gamemode.h"
+#include "widgets/accuracymap.h"
 
 #include "answerdialogs.h"
 #include "snapshot.h"
@@ -17,8 +18,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineSeries>
+#include <QStackedWidget>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -101,13 +102,14 @@ TEST(ProgressDialog, ChartsTheDaysThePlacesAndTheCentsInBothThemes)
         const auto* speed = qobject_cast<QLineSeries*>(days->series()[1]);
         EXPECT_DOUBLE_EQ(speed->at(9).y(), 1.1);
 
-        const auto* map = dialog.findChild<QTableWidget*>("tblMap");
-        ASSERT_EQ(map->rowCount(), 6) << "a row for each string";
-        ASSERT_EQ(map->columnCount(), 5) << "open and frets 1 to 4";
-        ASSERT_NE(map->item(0, 0), nullptr);
-        // String 1, open: answers n = 0, 30 (none), ... every answer with n % 6 == 0 and
-        // n % 5 == 0, that is n = 0: right on every day.
-        EXPECT_EQ(map->item(0, 0)->text(), "100%");
+        auto* map = dialog.findChild<QStackedWidget*>("stackMap");
+        const auto* neck = dialog.findChild<AccuracyNeck*>("mapNeck");
+        ASSERT_EQ(map->currentWidget(), neck) << "the answers know their places";
+        // String 1, open: the answers with n % 6 == 0 and n % 5 == 0, that is n = 0, right on
+        // every day; string 1, fret 3: n = 18, right from the ninth day on.
+        EXPECT_EQ(neck->place(1, 0), (AccuracyCell{10, 10}));
+        EXPECT_EQ(neck->place(1, 3), (AccuracyCell{10, 1}));
+        EXPECT_FALSE(neck->place(2, 0)) << "n = 6 is fret 1";
 
         const QChart* cents = dialog.findChild<QChartView*>("chartIntonation")->chart();
         ASSERT_EQ(cents->series().size(), 2);
@@ -141,8 +143,14 @@ TEST(ProgressDialog, TheFiltersChooseTheAnswersShown)
     ProgressDialog dialog(h.answers, {{0, "Guitar"}, {7, "Piano"}},
                           static_cast<int>(GameMode::Intervals), 7);
     EXPECT_EQ(summaryOf(dialog), "5 answers, 100% right.");
-    auto* map = dialog.findChild<QTableWidget*>("tblMap");
-    EXPECT_EQ(map->columnCount(), 12) << "no places on a neck: the keys, octave by octave";
+    const auto* keys = dialog.findChild<AccuracyKeys*>("mapKeys");
+    EXPECT_EQ(dialog.findChild<QStackedWidget*>("stackMap")->currentWidget(), keys)
+        << "no places on a neck: the keys";
+    EXPECT_EQ(keys->note(64), (AccuracyCell{5, 5}));
+    dialog.show();
+    dialog.findChild<QTabWidget*>("tabsProgress")->setCurrentIndex(1);
+    QApplication::processEvents();
+    testsupport::snapshot(dialog, "progress-keys");
     dialog.findChild<QComboBox*>("cboMode")->setCurrentIndex(0);
     dialog.findChild<QComboBox*>("cboInstrument")->setCurrentIndex(0);
     EXPECT_EQ(summaryOf(dialog), "205 answers, 73% right.");

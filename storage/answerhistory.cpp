@@ -61,7 +61,7 @@ void AnswerHistory::flush()
     const std::uint64_t target = recordedCount;
     flushWanted = true;
     wake.notify_all();
-    stored.wait(guard, [&] { return handledCount >= target; });
+    stored.wait(guard, [&] { return writerOpened && handledCount >= target; });
 }
 
 void AnswerHistory::report(const QString& message)
@@ -84,6 +84,8 @@ void AnswerHistory::writerLoop()
                    .arg(opened.error));
 
     std::unique_lock guard(lock);
+    writerOpened = true;
+    stored.notify_all();
     while (true) {
         wake.wait_for(guard, std::chrono::milliseconds(kFlushEveryMs),
                       [&] { return stopping || flushWanted; });
@@ -122,7 +124,7 @@ void AnswerHistory::writerLoop()
 bool AnswerHistory::openReader()
 {
     if (!readerOpen) {
-        flush(); // the writer opens (and, if need be, repairs) the file first
+        flush(); // the writer opens (and, if need be, sets aside and starts) the file first
         readerOpen = history::open(readerConnection, file).ok;
     }
     return readerOpen;
@@ -130,6 +132,7 @@ bool AnswerHistory::openReader()
 
 std::vector<history::Answer> AnswerHistory::read(const history::Filter& filter)
 {
+    flush(); // what was recorded is read back
     if (!openReader())
         return {};
     return history::read(readerConnection, filter);

@@ -33,10 +33,12 @@ public:
     const QString& path() const { return file; }
     // GUI thread; costs a copy into the queue.
     void record(const history::Answer& answer);
-    // Waits until every answer recorded so far has been stored or refused.
+    // Waits until the writer has opened the file and every answer recorded so far has been
+    // stored or refused.
     void flush();
 
-    // GUI thread, through its own connection; opened on first use.
+    // GUI thread, through its own connection, opened on first use; every answer recorded before
+    // the call is read.
     std::vector<history::Answer> read(const history::Filter& filter);
     bool clear();
 
@@ -60,6 +62,7 @@ private:
     std::uint64_t recordedCount = 0;
     std::uint64_t handledCount = 0; // stored, or refused by the disk
     bool flushWanted = false;
+    bool writerOpened = false; // the writer has opened (and if need be repaired) the file
     bool stopping = false;
     bool writeFailed = false; // reported once; the next success clears it
     std::thread writer;

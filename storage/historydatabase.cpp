@@ -204,9 +204,14 @@ bool append(const QString& connection, const std::vector<Answer>& answers, QStri
         QStringList asked;
         for (const int midi : a.asked)
             asked << QString::number(midi);
+        // Qt binds a null string as NULL, which the NOT NULL columns refuse (and with them the
+        // whole batch, at every retry): an empty text is stored as empty.
+        const auto text = [](const QString& s) {
+            return QVariant(s.isNull() ? QString::fromLatin1("") : s);
+        };
         for (const QVariant& value :
-             {QVariant(a.time), QVariant(a.mode), optional(a.session), QVariant(a.instrument),
-              QVariant(a.keySignature), QVariant(a.scale), QVariant(asked.join(QLatin1Char(' '))),
+             {QVariant(a.time), QVariant(a.mode), optional(a.session), text(a.instrument),
+              QVariant(a.keySignature), QVariant(a.scale), text(asked.join(QLatin1Char(' '))),
               optional(a.expected), QVariant(a.played), QVariant(a.right ? 1 : 0),
               QVariant(a.responseMs), optional(a.cents), QVariant(a.input),
               optional(a.stringNumber), optional(a.fret)})

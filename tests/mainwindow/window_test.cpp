@@ -4,14 +4,18 @@
 #include "listening/listeningpipeline.h"
 #include "mainwindow/inputcontroller.h"
 #include "mainwindow/mainwindow.h"
-#include "storage/instrumentinputs.h"
+#include "storage/answerhistory.h"
 #include "storage/appsettings.h"
+#include "storage/instrumentinputs.h"
 
 #include <SDL3/SDL_hints.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
@@ -245,6 +249,35 @@ TEST_F(Window, AnInstrumentsMidiKeyboardThatIsGoneFallsBackToAudioAndSaysSo)
     window.inputControl().applyForInstrument(g_appSettings.instrumentId);
     EXPECT_EQ(window.inputControl().currentInput(), (InstrumentInput{false, device}));
     EXPECT_TRUE(window.isCalibrating()) << "a new device's noise floor is measured";
+}
+
+// A practice history that cannot be read is set aside with a word in the status bar, and the
+// window goes on with a new one. The answer stored has no question notes: an empty text was once
+// bound as NULL, refused, and held up every answer after it.
+TEST_F(Window, AnUnreadablePracticeHistoryIsSetAsideAndSaidSo)
+{
+    const QString path = AnswerHistory::defaultPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    MainWindow window;
+    window.settingsRestore();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return window.statusBar()->currentMessage().startsWith(
+                "The practice history could not be read, so a new one was started");
+        },
+        5000))
+        << window.statusBar()->currentMessage().toStdString();
+    history::Answer answer;
+    answer.instrument = "0";
+    window.answerHistory().record(answer);
+    EXPECT_EQ(window.answerHistory().read({}).size(), 1u);
+    for (const QString& name :
+         QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("history-damaged-*")}))
+        QFile::remove(QFileInfo(path).dir().filePath(name));
 }
 
 TEST_F(Window, RestoringTheSameModeKeepsTheRunningQuestion)

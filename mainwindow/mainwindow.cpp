@@ -100,7 +100,6 @@ MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent) : Q
             &MainWindow::onApplicationStateChanged);
 
     flow->setGame(g_appSettings.gameMode, g_appSettings.gameOptions);
-    loadPastAnswers();
     installStepProgress();
     applySetup();
 

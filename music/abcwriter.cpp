@@ -219,9 +219,8 @@ void Writer::writeNote(const Sound& s)
     music::Spelling spelling = music::spellPitchClass(music::pitchClassOf(midi), fifths);
     bool shown = false;
     if (s.spelling && s.spelling->alteration >= -2 && s.spelling->alteration <= 2) {
-        static constexpr int letterPitch[] = {0, 2, 4, 5, 7, 9, 11};
         const int natural = midi - s.spelling->alteration;
-        if (music::pitchClassOf(natural) == letterPitch[s.spelling->letterIndex]) {
+        if (music::pitchClassOf(natural) == music::naturalPitchClass(s.spelling->letterIndex)) {
             spelling = *s.spelling;
             shown = s.showAccidental;
         }

@@ -154,10 +154,9 @@ std::optional<music::Spelling> spellingIn(const abc::Key& key, int midi)
 {
     if (key.mode != "minor" || music::pitchClassOf(midi - key.tonic) != 11)
         return std::nullopt;
-    static constexpr int letterPitch[] = {0, 2, 4, 5, 7, 9, 11};
     const int tonicLetter = music::spellPitchClass(key.tonic, key.fifths).letterIndex;
     const int letter = (tonicLetter + 6) % 7;
-    int alteration = music::pitchClassOf(midi) - letterPitch[letter];
+    int alteration = music::pitchClassOf(midi) - music::naturalPitchClass(letter);
     if (alteration > 6)
         alteration -= 12;
     if (alteration < -6)

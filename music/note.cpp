@@ -102,6 +102,11 @@ Spelling spellPitchClass(int pitchClass, int keySignature)
     return keySignature >= 0 ? kSharpTable[c] : kFlatTable[c];
 }
 
+int naturalPitchClass(int letterIndex)
+{
+    return kNaturalPitchClass.at(static_cast<std::size_t>(letterIndex));
+}
+
 char letterIndexToChar(int letterIndex)
 {
     if (letterIndex < 0 || letterIndex > 6)

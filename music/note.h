@@ -73,6 +73,9 @@ bool isBlackKey(long midi);
 // arise in the extreme keys), else the sharp table for k >= 0 and the flat table for k < 0.
 Spelling spellPitchClass(int pitchClass, int keySignature);
 
+// The pitch class of a letter with no accidental: C is 0, D 2, ..., B 11; letterIndex 0..6.
+int naturalPitchClass(int letterIndex);
+
 // 'C'..'B'; throws std::runtime_error("Bad letterIndex") outside 0..6.
 char letterIndexToChar(int letterIndex);
 

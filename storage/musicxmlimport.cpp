@@ -445,11 +445,11 @@ bool ScoreReader::readNote(RawMeasure& m)
     m.length = std::max(m.length, position);
     if (!rest && !unpitched && !cue && step != 0) {
         static const std::string_view letters = "CDEFGAB";
-        static constexpr int letterPitch[] = {0, 2, 4, 5, 7, 9, 11};
         const auto letter = letters.find(step);
         if (letter == std::string_view::npos)
             return fail(fmt::format("A note in the score has the step \"{}\".", step));
-        const long midi = (long(octave) + 1) * 12 + letterPitch[letter] + alter;
+        const long midi =
+            (long(octave) + 1) * 12 + music::naturalPitchClass(static_cast<int>(letter)) + alter;
         if (midi < 0 || midi > 127 || std::abs(alter) > 2)
             return fail("A note in the score lies beyond the range of any instrument.");
         e.midi = static_cast<int>(midi);

@@ -1,24 +1,28 @@
-// detector_corpus [--write DIR] [--quick]
+// detector_corpus [--write DIR] [--quick] [--source NAME]
 //
 // Runs the pitch detector over a corpus made here, frame by frame as the program listens (the
 // instrument's lowest note, a floor calibrated on the background first), and prints what it
 // names:
 //   - synthetic tones: weak and missing fundamentals, a pure sine, strong second and third
 //     harmonics, 20 cents off, and in noise and hum at 20 and 10 dB below the note;
-//   - every note of each instrument's range from the MuseScore General bank and, when Debian's
-//     fluid-soundfont-gm is installed, from Fluid R3: clean, 20 cents sharp and flat, in white
-//     noise and in mains hum at 20 and 10 dB below the note's loudest frame;
-//   - noise and hum alone, where nothing may be named.
+//   - noise (white and pink) and hum alone, where nothing may be named;
+//   - every note of each instrument's range from each source (corpussources.h): the Salamander
+//     piano's recordings, the OPL3 FM bank, instruments synthesised here, and as controls the
+//     program's own bank and Fluid R3, which shares its samples; clean, 20 cents sharp and
+//     flat, in white and pink noise and in mains hum at 20 and 10 dB below the note's loudest
+//     frame. Each source is reported per instrument, condition and octave, then summed up against
+//     the targets, and the ten notes named worst are listed with every frame's reading.
 // For a note, the frame holding the onset is left out; every later frame while the note is
 // held and above the level gate is a sounding frame, and should name it. A wrong frame is an
 // octave (or other harmonic) error, a semitone error, or other. "first" is the median index
 // of the first right frame after the onset frame. With --write, each clean note is also saved
-// as a 48000 Hz float WAV for the detect tool; --quick takes every third note.
+// as a 48000 Hz float WAV for the detect tool; --quick takes every third note; --source
+// judges only the sources whose name holds NAME.
 
 #include "listening/fftanalyzer.h"
 #include "music/note.h"
 
-#include "rendernotes.h"
+#include "corpussources.h"
 #include "testaudio.h"
 
 #include <QString>
@@ -75,38 +79,12 @@ double percent(long part, long whole)
     return whole > 0 ? 100.0 * double(part) / double(whole) : 0.0;
 }
 
-struct Instrument
-{
-    const char* name;
-    int program;
-    int lowest, highest;
-};
-
-// The ranges of the built-in instruments: guitar E2-G5, bass E1-A#3, violin in first position
-// G3-B5, a 49-key keyboard C2-C6, and the bass and soprano voices.
-const Instrument kInstruments[] = {
-    {"guitar", testaudio::kProgramNylonGuitar, 40, 79},
-    {"bass", testaudio::kProgramFingerBass, 28, 58},
-    {"violin", testaudio::kProgramViolin, 55, 83},
-    {"piano", testaudio::kProgramPiano, 36, 84},
-    {"voice (bass)", testaudio::kProgramVoiceOohs, 40, 64},
-    {"voice (soprano)", testaudio::kProgramVoiceOohs, 60, 81},
-};
-
 float rmsOf(const float* data, std::size_t n)
 {
     return FftAnalyzer::rms({data, n});
 }
 
 // The loudest frame's RMS of a note.
-float loudestFrameRms(const std::vector<float>& audio)
-{
-    float loudest = 0.0f;
-    for (std::size_t i = 0; i + kFrame <= audio.size(); i += kFrame / 4)
-        loudest = std::max(loudest, rmsOf(audio.data() + i, kFrame));
-    return loudest;
-}
-
 std::vector<float> hum(double hz, float rms, std::size_t samples)
 {
     // Mains hum: the fundamental and its next three harmonics, falling off.
@@ -121,6 +99,26 @@ std::vector<float> whiteNoise(float rms, std::size_t samples, std::uint32_t seed
     return testaudio::noise(rms * std::sqrt(3.0f), samples, seed);
 }
 
+// Pink noise, as rooms and fans make it: equal power per octave (Paul Kellet's filter).
+std::vector<float> pinkNoise(float rms, std::size_t samples, std::uint32_t seed)
+{
+    auto white = testaudio::noise(1.0f, samples, seed);
+    double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
+    for (float& x : white) {
+        const double w = x;
+        b0 = 0.99886 * b0 + w * 0.0555179;
+        b1 = 0.99332 * b1 + w * 0.0750759;
+        b2 = 0.96900 * b2 + w * 0.1538520;
+        b3 = 0.86650 * b3 + w * 0.3104856;
+        b4 = 0.55000 * b4 + w * 0.5329522;
+        b5 = -0.7616 * b5 - w * 0.0168980;
+        x = static_cast<float>(b0 + b1 + b2 + b3 + b4 + b5 + b6 + w * 0.5362);
+        b6 = w * 0.115926;
+    }
+    const float now = rmsOf(white.data(), white.size());
+    return testaudio::scaled(std::move(white), rms / now);
+}
+
 // The background of a case, long enough for calibration and the note after it.
 struct Background
 {
@@ -131,7 +129,7 @@ struct Background
 
 // Calibrates on the background's first frames, then runs the note mixed into the rest of it.
 Tally judge(const std::vector<float>& note, int expectedMidi, const Background& background,
-            int lowestMidi, double cents = 0.0)
+            int lowestMidi, double cents = 0.0, std::string* readings = nullptr)
 {
     FftAnalyzer analyzer(kFrame);
     analyzer.setLowestNote(lowestMidi - 1); // a semitone below the instrument, as the program does
@@ -171,6 +169,11 @@ Tally judge(const std::vector<float>& note, int expectedMidi, const Background& 
                 continue;
         }
         ++t.frames;
+        if (readings) {
+            *readings += ' ';
+            *readings += hz ? music::noteName(music::frequencyToNote(*hz, 0).midi, 0)
+                            : std::string("-") + detectionStatusName(analyzer.diagnostics().status);
+        }
         if (!hz) {
             ++t.none;
             continue;
@@ -226,6 +229,8 @@ std::vector<Background> backgroundsFor(float noteRms, std::size_t samples, std::
         {"clean", room(), {}},
         with("noise 20 dB", whiteNoise(db(20), total, seed + 1)),
         with("noise 10 dB", whiteNoise(db(10), total, seed + 2)),
+        with("pink noise 20 dB", pinkNoise(db(20), total, seed + 3)),
+        with("pink noise 10 dB", pinkNoise(db(10), total, seed + 4)),
         throughout("hum 20 dB", hum(mains, db(20), total)),
         throughout("hum 10 dB", hum(mains, db(10), total)),
     };
@@ -252,20 +257,98 @@ void printBackgroundRow(const std::string& label, const Tally& t)
     std::printf("%-34s %ld frames named a note\n", label.c_str(), t.falseFrames);
 }
 
+struct NoteResult
+{
+    std::string label;
+    long wrong = 0, none = 0;
+    std::string readings;
+};
+
+struct SourceSummary
+{
+    std::string name;
+    bool control = false;
+    Tally clean;    // clean and 20 cents sharp and flat
+    Tally twentyDb; // noise and hum 20 dB under the note
+    Tally tenDb;
+};
+
+// The octave a note is in, as a register: "C4-B4".
+std::string registerOf(int midi)
+{
+    const int octave = midi / 12 - 1;
+    return "C" + std::to_string(octave) + "-B" + std::to_string(octave);
+}
+
+SourceSummary judgeSource(const corpus::Source& source, int step, std::uint32_t& seed,
+                          const std::filesystem::path& writeDir, std::vector<NoteResult>& worst)
+{
+    const std::size_t caseSamples = std::size_t(kHeldSeconds * kRate) + kOnsetOffset + kFrame;
+    SourceSummary summary{source.name, source.control, {}, {}, {}};
+    std::printf("\n%s%s\n", source.name.c_str(), source.control ? " (control)" : "");
+    printHeader();
+    for (const auto& instrument : source.instruments) {
+        std::map<std::string, Tally> perCondition;
+        std::map<int, Tally> perRegister;
+        for (int midi = instrument.lowest; midi <= instrument.highest; midi += step) {
+            for (const double cents : {0.0, 20.0, -20.0}) {
+                const auto note = instrument.render(midi, cents);
+                if (!writeDir.empty() && cents == 0.0)
+                    testaudio::writeWav(writeDir / (source.name + " " + instrument.name + " " +
+                                                    music::noteName(midi, 0) + ".wav"),
+                                        note);
+                const float level = testaudio::loudestFrameRms(note);
+                for (const auto& background : backgroundsFor(level, caseSamples, seed++, true)) {
+                    // Detuned notes are judged clean; noise and hum on the note as it is.
+                    if (cents != 0.0 && background.name != "clean")
+                        continue;
+                    const std::string condition =
+                        cents == 0.0 ? background.name : (cents > 0 ? "+20 cents" : "-20 cents");
+                    std::string readings;
+                    const Tally t =
+                        judge(note, midi, background, instrument.lowest, cents, &readings);
+                    perCondition[condition].add(t);
+                    perRegister[midi / 12].add(t);
+                    const bool tenDb = condition.find("10 dB") != std::string::npos;
+                    const bool twentyDb = condition.find("20 dB") != std::string::npos;
+                    (tenDb ? summary.tenDb : twentyDb ? summary.twentyDb : summary.clean).add(t);
+                    if (!source.control)
+                        worst.push_back({source.name + ", " + instrument.name + " " +
+                                             music::noteName(midi, 0) + ", " + condition,
+                                         t.wrong(), t.none, readings});
+                }
+            }
+        }
+        Tally total;
+        for (const auto& [condition, t] : perCondition) {
+            printRow(instrument.name + ", " + condition, t);
+            total.add(t);
+        }
+        for (const auto& [octave, t] : perRegister)
+            printRow(instrument.name + ", " + registerOf(octave * 12), t);
+        printRow(instrument.name + ", all", total);
+    }
+    return summary;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     std::filesystem::path writeDir;
     int step = 1;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--write" && i + 1 < argc) {
             writeDir = argv[++i];
         } else if (arg == "--quick") {
             step = 3;
+        } else if (arg == "--source" && i + 1 < argc) {
+            only = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: detector_corpus [--write DIR] [--quick]\n");
+            std::fprintf(stderr,
+                         "usage: detector_corpus [--write DIR] [--quick] [--source NAME]\n");
             return 2;
         }
     }
@@ -307,7 +390,7 @@ int main(int argc, char* argv[])
     Tally syntheticTotal;
     std::uint32_t seed = 11;
     for (const auto& s : synthetic) {
-        const float level = loudestFrameRms(s.audio);
+        const float level = testaudio::loudestFrameRms(s.audio);
         for (const auto& background :
              backgroundsFor(level, caseSamples + twoSeconds, seed++, true)) {
             const Tally t = judge(s.audio, s.midi, background, 28, s.cents);
@@ -330,64 +413,50 @@ int main(int argc, char* argv[])
         }
     }
 
-    struct Bank
-    {
-        const char* name;
-        std::filesystem::path path;
-    };
-    const Bank banks[] = {{"MuseScore General", testaudio::installedSoundFont()},
-                          {"Fluid R3", testaudio::fluidSoundFont()}};
-    Tally everything;
-    std::map<std::string, Tally> perInstrument;
-    for (const auto& bank : banks) {
-        if (bank.path.empty()) {
-            std::printf("\n(%s is not installed: skipped)\n", bank.name);
+    std::vector<std::string> skipped;
+    const auto sources = corpus::availableSources(skipped);
+    std::vector<SourceSummary> summaries;
+    std::vector<NoteResult> results;
+    for (const auto& source : sources) {
+        if (!only.empty() && source.name.find(only) == std::string::npos)
             continue;
-        }
-        testaudio::NoteRenderer renderer(bank.path);
-        std::printf("\n%s\n", bank.name);
-        printHeader();
-        for (const auto& instrument : kInstruments) {
-            std::map<std::string, Tally> perCondition;
-            for (int midi = instrument.lowest; midi <= instrument.highest; midi += step) {
-                for (const double cents : {0.0, 20.0, -20.0}) {
-                    const auto note =
-                        renderer.render(instrument.program, midi, kHeldSeconds, 0.3, 100, cents);
-                    if (!writeDir.empty() && cents == 0.0)
-                        testaudio::writeWav(writeDir /
-                                                (std::string(bank.name) + " " + instrument.name +
-                                                 " " + music::noteName(midi, 0) + ".wav"),
-                                            note);
-                    const float level = loudestFrameRms(note);
-                    for (const auto& background :
-                         backgroundsFor(level, caseSamples, seed++, true)) {
-                        // Detuned notes are judged clean; noise and hum on the note as it is.
-                        if (cents != 0.0 && background.name != "clean")
-                            continue;
-                        const std::string condition = cents == 0.0
-                                                          ? background.name
-                                                          : (cents > 0 ? "+20 cents" : "-20 cents");
-                        const Tally t = judge(note, midi, background, instrument.lowest, cents);
-                        perCondition[condition].add(t);
-                    }
-                }
-            }
-            Tally total;
-            for (const auto& [condition, t] : perCondition) {
-                printRow(std::string(instrument.name) + ", " + condition, t);
-                total.add(t);
-            }
-            printRow(std::string(instrument.name) + ", all", total);
-            perInstrument[instrument.name].add(total);
-            everything.add(total);
-        }
+        summaries.push_back(judgeSource(source, step, seed, writeDir, results));
     }
+    for (const auto& line : skipped)
+        std::printf("\n(skipped: %s)\n", line.c_str());
 
-    std::printf("\nPer instrument, both banks, every condition\n");
-    printHeader();
-    for (const auto& [name, t] : perInstrument)
-        printRow(name, t);
-    printRow("all instruments", everything);
-    printBackgroundRow("background alone, all", backgroundTotal);
+    std::printf("\nSummary per source: sounding frames, wrong %% (target at most 0.5 clean and at "
+                "20 dB, 2 at 10 dB) and with a note %% (target at least 98)\n");
+    std::printf("%-32s %8s %8s %8s %8s %8s %8s\n", "source", "clean", "", "20 dB", "", "10 dB", "");
+    std::printf("%-32s %8s %8s %8s %8s %8s %8s\n", "", "wrong%", "note%", "wrong%", "note%",
+                "wrong%", "note%");
+    for (const auto& s : summaries) {
+        auto cell = [](const Tally& t, double limit, bool checkNote) {
+            const double wrong = percent(t.wrong(), t.frames);
+            const double note = percent(t.right + t.wrong(), t.frames);
+            std::printf(" %7.2f%s %7.2f%s", wrong, wrong <= limit ? " " : "!", note,
+                        !checkNote || note >= 98.0 ? " " : "!");
+        };
+        std::printf("%-32s", (s.name + (s.control ? " *" : "")).c_str());
+        cell(s.clean, 0.5, true);
+        cell(s.twentyDb, 0.5, true);
+        cell(s.tenDb, 2.0, false);
+        std::printf("\n");
+    }
+    std::printf("(* a control: shares recordings with the program's bank. ! misses its target.)\n");
+
+    // The ten notes named worst, outside the controls, with what each frame read.
+    std::sort(results.begin(), results.end(), [](const NoteResult& a, const NoteResult& b) {
+        return std::pair(a.wrong, a.none) > std::pair(b.wrong, b.none);
+    });
+    std::printf("\nTen worst notes outside the controls (wrong frames, frames with no note; "
+                "each sounding frame's reading)\n");
+    for (std::size_t i = 0; i < results.size() && i < 10; ++i) {
+        const auto& r = results[i];
+        if (r.wrong == 0 && r.none == 0)
+            break;
+        std::printf("%-60s %3ld %3ld %s\n", r.label.c_str(), r.wrong, r.none, r.readings.c_str());
+    }
+    printBackgroundRow("\nbackground alone, all", backgroundTotal);
     return 0;
 }

@@ -81,6 +81,12 @@ std::filesystem::path fluidSoundFont()
     return std::filesystem::exists(fluid) ? fluid : std::filesystem::path{};
 }
 
+std::filesystem::path opl3SoundFont()
+{
+    const std::filesystem::path opl3 = "/usr/share/sounds/sf2/OPL-3_FM_128M.sf2";
+    return std::filesystem::exists(opl3) ? opl3 : std::filesystem::path{};
+}
+
 std::filesystem::path installedSoundFont()
 {
     const std::filesystem::path lite = "/usr/share/sounds/sf3/MuseScore_General_Lite.sf3";

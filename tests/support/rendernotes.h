@@ -24,6 +24,9 @@ std::filesystem::path installedSoundFont();
 // Fluid R3, from Debian's fluid-soundfont-gm: other samples of the same instruments; empty
 // when missing.
 std::filesystem::path fluidSoundFont();
+// Debian's opl3-soundfont: instruments made by FM synthesis, sharing no recording with the
+// banks above; empty when missing.
+std::filesystem::path opl3SoundFont();
 
 // Renders notes from one SoundFont, loaded once.
 class NoteRenderer

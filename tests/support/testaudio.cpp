@@ -1,5 +1,6 @@
 #include "testaudio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -123,6 +124,19 @@ double powerAt(std::span<const float> samples, double hz, int rate)
 double hzOf(int midi)
 {
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
+
+float loudestFrameRms(std::span<const float> audio)
+{
+    constexpr std::size_t frame = 8192;
+    float loudest = 0.0f;
+    for (std::size_t i = 0; i + frame <= audio.size(); i += frame / 4) {
+        double sum = 0.0;
+        for (std::size_t j = i; j < i + frame; ++j)
+            sum += double(audio[j]) * audio[j];
+        loudest = std::max(loudest, static_cast<float>(std::sqrt(sum / frame)));
+    }
+    return loudest;
 }
 
 } // namespace testaudio

@@ -25,6 +25,9 @@ std::vector<float> add(std::vector<float> a, const std::vector<float>& b);
 std::vector<float> concat(std::vector<float> a, const std::vector<float>& b);
 std::vector<float> scaled(std::vector<float> a, float gain);
 
+// The RMS of the loudest 8192 samples (the detector's frame), stepping by a quarter of that.
+float loudestFrameRms(std::span<const float> audio);
+
 // Raw native float32, as SDL's disk driver reads it.
 void writeRaw(const std::filesystem::path& path, std::span<const float> samples);
 // 32-bit float WAV, mono.

@@ -9,20 +9,24 @@ namespace {
 
 constexpr int kFrame = 8192;
 
-// A note goes the whole way: spectrum, harmonic search, octave check and profile test.
+// A note goes the whole way: spectrum, period search, octave evidence, the period placed by
+// the lowest partials, and the profile test. The argument is the note's frequency in Hz: the
+// lowest note of a bass, a guitar's A string, and the top of the search, where the lowest
+// partials reach furthest up the spectrum.
 void detectNote(benchmark::State& state)
 {
     FftAnalyzer analyzer(kFrame);
+    analyzer.setLowestNote(28);
     analyzer.beginCalibration();
     analyzer.detectFundamental(testaudio::noise(0.0005f, kFrame));
     analyzer.endCalibration();
+    const auto hz = static_cast<double>(state.range(0));
     const auto note =
-        testaudio::add(testaudio::tone(110.0, 0.3f, kFrame), testaudio::noise(0.0005f, kFrame));
+        testaudio::add(testaudio::tone(hz, 0.3f, kFrame), testaudio::noise(0.0005f, kFrame));
     for (auto _ : state)
         benchmark::DoNotOptimize(analyzer.detectFundamental(note));
-    state.SetLabel("A2 with harmonics");
 }
-BENCHMARK(detectNote)->Unit(benchmark::kMicrosecond);
+BENCHMARK(detectNote)->Arg(41)->Arg(110)->Arg(1200)->Unit(benchmark::kMicrosecond);
 
 // Quiet input stops at the level gate.
 void detectBelowFloor(benchmark::State& state)

@@ -29,6 +29,14 @@ constexpr double kContinuityFraction = 0.8;
 constexpr double kLagTolerance = 0.03;       // of a lag, for "half the last period"
 constexpr double kBackgroundScale = 4.0;     // the Hann window's 2, taken out twice over
 constexpr float kOwnPartialFraction = 0.02f; // -34 dB of the frame's strongest partial
+// A shorter period is taken for the note's own when it keeps this much of the longer one's
+// clarity, and a longer one when it holds this much of the shorter one's.
+constexpr double kOctaveUpClarity = 0.5;
+constexpr double kOctaveDownClarity = 0.9;
+// The odd partials of a note with a weak fundamental: at least -16 dB of its strongest.
+constexpr float kWeakFundamentalFraction = 0.15f;
+constexpr double kRumbleFraction = 0.7; // of the lowest frequency searched: half an octave below
+constexpr double kLowPartials = 4.5;    // partials that place the period, from the fundamental
 
 } // namespace
 
@@ -60,7 +68,8 @@ const char* detectionStatusName(DetectionStatus status)
     return index >= 0 && index < static_cast<int>(names.size()) ? names[index] : "?";
 }
 
-FftAnalyzer::FftAnalyzer(int size) : fftSize(size), bins(size / 2 + 1)
+FftAnalyzer::FftAnalyzer(int size)
+    : fftSize(size), bins(size / 2 + 1), evidence(std::max(size, 16), kSampleRate)
 {
     if (size < 2)
         throw std::invalid_argument("FftAnalyzer: fftSize must be >= 2");
@@ -68,7 +77,7 @@ FftAnalyzer::FftAnalyzer(int size) : fftSize(size), bins(size / 2 + 1)
     input.assign(static_cast<std::size_t>(size), 0.0f);
     spectrum.assign(static_cast<std::size_t>(bins), {});
     magnitude.assign(static_cast<std::size_t>(bins), 0.0f);
-    logMagnitude.assign(static_cast<std::size_t>(bins), 0.0f);
+    evidence.setSpectrum(magnitude);
     calibrationLevels.reserve(kCalibrationFramesReserved);
     decayPerFrame = envelopeDecayPerFrame(size);
 
@@ -145,10 +154,8 @@ void FftAnalyzer::computeSpectrum(std::span<const float> frame)
     for (std::size_t i = 0; i < input.size(); ++i)
         input[i] = frame[i] * window[i];
     transform();
-    for (std::size_t k = 0; k < spectrum.size(); ++k) {
-        magnitude[k] = std::abs(spectrum[k]);
-        logMagnitude[k] = std::log(magnitude[k] + kLogOffset);
-    }
+    for (std::size_t k = 0; k < spectrum.size(); ++k)
+        magnitude[k] = std::sqrt(std::norm(spectrum[k]));
 }
 
 double FftAnalyzer::parabolicPeakOffset(int k) const
@@ -182,16 +189,20 @@ void FftAnalyzer::computeSquareDifference(std::span<const float> frame, int maxL
     kiss_fftr(plan->paddedForward, padded.data(), transformed);
     // The calibrated background (mains hum above all) is taken out of the power spectrum, so
     // its period does not mix with the note's. The profile was measured through the Hann
-    // window, which halves a steady tone's magnitude; it is taken out twice over.
+    // window, which halves a steady tone's magnitude; it is taken out twice over. Rumble well
+    // below the lowest note (traffic, a knock on the stand, a piano's frame) goes too: its
+    // slow swell would lift the whole difference function.
+    const auto rumbleBins = static_cast<std::size_t>(kRumbleFraction * minFrequencyHz *
+                                                     double(padded.size()) / kSampleRate);
     double before = 0.0, after = 0.0;
     for (std::size_t j = 0; j < paddedSpectrum.size(); ++j) {
         double power = std::norm(paddedSpectrum[j]);
         before += power;
         const std::size_t k = (j + 1) / 2;
-        if (k < noiseProfile.size()) {
-            const double noise = kBackgroundScale * std::exp(double(noiseProfile[k]));
-            power = std::max(0.0, power - noise * noise);
-        }
+        if (j < rumbleBins)
+            power = 0.0;
+        else if (k < noisePower.size())
+            power = std::max(0.0, power - double(noisePower[k]));
         after += power;
         paddedSpectrum[j] = {static_cast<float>(power), 0.0f};
     }
@@ -261,15 +272,7 @@ std::optional<FftAnalyzer::Period> FftAnalyzer::findPeriod(std::span<const float
             chosen = &peaks[i];
     }
 
-    auto refine = [&](int lag) {
-        const double a = difference[static_cast<std::size_t>(lag - 1)];
-        const double b = difference[static_cast<std::size_t>(lag)];
-        const double c = difference[static_cast<std::size_t>(lag + 1)];
-        const double d = a - 2.0 * b + c;
-        const double shift = d < 0.0 ? std::clamp(0.5 * (a - c) / d, -0.5, 0.5) : 0.0;
-        return Period{lag + shift, std::min(1.0, b - 0.25 * (a - c) * shift)};
-    };
-    Period period = refine(chosen->lag);
+    Period period = settleOctave(refine(chosen->lag), maxLag);
 
     // The same note going on: a period that halved (or fell to a third) while the last one
     // still holds, and the last note's own partials between the new ones still sound, is the
@@ -290,23 +293,119 @@ std::optional<FftAnalyzer::Period> FftAnalyzer::findPeriod(std::span<const float
     return period;
 }
 
+double FftAnalyzer::lagOfLowPartials(double lag) const
+{
+    // A stiff string's upper partials are sharp of its harmonics and pull the period short, a
+    // piano's bass by a third of a semitone. The period is placed again by the autocorrelation
+    // of the lowest partials alone, summed directly at the lags it climbs through from the
+    // first estimate: r(t) is the sum over bins j of power(j) cos(2 pi j t / n) for the frame
+    // zero-padded to n samples, the power weighted down above the lowest partials.
+    const double n = 2.0 * fftSize;
+    const double cutoff = kLowPartials * n / lag; // in bins of the padded spectrum
+    const auto last = std::min(paddedSpectrum.size() - 1, static_cast<std::size_t>(2.0 * cutoff));
+    auto correlationAt = [&](int t) {
+        const std::complex<double> step = std::polar(1.0, 2.0 * std::numbers::pi * t / n);
+        std::complex<double> phasor = 1.0;
+        double sum = 0.0;
+        for (std::size_t j = 0; j <= last; ++j) {
+            const double x = double(j) / cutoff;
+            const double x2 = x * x;
+            sum += double(paddedSpectrum[j].real()) * phasor.real() / (1.0 + x2 * x2 * x2 * x2);
+            phasor *= step;
+        }
+        return sum;
+    };
+    const int reach = std::max(2, static_cast<int>(std::ceil(kLagTolerance * lag)));
+    const int from = static_cast<int>(std::lround(lag));
+    int t = from;
+    double here = correlationAt(t), before = correlationAt(t - 1), after = correlationAt(t + 1);
+    while (std::abs(t - from) < reach && std::max(before, after) > here) {
+        if (after > before) {
+            before = here, here = after, ++t;
+            after = correlationAt(t + 1);
+        } else {
+            after = here, here = before, --t;
+            before = correlationAt(t - 1);
+        }
+    }
+    const double d = before - 2.0 * here + after;
+    const double shift = d < 0.0 ? std::clamp(0.5 * (before - after) / d, -0.5, 0.5) : 0.0;
+    return t + shift;
+}
+
 bool FftAnalyzer::ownPartialsSound(double frequency, int divisor) const
 {
-    // The partials of `frequency` that are not partials of `frequency` × divisor.
-    float strongest = 0.0f;
-    for (int h = 1; h <= kHarmonics; ++h) {
-        const int k = static_cast<int>(std::lround(h * frequency * fftSize / kSampleRate));
-        if (k <= 0 || k + 1 >= bins)
-            break;
-        if (h % divisor == 0)
-            continue;
-        for (int j = k - 1; j <= k + 1; ++j)
-            strongest = std::max(strongest, magnitude[static_cast<std::size_t>(j)]);
-    }
+    // The partials of `frequency` that are not partials of `frequency` × divisor, in the signal
+    // and not only in the noise around them.
     float peak = 0.0f;
     for (const float m : magnitude)
         peak = std::max(peak, m);
-    return strongest >= kOwnPartialFraction * peak;
+    const float strongest = evidence.strongestPresent(frequency, kHarmonics, divisor, false);
+    return strongest > 0.0f && strongest >= kOwnPartialFraction * peak;
+}
+
+std::optional<FftAnalyzer::Period> FftAnalyzer::maximumNear(double lag, int maxLag) const
+{
+    const int reach = std::max(2, static_cast<int>(std::ceil(kLagTolerance * lag)));
+    const int from = std::max(1, static_cast<int>(std::lround(lag)) - reach);
+    const int to = std::min(maxLag, static_cast<int>(std::lround(lag)) + reach);
+    if (from > to)
+        return std::nullopt;
+    int best = from;
+    for (int t = from; t <= to; ++t) {
+        if (difference[static_cast<std::size_t>(t)] > difference[static_cast<std::size_t>(best)])
+            best = t;
+    }
+    return refine(best);
+}
+
+FftAnalyzer::Period FftAnalyzer::refine(int lag) const
+{
+    const double a = difference[static_cast<std::size_t>(lag - 1)];
+    const double b = difference[static_cast<std::size_t>(lag)];
+    const double c = difference[static_cast<std::size_t>(lag + 1)];
+    const double d = a - 2.0 * b + c;
+    const double shift = d < 0.0 ? std::clamp(0.5 * (a - c) / d, -0.5, 0.5) : 0.0;
+    return Period{lag + shift, std::min(1.0, b - 0.25 * (a - c) * shift)};
+}
+
+FftAnalyzer::Period FftAnalyzer::settleOctave(Period period, int maxLag) const
+{
+    // Up: a period whose partials off the multiples of d are all missing from the signal, while
+    // those on them sound, is d periods of a higher note. Noise strong in the bass can merge
+    // that note's own maximum into the lobe around lag 0, so the maximum need not stand alone.
+    for (int step = 0; step < 2; ++step) {
+        bool moved = false;
+        for (const int divisor : {2, 3}) {
+            const double frequency = kSampleRate / period.lag;
+            if (frequency * divisor > kSearchCeilingHz ||
+                evidence.strongestPresent(frequency, kHarmonics, divisor, false) > 0.0f ||
+                evidence.strongestPresent(frequency, 2 * divisor, divisor, true) <= 0.0f)
+                continue;
+            const auto shorter = maximumNear(period.lag / divisor, maxLag);
+            if (!shorter || shorter->clarity < kOctaveUpClarity * period.clarity)
+                continue;
+            period.lag = shorter->lag;
+            moved = true;
+            break;
+        }
+        if (!moved)
+            break;
+    }
+    // Down: a period at half of one about as clear, with the odd partials of the longer one
+    // sounding strongly between its own, belongs to a note with a weak fundamental.
+    const double longerLag = 2.0 * period.lag;
+    if (longerLag + 1.0 < maxLag) {
+        const auto longer = maximumNear(longerLag, maxLag);
+        const double frequency = kSampleRate / longerLag;
+        if (longer && longer->clarity >= kOctaveDownClarity * period.clarity) {
+            const float odd = evidence.strongestPresent(frequency, kHarmonics, 2, false);
+            const float own = evidence.strongestPresent(frequency, 2 * kHarmonics, 2, true);
+            if (odd > 0.0f && odd >= kWeakFundamentalFraction * own)
+                return *longer;
+        }
+    }
+    return period;
 }
 
 bool FftAnalyzer::clearOfNoiseProfile(double frequency) const
@@ -319,7 +418,7 @@ bool FftAnalyzer::clearOfNoiseProfile(double frequency) const
         const int k = static_cast<int>(std::lround(h * frequency * fftSize / kSampleRate));
         if (k <= 0 || k >= bins || static_cast<std::size_t>(k) >= noiseProfile.size())
             break;
-        if (logMagnitude[static_cast<std::size_t>(k)] >
+        if (std::log(magnitude[static_cast<std::size_t>(k)] + kLogOffset) >
             noiseProfile[static_cast<std::size_t>(k)] + kProfileMargin)
             return true;
     }
@@ -349,7 +448,7 @@ std::optional<double> FftAnalyzer::detectFundamental(std::span<const float> fram
         if (noiseProfile.empty())
             noiseProfile.assign(static_cast<std::size_t>(bins), 0.0f);
         for (std::size_t k = 0; k < noiseProfile.size(); ++k)
-            noiseProfile[k] += logMagnitude[k];
+            noiseProfile[k] += std::log(magnitude[k] + kLogOffset);
         ++calibrationFrames;
         return finish(DetectionStatus::Calibrating);
     }
@@ -390,7 +489,7 @@ std::optional<double> FftAnalyzer::detectFundamental(std::span<const float> fram
     // The clarity as the ratio of periodic to aperiodic power, in dB.
     const double confidence = -10.0 * std::log10(std::max(1e-6, 1.0 - period->clarity));
     diag.confidence = confidence;
-    const double frequency = kSampleRate / period->lag;
+    const double frequency = kSampleRate / lagOfLowPartials(period->lag);
 
     if (!clearOfNoiseProfile(frequency)) {
         lastLag = 0.0;
@@ -425,6 +524,8 @@ void FftAnalyzer::beginCalibration()
     envelope = 0.0f;
     calibrationLevels.clear();
     noiseProfile.clear();
+    noisePower.clear();
+    evidence.setBackground({});
     calibrationFrames = 0;
     calibrated = false;
     calibratingNow = true;
@@ -441,8 +542,13 @@ void FftAnalyzer::endCalibration()
             calibrationLevels.begin() + static_cast<std::ptrdiff_t>(calibrationLevels.size() / 5);
         std::nth_element(calibrationLevels.begin(), nth, calibrationLevels.end());
         floor = std::max(kLowestFloorDb, *nth);
-        for (float& value : noiseProfile)
-            value /= static_cast<float>(calibrationFrames);
+        noisePower.resize(noiseProfile.size());
+        for (std::size_t k = 0; k < noiseProfile.size(); ++k) {
+            noiseProfile[k] /= static_cast<float>(calibrationFrames);
+            const double noise = kBackgroundScale * std::exp(double(noiseProfile[k]));
+            noisePower[k] = static_cast<float>(noise * noise);
+        }
+        evidence.setBackground(noiseProfile);
         calibrationLevels.clear();
         calibrated = true;
     }

@@ -7,13 +7,20 @@
 // slowly through quiet frames), gates each frame against it and against the decaying peak of
 // recent frames, and names a note by its period: the first strong peak of the frame's
 // normalised square difference (McLeod's method), so a weak or missing fundamental does not
-// move the note an octave up, and a pure tone counts as clearly as a rich one. The period is
-// checked against the calibrated noise spectrum at its harmonics, and mains hum is rejected.
-// While a note goes on, a period that halves is taken back to the note's own when that period
-// still holds (a low string whose fundamental fades keeps its name).
+// move the note an octave up, and a pure tone counts as clearly as a rich one. The calibrated
+// background and rumble far below the lowest note are taken out first. The octave is then
+// settled on the evidence of the partials in the spectrum, each measured against the noise
+// around it: a period whose odd partials are missing is two periods of a higher note, and a
+// period at half of one as clear whose odd partials sound is half the period of a note with a
+// weak fundamental. The period is placed by the lowest partials, so a stiff string's stretched
+// upper partials do not pull it sharp. The period is checked against the calibrated noise
+// spectrum at its harmonics, and mains hum is rejected. While a note goes on, a period that
+// halves is taken back to the note's own when that period still holds (a low string whose
+// fundamental fades keeps its name).
 // Every call records what it decided in diagnostics(). Single-threaded (GUI thread); all
 // buffers are allocated up front.
 
+#include "listening/partialevidence.h"
 #include "listening/samplerate.h"
 
 #include <complex>
@@ -93,7 +100,7 @@ public:
     static float rms(std::span<const float> samples);
     static bool isMainsHumFrequency(double hz);
 
-    // Windows the frame and fills the magnitude and log-magnitude spectra.
+    // Windows the frame and fills the magnitude spectrum.
     void computeSpectrum(std::span<const float> frame);
     double parabolicPeakOffset(int k) const;
 
@@ -106,6 +113,13 @@ private:
     };
     std::optional<Period> findPeriod(std::span<const float> frame);
     void computeSquareDifference(std::span<const float> frame, int maxLag);
+    Period refine(int lag) const;
+    // The highest maximum of the difference within a few lags of `lag`, refined.
+    std::optional<Period> maximumNear(double lag, int maxLag) const;
+    // Moves a period to the octave the partials in the spectrum say it is in.
+    Period settleOctave(Period period, int maxLag) const;
+    // The period again, placed by the lowest partials alone.
+    double lagOfLowPartials(double lag) const;
     bool ownPartialsSound(double frequency, int divisor) const;
     bool clearOfNoiseProfile(double frequency) const;
     std::optional<double> finish(DetectionStatus status, std::optional<double> result = {});
@@ -117,14 +131,15 @@ private:
     std::vector<float> input;
     std::vector<std::complex<float>> spectrum;
     std::vector<float> magnitude;
-    std::vector<float> logMagnitude;
     std::vector<float> padded; // the frame, zero-padded to twice its length
     std::vector<std::complex<float>> paddedSpectrum;
     std::vector<float> difference; // normalised square difference by lag
+    PartialEvidence evidence;      // over `magnitude`
     double lastLag = 0;            // the period of the last frame that named a note; 0 after a gap
     float envelope = 0;
     std::vector<float> calibrationLevels;
-    std::vector<float> noiseProfile;
+    std::vector<float> noiseProfile; // mean log magnitude by bin, from the calibration
+    std::vector<float> noisePower;   // what it takes out of the padded frame's power spectrum
     int calibrationFrames = 0;
     bool calibrated = false;
     float floor = -60.0f;

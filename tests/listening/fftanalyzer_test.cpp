@@ -1,6 +1,7 @@
 #include "listening/fftanalyzer.h"
 
 #include "music/note.h"
+#include "syntheticinstruments.h"
 #include "testaudio.h"
 
 #include <gtest/gtest.h>
@@ -326,5 +327,105 @@ TEST_F(CalibratedAnalyzer, NeverReportsAFrequencyOutsideTheSearchRange)
                 EXPECT_LE(*found, FftAnalyzer::kSearchCeilingHz) << "frame " << i;
             }
         }
+    }
+}
+
+namespace {
+
+// Low rumble, as traffic or a knock on the stand makes it: white noise through two one-pole
+// low-passes at `cutoff`.
+std::vector<float> rumble(double cutoff, float rms, std::size_t samples)
+{
+    auto out = testaudio::noise(1.0f, samples, 17);
+    const auto a = static_cast<float>(std::exp(-2.0 * 3.14159265 * cutoff / testaudio::kRate));
+    for (int pass = 0; pass < 2; ++pass) {
+        float state = 0.0f;
+        for (float& x : out)
+            x = state = a * state + (1.0f - a) * x;
+    }
+    return testaudio::scaled(std::move(out), rms / FftAnalyzer::rms(out));
+}
+
+// One frame of a synthesised instrument, from `seconds` into the note; a negative time starts
+// the note that far into the frame.
+std::vector<float> frameOf(synthetic::Instrument instrument, int midi, double cents, double seconds,
+                           std::uint32_t seed = 1)
+{
+    synthetic::NoteShape shape;
+    shape.cents = cents;
+    shape.seed = seed;
+    const auto note = synthetic::render(instrument, midi, shape);
+    const auto at = static_cast<std::ptrdiff_t>(seconds * testaudio::kRate);
+    std::vector<float> frame(kN, 0.0f);
+    for (std::ptrdiff_t i = std::max<std::ptrdiff_t>(0, -at); i < kN; ++i)
+        frame[static_cast<std::size_t>(i)] = note[static_cast<std::size_t>(at + i)];
+    return frame;
+}
+
+} // namespace
+
+TEST(FftAnalyzer, NamesTheOctaveThePartialsInTheSignalSay)
+{
+    // Each was named an octave (or a semitone) away before the partials were weighed.
+    struct Case
+    {
+        const char* label;
+        int lowest;
+        std::vector<float> frame;
+        int midi;
+        double cents;
+        double tolerance = 5.0; // cents
+    };
+    const Case cases[] = {
+        // Plucked at a third of the string: no third partial, and a weak fundamental.
+        {"guitar G3 with a weak fundamental and no third partial", 40,
+         testaudio::tone(music::midiToFrequency(55), 0.2f, kN,
+                         {0.1f, 1.0f, 0.0f, 0.5f, 0.25f, 0.3f}),
+         55, 0.0},
+        // Bass noise under a note starting in the frame merges the note's maximum into the lobe
+        // around lag 0.
+        {"sung D5 starting in rumble", 60,
+         testaudio::add(
+             frameOf(synthetic::Instrument::Voice, 74, 0.0, -4000.0 / testaudio::kRate, 100),
+             rumble(150.0, 0.01f, std::size_t(kN))),
+         74, 0.0, 15.0},
+        // A stiff string's stretched partials pull its period a third of a semitone sharp.
+        {"piano C2 20 cents sharp", 36, frameOf(synthetic::Instrument::Piano, 36, 20.0, 0.6, 120),
+         36, 20.0, 8.0},
+        // Rumble far below the lowest note, louder than a fading high note.
+        {"fading C6 over rumble at 12 Hz", 36,
+         testaudio::add(testaudio::tone(music::midiToFrequency(84), 0.025f, kN),
+                        testaudio::tone(12.0, 0.05f, kN, {1.0f})),
+         84, 0.0},
+    };
+    for (const auto& c : cases) {
+        auto fresh = calibratedAnalyzer();
+        fresh->setLowestNote(c.lowest);
+        const auto found = fresh->detectFundamental(withBackground(c.frame));
+        ASSERT_TRUE(found) << c.label << ": " << detectionStatusName(fresh->diagnostics().status);
+        const music::Note note = music::frequencyToNote(*found, 0);
+        EXPECT_EQ(note.midi, c.midi) << c.label << " found " << *found << " Hz";
+        EXPECT_NEAR(note.cents, c.cents, c.tolerance) << c.label;
+    }
+}
+
+TEST(FftAnalyzer, HumBetweenAPartialsDoesNotMoveANoteAnOctaveDown)
+{
+    // Mains hum calibrated as the background lands beside the odd partials of the octave
+    // below; a partial must stand out of the background to count.
+    for (const int midi : {48, 57, 60}) {
+        FftAnalyzer analyzer(kN);
+        analyzer.setLowestNote(40);
+        const auto hum = testaudio::tone(60.0, 0.005f, 7 * kN, {1.0f, 0.5f, 0.3f, 0.2f});
+        analyzer.beginCalibration();
+        for (int i = 0; i < 6; ++i)
+            analyzer.detectFundamental(
+                {hum.data() + static_cast<std::ptrdiff_t>(i) * kN, std::size_t(kN)});
+        analyzer.endCalibration();
+        const std::vector<float> tail(hum.end() - kN, hum.end());
+        const auto found = analyzer.detectFundamental(
+            testaudio::add(frameOf(synthetic::Instrument::Voice, midi, 0.0, 0.5), tail));
+        ASSERT_TRUE(found) << midi << ": " << detectionStatusName(analyzer.diagnostics().status);
+        EXPECT_EQ(music::frequencyToNote(*found, 0).midi, midi) << *found << " Hz";
     }
 }

@@ -1,0 +1,91 @@
+#include "listening/partialevidence.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kPeakReach = 2;     // bins either side of a partial's own: a Hann window's main lobe
+constexpr int kLobeLeftOut = 3;   // bins either side left out of its neighbourhood
+constexpr int kMinimumReach = 8;  // bins either side in the neighbourhood at least
+constexpr int kMaximumReach = 64; // and at most, so a high note costs no more than a low one
+constexpr float kSilentMedian = 1e-9f;
+
+} // namespace
+
+PartialEvidence::PartialEvidence(int size, int rate) : fftSize(size), sampleRate(rate)
+{
+    if (size < 16)
+        throw std::invalid_argument("PartialEvidence: fftSize must be >= 16");
+    around.reserve(2 * kMaximumReach + 1);
+}
+
+void PartialEvidence::setSpectrum(std::span<const float> spectrum)
+{
+    magnitude = spectrum;
+}
+
+void PartialEvidence::setBackground(std::span<const float> logMagnitude)
+{
+    background = logMagnitude;
+}
+
+int PartialEvidence::binOf(double hz) const
+{
+    return static_cast<int>(std::lround(hz * fftSize / sampleRate));
+}
+
+float PartialEvidence::strength(double hz) const
+{
+    const int k = binOf(hz);
+    const int bins = static_cast<int>(magnitude.size());
+    if (k <= 0 || k + kPeakReach >= bins)
+        return 0.0f;
+    float peak = 0.0f;
+    for (int j = std::max(1, k - kPeakReach); j <= k + kPeakReach; ++j)
+        peak = std::max(peak, magnitude[static_cast<std::size_t>(j)]);
+    return peak;
+}
+
+bool PartialEvidence::present(double hz, double spacing) const
+{
+    const float peak = strength(hz);
+    if (peak <= 0.0f)
+        return false;
+    const int k = binOf(hz);
+    const int bins = static_cast<int>(magnitude.size());
+    if (static_cast<std::size_t>(k + kPeakReach) < background.size()) {
+        float loudest = background[static_cast<std::size_t>(std::max(0, k - kPeakReach))];
+        for (int j = std::max(0, k - kPeakReach); j <= k + kPeakReach; ++j)
+            loudest = std::max(loudest, background[static_cast<std::size_t>(j)]);
+        if (std::log(peak) < loudest + kBackgroundMargin)
+            return false;
+    }
+    const int reach = std::clamp(static_cast<int>(0.5 * spacing * fftSize / sampleRate),
+                                 kMinimumReach, kMaximumReach);
+    around.clear();
+    for (int j = std::max(1, k - reach); j <= std::min(bins - 1, k + reach); ++j) {
+        if (std::abs(j - k) > kLobeLeftOut)
+            around.push_back(magnitude[static_cast<std::size_t>(j)]);
+    }
+    if (around.empty())
+        return false;
+    const auto middle = around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2);
+    std::nth_element(around.begin(), middle, around.end());
+    return peak >= kSalience * std::max(*middle, kSilentMedian);
+}
+
+float PartialEvidence::strongestPresent(double fundamental, int count, int divisor,
+                                        bool onMultiples) const
+{
+    float strongest = 0.0f;
+    for (int h = 1; h <= count; ++h) {
+        if ((h % divisor == 0) != onMultiples)
+            continue;
+        const double hz = h * fundamental;
+        if (present(hz, fundamental))
+            strongest = std::max(strongest, strength(hz));
+    }
+    return strongest;
+}

@@ -98,6 +98,11 @@ QWidget* OptionsDialog::buildSignalInTab()
     cboMidiDevice->setObjectName(QStringLiteral("cboMidiDevice"));
     cmdDetectMidi = new QPushButton(tr("Detect MIDI Device"), page);
     cmdDetectMidi->setObjectName(QStringLiteral("cmdDetectMidi"));
+    chkHeadphones = checkBox(
+        page, "chkHeadphones", tr("I use headphones"),
+        tr("Pelicorda stops listening while its own notes can be heard, so the microphone does "
+           "not take them for yours. With headphones nothing reaches the microphone: it is "
+           "listened to all the time, and you can answer while a note still sounds."));
     lblInstructions = new QLabel(page);
     lblInstructions->setObjectName(QStringLiteral("lblInstructions"));
     lblInstructions->setTextFormat(Qt::RichText);
@@ -112,9 +117,10 @@ QWidget* OptionsDialog::buildSignalInTab()
     grid->addWidget(rdoMidi, 1, 0);
     grid->addWidget(cboMidiDevice, 1, 1);
     grid->addWidget(cmdDetectMidi, 2, 1, Qt::AlignLeft);
-    grid->addWidget(lblInstructions, 3, 0, 1, 2);
+    grid->addWidget(chkHeadphones, 3, 0, 1, 2);
+    grid->addWidget(lblInstructions, 4, 0, 1, 2);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(4, 1);
+    grid->setRowStretch(5, 1);
     return page;
 }
 
@@ -323,6 +329,7 @@ void OptionsDialog::restoreControls()
     if (chkXWayland)
         chkXWayland->setChecked(s.useXWayland);
     chkCheckUpdates->setChecked(s.checkUpdatesAtStartup);
+    chkHeadphones->setChecked(s.useHeadphones);
 }
 
 void OptionsDialog::populateAudioDevices()
@@ -377,5 +384,6 @@ void OptionsDialog::onOkClicked()
     if (chkXWayland)
         s.useXWayland = chkXWayland->isChecked();
     s.checkUpdatesAtStartup = chkCheckUpdates->isChecked();
+    s.useHeadphones = chkHeadphones->isChecked();
     accept();
 }

@@ -76,6 +76,7 @@ private:
     QLabel* lblLatestVersion = nullptr;
     QPushButton* cmdCheckNow = nullptr;
     QCheckBox* chkCheckUpdates = nullptr;
+    QCheckBox* chkHeadphones = nullptr;
     QCheckBox* chkXWayland = nullptr;
     MidiDetector* detector = nullptr;
     UpdateChecker* updates = nullptr;

@@ -26,7 +26,10 @@
 
 void MainWindow::wireListening()
 {
-    pipeline->setSoundingCheck([this] { return sounds->isPlaying(); });
+    // The microphone is not listened to while it would hear the program, unless headphones
+    // keep the program's sounds from it.
+    pipeline->setSoundingCheck(
+        [this] { return !g_appSettings.useHeadphones && sounds->isAudible(); });
     pipeline->setExpectedNoteCheck([this](long midi) { return flow->isExpected(midi); });
     for (NoteSource* source : std::initializer_list<NoteSource*>{pipeline, heldKeys}) {
         connect(source, &NoteSource::onset, flow, &QuestionFlow::onOnset);
@@ -137,6 +140,11 @@ void MainWindow::runLoop()
             return;
     }
     flow->tick();
+}
+
+const SoundOutput& MainWindow::soundOutput() const
+{
+    return *sounds;
 }
 
 bool MainWindow::isAskingQuestions() const

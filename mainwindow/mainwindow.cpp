@@ -169,6 +169,7 @@ void MainWindow::applySetup()
     settings.frettedInstrument = isFretted(instrument.type);
     settings.showScale = g_appSettings.showScale && scaleMapApplies();
     settings.scaleIntervals = g_appSettings.showScaleIntervals;
+    settings.headphones = g_appSettings.useHeadphones;
     flow->setSettings(settings);
     applyFretboardView();
     updateSessionStatus(); // the best shown is this setup's

@@ -55,6 +55,7 @@ class QToolButton;
 class ScaleKeysWidget;
 class ScreenSaverInhibitor;
 class ScheduledPlayer;
+class SoundOutput;
 class UpdateChecker;
 class VirtualKeyboardWindow;
 class Session;
@@ -151,6 +152,7 @@ public:
     HeldKeys& keys() const { return *heldKeys; }
     InputController& inputControl() const { return *inputs; }
     QuestionFlow& questionFlow() const { return *flow; }
+    const SoundOutput& soundOutput() const;
     SessionController& sessionControl() const { return *sessions; }
     AnswerHistory& answerHistory() const { return *answers; }
     // The high-score table's key of a session played with the current setup.

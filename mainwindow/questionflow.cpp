@@ -11,9 +11,11 @@
 #include "games/modeuse.h"
 #include "sound/soundoutput.h"
 
+#include <QDebug>
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -128,7 +130,7 @@ bool QuestionFlow::isExpected(long midi) const
 bool QuestionFlow::isAnswerable() const
 {
     return current->expectedNote() && !questionWaitsForSound && !replayAfterWrong &&
-           !questionNotePlaying && holdOffExpired() && !sound.isPlaying();
+           !questionNotePlaying && holdOffExpired() && (settings.headphones || !sound.isAudible());
 }
 
 const fretboard::Guide* QuestionFlow::guide() const
@@ -165,7 +167,7 @@ void QuestionFlow::tick()
 {
     const bool expectsNote = current->expectedNote().has_value();
     const bool due = (current->question() && !expectsNote) || silent;
-    if (due && !expectsNote && !sound.isPlaying()) {
+    if (due && !expectsNote && !sound.isAudible()) {
         poseQuestion();
         return;
     }
@@ -176,7 +178,7 @@ void QuestionFlow::tick()
         playQuestionNote();
     }
     if (replayAfterWrong) {
-        if (sound.isPlaying())
+        if (sound.isAudible())
             return;
         replayAfterWrong = false;
         playQuestionNote();
@@ -304,6 +306,7 @@ void QuestionFlow::judgeDetectedNote()
         break;
     }
     const bool right = result == AnswerResult::Right || result == AnswerResult::Completed;
+    logVerdict(judged);
     emit noteJudged(result);
     emit noteAnswered(judged);
     emit answerJudged(result, right && current->position() <= furthest);
@@ -311,14 +314,39 @@ void QuestionFlow::judgeDetectedNote()
 
 // --- Played notes ---------------------------------------------------------------------------
 
+void QuestionFlow::logVerdict(const JudgedNote& judged) const
+{
+    // What was heard, for a player's report: the note asked, the note played, and how long the
+    // verdict took from the attack.
+    static constexpr std::array<const char*, 4> origins = {"microphone", "MIDI",
+                                                           "computer keyboard", "screen keys"};
+    const auto origin = static_cast<std::size_t>(judged.played.origin);
+    const QString asked = judged.expected
+                              ? QString::fromStdString(music::noteName(*judged.expected, 0))
+                              : QStringLiteral("any of %1 notes").arg(judged.asked.size());
+    QString line = QStringLiteral("Verdict: asked %1, played %2 (%3), %4")
+                       .arg(asked,
+                            QString::fromStdString(
+                                music::noteName(static_cast<int>(judged.played.note.midi), 0)),
+                            QLatin1String(origin < origins.size() ? origins[origin] : "?"),
+                            QLatin1String(judged.right ? "right" : "wrong"));
+    if (!judged.played.isKey())
+        line += QStringLiteral(", %1 cents").arg(judged.played.note.cents, 0, 'f', 0);
+    if (attackAt >= 0)
+        line += QStringLiteral(", %1 ms from the attack").arg(now() - attackAt);
+    qInfo().noquote() << line;
+}
+
 void QuestionFlow::onOnset()
 {
+    attackAt = now();
     current->releaseHeldNote();
     tracker.reset();
 }
 
 void QuestionFlow::onKeyPressed(const PlayedNote& note)
 {
+    attackAt = now();
     current->releaseHeldNote();
     echoSequenceNote(static_cast<int>(note.note.midi));
 }

@@ -55,6 +55,7 @@ struct FlowSettings
     bool frettedInstrument = false; // out-of-tune advice says to check the tuning
     bool showScale = false;         // the scale's notes are marked (endless sessions of some modes)
     bool scaleIntervals = true;     // marked by degree ("1", "b3") rather than by name
+    bool headphones = false;        // the program's sounds do not reach the microphone
 
     bool operator==(const FlowSettings&) const = default;
 };
@@ -224,6 +225,7 @@ signals:
 private:
     void poseQuestion();
     void judgeDetectedNote();
+    void logVerdict(const JudgedNote& judged) const;
     void setPromptText(const QString& text, bool justTheNote);
     void showPlayedNotes();
     void scheduleQuestionNotes();
@@ -261,6 +263,7 @@ private:
 
     std::int64_t holdOffUntil = 0; // no judging before: the program's own sounds
     std::int64_t answerStart = 0;  // when the current question note became answerable
+    std::int64_t attackAt = -1;    // when the latest note was struck; -1 before any
     bool questionNotePlaying = false;
     bool questionWaitsForSound = false; // the sounds were not loaded when it was posed
     bool replayAfterWrong = false;

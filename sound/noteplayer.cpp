@@ -298,6 +298,9 @@ void NotePlayer::playNote(int note, float velocity, int durationMs)
     std::erase_if(pendingReleases, [note](const auto& r) { return r.note == note; });
     fluid_synth_noteoff(synth->synth, kMelodyChannel, note);
     fluid_synth_noteon(synth->synth, kMelodyChannel, note, midiVelocity(velocity));
+    // Heard from now on, before the audio thread has rendered any of it.
+    audibleUntilFrame =
+        std::max(audibleUntilFrame, framesRendered + std::int64_t(kAudibleHoldMs) * rate / 1000);
     if (durationMs > 0)
         pendingReleases.push_back({note, durationMs * rate / 1000});
 }
@@ -359,6 +362,29 @@ bool NotePlayer::isPlaying() const
     return synth && !silent && fluid_synth_get_active_voice_count(synth->synth) > 0;
 }
 
+bool NotePlayer::isAudible() const
+{
+    std::lock_guard lock(mutex);
+    return synth && !silent && fluid_synth_get_active_voice_count(synth->synth) > 0 &&
+           framesRendered < audibleUntilFrame;
+}
+
+void NotePlayer::measureLevel(const float* interleaved, int frames)
+{
+    // In blocks of about 6 ms, so a tail is followed closely whatever the device asks for.
+    constexpr int block = 256;
+    const long long hold = std::int64_t(kAudibleHoldMs) * rate / 1000;
+    for (int from = 0; from < frames; from += block) {
+        const int to = std::min(frames, from + block);
+        float peak = 0.0f;
+        for (int i = 2 * from; i < 2 * to; ++i)
+            peak = std::max(peak, std::abs(interleaved[i]));
+        if (peak >= kAudibleLevel)
+            audibleUntilFrame = framesRendered + to + hold;
+    }
+    framesRendered += frames;
+}
+
 void NotePlayer::renderLocked(float* out, int frames)
 {
     int done = 0;
@@ -389,6 +415,7 @@ void NotePlayer::renderLocked(float* out, int frames)
         release.framesLeft -= frames;
     }
     std::erase_if(pendingReleases, [](const auto& r) { return r.framesLeft <= 0; });
+    measureLevel(out, frames);
 }
 
 void NotePlayer::renderFrames(float* interleaved, int frames)

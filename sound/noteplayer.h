@@ -33,7 +33,9 @@ class NotePlayer
 public:
     static constexpr int kDefaultSampleRate = 44100;
     static constexpr int kPolyphony = 64;
-    static constexpr float kGain = 0.5f; // -6 dB
+    static constexpr float kGain = 0.5f;           // -6 dB
+    static constexpr float kAudibleLevel = 0.001f; // -60 dBFS, a sample's peak
+    static constexpr int kAudibleHoldMs = 40;
 
     NotePlayer();
     ~NotePlayer();
@@ -66,6 +68,11 @@ public:
 
     // True while any voice sounds, release tails and clicks included.
     bool isPlaying() const;
+    // True while what the player renders can be heard: a voice sounds and the output rose above
+    // kAudibleLevel within the last kAudibleHoldMs of rendered samples (the time the device
+    // takes to play what it was given), or a note has just started. A release tail fades under
+    // the level long before its voice ends.
+    bool isAudible() const;
     bool hasSoundFont() const;
     bool hasDrumKit() const;
     int sampleRate() const { return rate; }
@@ -99,6 +106,7 @@ private:
 
     bool openOutput(const QString& soundFontPath, int sampleRate);
     void renderLocked(float* interleaved, int frames);
+    void measureLevel(const float* interleaved, int frames);
     bool selectPreset(int index);
 
     std::unique_ptr<Synth> synth;
@@ -119,5 +127,7 @@ private:
     int tickInBar = 0;
     mutable std::mutex mutex;
     std::vector<PendingRelease> pendingReleases;
+    long long framesRendered = 0;
+    long long audibleUntilFrame = 0; // rendered output was above kAudibleLevel until about here
     std::vector<float> renderBuffer;
 };

@@ -32,6 +32,11 @@ bool ScheduledPlayer::isPlaying() const
     return player.isPlaying();
 }
 
+bool ScheduledPlayer::isAudible() const
+{
+    return player.isAudible();
+}
+
 bool ScheduledPlayer::isReady() const
 {
     return player.isReady();

@@ -20,6 +20,7 @@ public:
     void schedule(int delayMs, int midi, float velocity, int lengthMs) override;
     void stopAll() override;
     bool isPlaying() const override;
+    bool isAudible() const override;
     bool isReady() const override;
 
 private:

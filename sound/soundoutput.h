@@ -14,6 +14,9 @@ public:
     // Silences every sound, notes scheduled but not yet started included.
     virtual void stopAll() = 0;
     virtual bool isPlaying() const = 0;
+    // What plays can be heard, so a microphone would hear it too; a release tail far under
+    // the note stops counting long before it ends.
+    virtual bool isAudible() const = 0;
     // The sounds are loaded, so a note asked for now is heard.
     virtual bool isReady() const = 0;
 };

@@ -16,6 +16,7 @@ namespace key {
 constexpr auto audioDevice = "audio/deviceName";
 constexpr auto midiDevice = "midi/deviceName";
 constexpr auto useMidiInput = "UseMidiInput";
+constexpr auto useHeadphones = "audio/Headphones";
 constexpr auto soundEffectVolume = "SoundEffectVolume";
 constexpr auto useGuitarNotation = "UseGuitarNotation";
 constexpr auto fretboardView = "Guitar/FretboardView";
@@ -132,6 +133,7 @@ void readAppSettings(const QSettings& store, AppSettings& s)
     s.audioDeviceName = readString(store, key::audioDevice, defaults.audioDeviceName);
     s.midiDeviceName = readString(store, key::midiDevice, defaults.midiDeviceName);
     s.useMidiInput = readBool(store, key::useMidiInput, defaults.useMidiInput);
+    s.useHeadphones = readBool(store, key::useHeadphones, defaults.useHeadphones);
     bool ok = false;
     const float volume = store.value(QString::fromLatin1(key::soundEffectVolume)).toFloat(&ok);
     s.soundEffectVolume = ok ? std::clamp(volume, 0.0f, 1.0f) : defaults.soundEffectVolume;
@@ -202,6 +204,7 @@ void writeAppSettings(QSettings& store, const AppSettings& s)
     write(store, key::audioDevice, s.audioDeviceName);
     write(store, key::midiDevice, s.midiDeviceName);
     write(store, key::useMidiInput, s.useMidiInput);
+    write(store, key::useHeadphones, s.useHeadphones);
     write(store, key::useGuitarNotation, s.useGuitarNotation);
     write(store, key::fretboardView, s.fretboardView);
     write(store, key::nameStrings, s.nameStrings);

@@ -25,6 +25,8 @@ struct AppSettings
     std::string audioDeviceName; // empty: the system's default recording device
     bool useMidiInput = false;
     std::string midiDeviceName;
+    // The program's sounds do not reach the microphone: it is listened to while they play.
+    bool useHeadphones = false;
     bool useGuitarNotation = true;
     bool fretboardView = false;
     bool nameStrings = true;

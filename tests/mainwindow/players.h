@@ -77,6 +77,9 @@ public:
         microphone.play(testaudio::renderNote(program, midi, heldSeconds, 0.3));
     }
 
+    // Damps what sounds, without waiting.
+    void damp() { microphone.damp(); }
+
     // Plays a note of a General MIDI program until `heard` holds, and damps it then; false
     // when it never held.
     template <typename Heard> bool playUntil(int midi, int program, double heldSeconds, Heard heard)

@@ -5,7 +5,9 @@
 #include "listening/heldkeys.h"
 #include "listening/listeningpipeline.h"
 #include "mainwindow/inputcontroller.h"
+#include "dialogs/optionsdialog.h"
 #include "mainwindow/mainwindow.h"
+#include "sound/soundoutput.h"
 #include "storage/instrumentinputs.h"
 #include "storage/appsettings.h"
 #include "widgets/scorewidget.h"
@@ -17,9 +19,11 @@
 #include "rendernotes.h"
 #include "testaudio.h"
 #include "testsettings.h"
+#include "whenopen.h"
 
 #include <SDL3/SDL_hints.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QSettings>
 #include <QStatusBar>
@@ -252,4 +256,44 @@ TEST(Playing, AKeyboardWhoseServerStopsFallsBackToAudioAndIsHeardAgainWhenBack)
         << "the keyboard plugged in again was not heard";
     window->close();
     window.reset();
+}
+
+using PlayingByEar = testplay::ByEarTest;
+
+TEST_F(PlayingByEar, WithHeadphonesANoteIsJudgedWhileTheProgramStillSounds)
+{
+    // Without headphones the microphone is set aside while the window's sounds can be heard;
+    // with them, the note that corrects a wrong one at once is judged over the wrong-answer
+    // figure.
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    window.startListening();
+    testsupport::whenOpen<OptionsDialog>([&](OptionsDialog& dialog) {
+        auto* headphones = dialog.findChild<QCheckBox*>("chkHeadphones");
+        ASSERT_NE(headphones, nullptr);
+        EXPECT_FALSE(headphones->isChecked());
+        headphones->setChecked(true);
+        dialog.onOkClicked();
+    });
+    window.openSettings();
+    ASSERT_TRUE(g_appSettings.useHeadphones);
+    const int asked = testplay::expected(window);
+    ASSERT_GE(asked, 0) << "no question";
+
+    QSignalSpy judged(&window, &MainWindow::noteJudged);
+    std::optional<bool> audibleWhenHeard; // when the asked note first reached the question
+    QObject::connect(&window.listening(), &NoteSource::notePlayed, &window,
+                     [&](const PlayedNote& played) {
+                         if (played.note.midi == asked && !audibleWhenHeard)
+                             audibleWhenHeard = window.soundOutput().isAudible();
+                     });
+    guitar->sound(asked <= 60 ? asked + 2 : asked - 2, testaudio::kProgramNylonGuitar);
+    EXPECT_EQ(testplay::judgement(judged, testplay::kBusyMachineMs), AnswerResult::Wrong);
+    judged.clear();
+    guitar->damp();
+    guitar->sound(asked, testaudio::kProgramNylonGuitar);
+    EXPECT_EQ(testplay::judgement(judged, testplay::kBusyMachineMs), AnswerResult::Completed);
+    ASSERT_TRUE(audibleWhenHeard.has_value());
+    EXPECT_TRUE(*audibleWhenHeard) << "the figure had faded before the note was heard";
 }

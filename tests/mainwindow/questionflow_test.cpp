@@ -34,6 +34,7 @@ public:
     std::vector<Scheduled> played;
     int stops = 0;
     bool playing = false;
+    bool tailOnly = false; // what plays is a tail under audibility
     bool ready = true;
 
     void schedule(int delayMs, int midi, float, int lengthMs) override
@@ -42,6 +43,7 @@ public:
     }
     void stopAll() override { ++stops; }
     bool isPlaying() const override { return playing; }
+    bool isAudible() const override { return playing && !tailOnly; }
     bool isReady() const override { return ready; }
 };
 
@@ -370,4 +372,42 @@ TEST(QuestionFlow, EveryJudgedNoteLandsInTheHistoryWithWhatItAnswered)
     right.stringNumber = 6 - named.front().string;
     right.fret = named.front().fret;
     EXPECT_EQ(stored[1], right);
+}
+
+namespace {
+QStringList g_logged;
+void collectLog(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    g_logged << message;
+}
+} // namespace
+
+TEST(QuestionFlow, EachVerdictIsLoggedWithWhatWasAskedAndPlayedAndHowLongItTook)
+{
+    Flow f(GameMode::RandomNotes);
+    const long asked = f.pose();
+    g_logged.clear();
+    const auto previous = qInstallMessageHandler(collectLog);
+    f.now += 500;
+    f.flow.onOnset();
+    f.now += 80;
+    f.hear(asked + 1, NoteOrigin::Microphone, -12.0);
+    f.flow.tick();
+    f.flow.clearNoteDisplay();
+    f.now += 1000;
+    f.flow.onKeyPressed(PlayedNote{noteOf(asked), NoteOrigin::Midi});
+    f.hear(asked, NoteOrigin::Midi);
+    f.flow.tick();
+    qInstallMessageHandler(previous);
+
+    const QString askedName = QString::fromStdString(music::noteName(int(asked), 0));
+    const QStringList verdicts = g_logged.filter("Verdict:");
+    ASSERT_EQ(verdicts.size(), 2) << g_logged.join('\n').toStdString();
+    EXPECT_EQ(verdicts[0],
+              QString("Verdict: asked %1, played %2 (microphone), wrong, -12 cents, 80 ms from "
+                      "the attack")
+                  .arg(askedName, QString::fromStdString(music::noteName(int(asked + 1), 0))));
+    EXPECT_EQ(
+        verdicts[1],
+        QString("Verdict: asked %1, played %1 (MIDI), right, 0 ms from the attack").arg(askedName));
 }

@@ -235,3 +235,56 @@ TEST(NotePlayer, NoPlaybackDeviceKeepsThePlayerSilent)
     player.playNote(60, 1.0f, 0);
     EXPECT_FALSE(player.isPlaying()) << "nothing renders, so nothing may hold the listening back";
 }
+
+TEST_F(Player, IsHeardUntilItsOutputFadesUnderAudibilityNotUntilItsLastVoiceEnds)
+{
+    // The sounds the questions make, each note at (start ms, MIDI, length ms): the wrong-answer
+    // figure, ear training's note, an echo phrase. Rendered in 10 ms blocks, as the device asks;
+    // the output's own level says when it fell under audibility.
+    struct Note
+    {
+        int startMs, midi, lengthMs;
+    };
+    struct Sound
+    {
+        const char* name;
+        std::vector<Note> notes;
+    };
+    const Sound sounds[] = {
+        {"wrong-answer figure", {{0, 54, 50}, {50, 51, 50}, {100, 48, 50}}},
+        {"ear training's note", {{0, 60, 1000}}},
+        {"echo phrase", {{0, 60, 400}, {400, 64, 400}, {800, 67, 400}, {1200, 72, 800}}},
+    };
+    constexpr int blockMs = 10;
+    constexpr int block = kRate * blockMs / 1000;
+    for (const auto& sound : sounds) {
+        player.stopAll();
+        while (player.isPlaying())
+            renderMono(player, block);
+        int lastLoudMs = -1, audibleUntilMs = -1, playingUntilMs = -1;
+        for (int ms = 0; ms < 10000 && (player.isPlaying() || ms <= 2000); ms += blockMs) {
+            for (const auto& note : sound.notes) {
+                if (note.startMs == ms)
+                    player.playNote(note.midi, 1.0f, note.lengthMs);
+            }
+            if (player.isAudible())
+                audibleUntilMs = ms;
+            if (player.isPlaying())
+                playingUntilMs = ms;
+            std::vector<float> stereo(2 * block);
+            player.renderFrames(stereo.data(), block);
+            float peak = 0.0f;
+            for (const float x : stereo)
+                peak = std::max(peak, std::abs(x));
+            if (peak >= NotePlayer::kAudibleLevel)
+                lastLoudMs = ms + blockMs;
+        }
+        ASSERT_GT(lastLoudMs, 0) << sound.name;
+        // Heard while loud, then no longer within 100 ms of the output falling quiet.
+        EXPECT_GE(audibleUntilMs + blockMs, lastLoudMs) << sound.name;
+        EXPECT_LE(audibleUntilMs, lastLoudMs + 100) << sound.name;
+        std::printf("%s: output under audibility at %d ms, no longer heard at %d ms, last voice "
+                    "until %d ms\n",
+                    sound.name, lastLoudMs, audibleUntilMs + blockMs, playingUntilMs + blockMs);
+    }
+}

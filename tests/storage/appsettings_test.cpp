@@ -18,6 +18,7 @@ AppSettings changedEverywhere()
     AppSettings s;
     s.audioDeviceName = "USB Mic";
     s.useMidiInput = true;
+    s.useHeadphones = true;
     s.midiDeviceName = "Keystation 49";
     s.useGuitarNotation = false;
     s.fretboardView = true;

@@ -1,11 +1,18 @@
 // detect FILE.wav [--noise NOISE.wav] [--lowest MIDI]
+// detect --events FILE.wav [--noise NOISE.wav] [--lowest MIDI]
 //
 // Runs a recording through the pitch detector exactly as the program does: one second of
 // noise calibration, then consecutive, non-overlapping 8192-sample frames. Prints a line per
 // frame: index, fundamental in Hz (0 for none), note, cents, confidence and the reason. The
 // first two columns are a fixed format that other tools read.
+//
+// With --events the recording goes through the note tracker instead, in 10 ms polls after the
+// same second of calibration, and a line is printed per decided note: the sample index in the
+// file at which the decision was available (the end of the audio consumed when it was made)
+// and the MIDI number. Lines starting with # are comments.
 
 #include "listening/fftanalyzer.h"
+#include "listening/notetracker.h"
 #include "music/note.h"
 #include "wavfile.h"
 
@@ -29,7 +36,7 @@ int fail(const std::string& message)
 
 int usage()
 {
-    return fail("usage: detect FILE.wav [--noise NOISE.wav] [--lowest MIDI]");
+    return fail("usage: detect [--events] FILE.wav [--noise NOISE.wav] [--lowest MIDI]");
 }
 
 std::optional<WavAudio> load(const std::string& path, std::string& error)
@@ -47,15 +54,46 @@ std::optional<WavAudio> load(const std::string& path, std::string& error)
     return audio;
 }
 
+constexpr int kDefaultLowest = 28; // E1: any instrument's notes are searched for
+constexpr std::size_t kPoll = kRate / 100;
+
+// Calibrates on a second of the noise, then feeds the recording in polls of 10 ms.
+int printEvents(const std::vector<float>& samples, const std::vector<float>& noise, int lowest)
+{
+    NoteTracker tracker(lowest);
+    tracker.beginCalibration();
+    std::vector<NoteTracker::Event> events;
+    std::vector<float> second(noise.begin(),
+                              noise.begin() + std::min<std::ptrdiff_t>(kRate, noise.size()));
+    second.resize(kRate, 0.0f);
+    tracker.feed(second, events);
+    tracker.endCalibration();
+    const std::int64_t start = tracker.consumed();
+    std::printf("# sample_index midi (lowest note %d, long window %d samples)\n", lowest,
+                tracker.longWindow());
+    for (std::size_t at = 0; at < samples.size(); at += kPoll) {
+        const std::size_t n = std::min(kPoll, samples.size() - at);
+        events.clear();
+        tracker.feed({samples.data() + at, n}, events);
+        for (const auto& event : events)
+            std::printf("%lld %ld\n", static_cast<long long>(event.sample - start),
+                        static_cast<long>(event.note.midi));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     std::string file, noiseFile;
     std::optional<int> lowest;
+    bool eventsWanted = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--noise" && i + 1 < argc) {
+        if (arg == "--events") {
+            eventsWanted = true;
+        } else if (arg == "--noise" && i + 1 < argc) {
             noiseFile = argv[++i];
         } else if (arg == "--lowest" && i + 1 < argc) {
             char* end = nullptr;
@@ -83,6 +121,9 @@ int main(int argc, char* argv[])
             return fail(error);
         noise = noiseAudio->samples;
     }
+
+    if (eventsWanted)
+        return printEvents(audio->samples, noise, lowest.value_or(kDefaultLowest));
 
     FftAnalyzer analyzer(kFrame);
     if (lowest)

@@ -392,18 +392,21 @@ FftAnalyzer::Period FftAnalyzer::settleOctave(Period period, int maxLag) const
         if (!moved)
             break;
     }
-    // Down: a period at half of one about as clear, with the odd partials of the longer one
+    // Down: a period at half of one about as clear, with the longer one's odd partials
     // sounding strongly between its own, belongs to a note with a weak fundamental.
-    const double longerLag = 2.0 * period.lag;
-    if (longerLag + 1.0 < maxLag) {
+    for (const int multiple : {2}) {
+        const double longerLag = multiple * period.lag;
+        if (longerLag + 1.0 >= maxLag)
+            continue;
         const auto longer = maximumNear(longerLag, maxLag);
         const double frequency = kSampleRate / longerLag;
-        if (longer && longer->clarity >= kOctaveDownClarity * period.clarity) {
-            const float odd = evidence.strongestPresent(frequency, kHarmonics, 2, false);
-            const float own = evidence.strongestPresent(frequency, 2 * kHarmonics, 2, true);
-            if (odd > 0.0f && odd >= kWeakFundamentalFraction * own)
-                return *longer;
-        }
+        if (!longer || longer->clarity < kOctaveDownClarity * period.clarity)
+            continue;
+        const float between = evidence.strongestPresent(frequency, kHarmonics, multiple, false);
+        const float own =
+            evidence.strongestPresent(frequency, multiple * kHarmonics, multiple, true);
+        if (between > 0.0f && between >= kWeakFundamentalFraction * own)
+            return *longer;
     }
     return period;
 }

@@ -86,6 +86,9 @@ public:
     void beginCalibration();
     void endCalibration();
     void setFloorFrozen(bool frozen) { floorFrozen = frozen; }
+    // Frames overlap, one starting every `samples`: the envelope of recent frames decays per
+    // call by that much time, not by a whole frame's.
+    void setFrameStep(int samples) { decayPerFrame = envelopeDecayPerFrame(samples); }
     void setMinFrequencyHz(double hz) { minFrequencyHz = hz; }
     // Searches down to this MIDI note's frequency, or to the default 70 Hz if that is lower.
     void setLowestNote(int midi);

@@ -42,10 +42,16 @@ float PartialEvidence::strength(double hz) const
     const int bins = static_cast<int>(magnitude.size());
     if (k <= 0 || k + kPeakReach >= bins)
         return 0.0f;
-    float peak = 0.0f;
-    for (int j = std::max(1, k - kPeakReach); j <= k + kPeakReach; ++j)
-        peak = std::max(peak, magnitude[static_cast<std::size_t>(j)]);
-    return peak;
+    int top = std::max(1, k - kPeakReach);
+    for (int j = top + 1; j <= k + kPeakReach; ++j) {
+        if (magnitude[static_cast<std::size_t>(j)] > magnitude[static_cast<std::size_t>(top)])
+            top = j;
+    }
+    // The slope of a stronger partial beside it is no partial here: a peak is a local maximum.
+    const auto at = [&](int j) { return magnitude[static_cast<std::size_t>(j)]; };
+    if (at(top - 1) > at(top) || (top + 1 < bins && at(top + 1) > at(top)))
+        return 0.0f;
+    return at(top);
 }
 
 bool PartialEvidence::present(double hz, double spacing) const

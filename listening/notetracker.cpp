@@ -1,0 +1,170 @@
+#include "listening/notetracker.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A power of two holding three periods of `lowestHz`, from 2048 to 8192 samples.
+int windowFor(double lowestHz)
+{
+    const double needed = 3.0 * kListeningSampleRate / lowestHz;
+    int size = 2048;
+    while (size < needed && size < 8192)
+        size *= 2;
+    return size;
+}
+
+} // namespace
+
+NoteTracker::NoteTracker(int lowestMidi)
+    : longSize(windowFor(music::midiToFrequency(lowestMidi - 1))), shortAnalyzer(kShortWindow),
+      longAnalyzer(longSize),
+      // The short window's period search reaches half its length; a note is its own there when
+      // its period fits twice, so the octave below it could have been tested too.
+      shortLowestHz(4.0 * kListeningSampleRate / kShortWindow),
+      levelWindow(std::clamp(
+          static_cast<int>(2.0 * kListeningSampleRate / music::midiToFrequency(lowestMidi - 1)),
+          kShortWindow, longSize)),
+      ring(static_cast<std::size_t>(longSize), 0.0f),
+      window(static_cast<std::size_t>(longSize), 0.0f)
+{
+    for (FftAnalyzer* analyzer : {&shortAnalyzer, &longAnalyzer}) {
+        analyzer->setLowestNote(lowestMidi - 1);
+        analyzer->setFrameStep(kHop);
+    }
+}
+
+void NoteTracker::beginCalibration()
+{
+    calibrating = true;
+    shortAnalyzer.beginCalibration();
+    longAnalyzer.beginCalibration();
+}
+
+void NoteTracker::endCalibration()
+{
+    calibrating = false;
+    shortAnalyzer.endCalibration();
+    longAnalyzer.endCalibration();
+    // The floor is the calibration's: overlapping hops would move it many times too fast.
+    shortAnalyzer.setFloorFrozen(true);
+    longAnalyzer.setFloorFrozen(true);
+}
+
+void NoteTracker::reset()
+{
+    std::fill(ring.begin(), ring.end(), 0.0f);
+    sinceHop = 0;
+    levelsKnown = 0;
+    attackHoldOff = 0;
+    struck = false;
+    current.reset();
+    candidate.reset();
+    candidateHops = 0;
+    silentHops = 0;
+}
+
+void NoteTracker::feed(std::span<const float> samples, std::vector<Event>& events)
+{
+    for (const float x : samples) {
+        ring[writeAt] = x;
+        writeAt = (writeAt + 1) % ring.size();
+        ++samplesConsumed;
+        if (++sinceHop < kHop)
+            continue;
+        sinceHop = 0;
+        const auto reading = analyseHop();
+        if (attackNow() && !calibrating) {
+            // What came before the attack no longer counts towards the next note.
+            struck = true;
+            candidate.reset();
+            candidateHops = 0;
+        }
+        if (!calibrating)
+            decide(reading, events);
+    }
+}
+
+std::optional<NoteTracker::Reading> NoteTracker::analyseHop()
+{
+    const auto split = ring.begin() + static_cast<std::ptrdiff_t>(writeAt);
+    std::copy(split, ring.end(), window.begin());
+    std::copy(ring.begin(), split, window.end() - (split - ring.begin()));
+    const std::span<const float> all(window);
+    const auto shortHz = shortAnalyzer.detectFundamental(all.last(kShortWindow));
+    const auto longHz = longAnalyzer.detectFundamental(all);
+    if (calibrating)
+        return std::nullopt;
+    // The short window names a new note first, once the long one hears a note too; its
+    // spectrum is too coarse to settle an octave the long one disagrees on.
+    const bool octaveApart =
+        shortHz && longHz &&
+        std::abs(std::abs(1200.0 * std::log2(*shortHz / *longHz)) - 1200.0) < 50.0;
+    if (shortHz && longHz && *shortHz >= shortLowestHz && !octaveApart)
+        return Reading{music::frequencyToNote(*shortHz, 0), shortAnalyzer.diagnostics().confidence};
+    if (longHz)
+        return Reading{music::frequencyToNote(*longHz, 0), longAnalyzer.diagnostics().confidence};
+    return std::nullopt;
+}
+
+bool NoteTracker::attackNow()
+{
+    const std::span<const float> newest = std::span<const float>(window).last(levelWindow);
+    const double level = 20.0 * std::log10(std::max(1e-9f, FftAnalyzer::rms(newest)));
+    const bool attack = levelsKnown == kAttackHistory && attackHoldOff == 0 &&
+                        level > longAnalyzer.floorDb() + FftAnalyzer::kGateDb &&
+                        level - *std::min_element(levels.begin(), levels.end()) >= kAttackRiseDb;
+    if (attackHoldOff > 0)
+        --attackHoldOff;
+    if (attack)
+        attackHoldOff = kAttackHoldOff;
+    std::rotate(levels.begin(), levels.begin() + 1, levels.end());
+    levels.back() = level;
+    levelsKnown = std::min(levelsKnown + 1, kAttackHistory);
+    return attack;
+}
+
+void NoteTracker::decide(const std::optional<Reading>& reading, std::vector<Event>& events)
+{
+    if (!reading) {
+        candidate.reset();
+        candidateHops = 0;
+        if (++silentHops >= kSilentHops)
+            current.reset();
+        return;
+    }
+    silentHops = 0;
+    int midi = static_cast<int>(reading->note.midi);
+    if (current && !struck) {
+        // Vibrato and a note played a little off stay the note sounding.
+        const double cents =
+            1200.0 * std::log2(reading->note.frequency / music::midiToFrequency(current->midi));
+        if (std::abs(cents) < kChangeCents)
+            midi = static_cast<int>(current->midi);
+    }
+    if (candidate == midi) {
+        ++candidateHops;
+    } else {
+        candidate = midi;
+        candidateHops = 1;
+    }
+    const bool clear = struck && reading->confidence >= kClearConfidence;
+    // An octave from the note sounding, with no attack, is more often the note's own period
+    // misread than a slur to its octave: it must hold longer.
+    const bool octaveOfCurrent = current && !struck && std::abs(midi - current->midi) == 12;
+    if (candidateHops < (octaveOfCurrent ? kOctaveStableHops : kStableHops) && !clear)
+        return;
+    const bool isNew = !current || current->midi != midi || struck;
+    if (isNew) {
+        music::Note note = reading->note;
+        if (note.midi != midi) {
+            note = music::noteFromMidi(midi, 0);
+            note.frequency = reading->note.frequency;
+            note.cents = 1200.0 * std::log2(note.frequency / music::midiToFrequency(midi));
+        }
+        events.push_back({samplesConsumed, note});
+        current = note;
+        struck = false;
+    }
+}

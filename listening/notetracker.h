@@ -1,0 +1,91 @@
+#pragma once
+
+// Names notes the moment they are played, from a stream of samples. Every hop of 512 samples
+// (about 10 ms) the newest audio goes to the pitch detector twice: a short window, clear for
+// notes whose period fits it twice over, and a window long enough for three periods of the
+// lowest note, for the rest. A note is decided once its name holds for three hops in a row, or
+// at the first hop after an attack when it is heard very clearly. Decided notes are events: a
+// note of another name (beyond the midpoint by a margin, so vibrato does not cross it) or the
+// same name struck again gives a new one; a note that goes on, wavers or decays gives none, and
+// an octave from it with no attack must hold longer, as a period misread for a moment does not.
+// An attack is the level of the newest audio rising sharply over the hops just before.
+// Pure analysis: no device, no Qt widgets; allocates only in its constructor.
+
+#include "listening/fftanalyzer.h"
+#include "music/note.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+class NoteTracker
+{
+public:
+    static constexpr int kHop = 512;
+    static constexpr int kShortWindow = 1024;
+    static constexpr int kStableHops = 3;
+    static constexpr int kOctaveStableHops = 10; // an octave leap with no attack
+    static constexpr int kSilentHops = 5;        // without a note: the note has ended
+    static constexpr double kClearConfidence = 12.0;
+    static constexpr double kChangeCents = 70.0; // from the note sounding, to name another
+    // An attack: the level of the newest audio (two periods of the lowest note at least)
+    // rises this much over the lowest of the hops just before.
+    static constexpr double kAttackRiseDb = 6.0;
+    static constexpr int kAttackHistory = 3;
+    static constexpr int kAttackHoldOff = 8; // hops: one attack rises for a while
+
+    struct Event
+    {
+        std::int64_t sample = 0; // the end of the audio consumed when it was decided
+        music::Note note;
+    };
+
+    // `lowestMidi`: the lowest note the instrument plays.
+    explicit NoteTracker(int lowestMidi);
+
+    void beginCalibration();
+    void endCalibration();
+    bool isCalibrated() const { return longAnalyzer.isCalibrated(); }
+
+    // Consumes samples; appends the notes decided in them to `events`.
+    void feed(std::span<const float> samples, std::vector<Event>& events);
+    // Forgets the audio and the note sounding (after the input was set aside).
+    void reset();
+
+    // The note of the latest event while it still sounds.
+    std::optional<music::Note> sounding() const { return current; }
+    std::int64_t consumed() const { return samplesConsumed; }
+    int longWindow() const { return longSize; }
+
+private:
+    struct Reading
+    {
+        music::Note note;
+        double confidence = 0;
+    };
+    std::optional<Reading> analyseHop();
+    bool attackNow();
+    void decide(const std::optional<Reading>& reading, std::vector<Event>& events);
+
+    int longSize;
+    FftAnalyzer shortAnalyzer;
+    FftAnalyzer longAnalyzer;
+    double shortLowestHz;    // the lowest note the short window names alone
+    int levelWindow;         // samples the attack's level is measured over
+    std::vector<float> ring; // the last longSize samples, the oldest at `writeAt`
+    std::size_t writeAt = 0;
+    std::vector<float> window; // the ring in order, for the detector
+    int sinceHop = 0;
+    std::int64_t samplesConsumed = 0;
+    std::array<double, kAttackHistory> levels{}; // dB of the hops before, oldest first
+    int levelsKnown = 0;
+    int attackHoldOff = 0;
+    bool struck = false; // an attack since the last event
+    bool calibrating = false;
+    std::optional<music::Note> current;
+    std::optional<int> candidate;
+    int candidateHops = 0;
+    int silentHops = 0;
+};

@@ -1,0 +1,105 @@
+#include "listening/notetracker.h"
+
+#include "syntheticinstruments.h"
+#include "testaudio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = testaudio::kRate;
+constexpr std::size_t kPoll = kRate / 100;
+
+struct Played
+{
+    int midi;
+    double seconds;
+};
+
+// Notes one after the other, each cut by a short fade at the next: a legato line, or the same
+// note struck again.
+std::vector<float> line(synthetic::Instrument instrument, const std::vector<Played>& notes,
+                        std::vector<std::size_t>& onsets)
+{
+    std::vector<float> out(kRate / 4, 0.0f);
+    for (const auto& n : notes) {
+        synthetic::NoteShape shape;
+        shape.heldSeconds = n.seconds + 0.3;
+        auto sound = synthetic::render(instrument, n.midi, shape);
+        sound.resize(static_cast<std::size_t>(n.seconds * kRate));
+        const std::size_t fade = kRate / 100;
+        for (std::size_t i = 0; i < fade; ++i)
+            sound[sound.size() - 1 - i] *= float(i) / float(fade);
+        onsets.push_back(out.size());
+        out.insert(out.end(), sound.begin(), sound.end());
+    }
+    out.resize(out.size() + kRate / 4, 0.0f);
+    return testaudio::add(std::move(out), testaudio::noise(0.0003f, out.size(), 5));
+}
+
+std::vector<NoteTracker::Event> track(const std::vector<float>& audio, int lowest)
+{
+    NoteTracker tracker(lowest);
+    std::vector<NoteTracker::Event> events;
+    tracker.beginCalibration();
+    tracker.feed(testaudio::noise(0.0003f, kRate, 9), events);
+    tracker.endCalibration();
+    const std::int64_t start = tracker.consumed();
+    for (std::size_t at = 0; at < audio.size(); at += kPoll)
+        tracker.feed({audio.data() + at, std::min(kPoll, audio.size() - at)}, events);
+    for (auto& event : events)
+        event.sample -= start;
+    return events;
+}
+
+} // namespace
+
+TEST(NoteTracker, NamesEachNoteOfALineOnceAndSoonAfterItStarts)
+{
+    struct Case
+    {
+        const char* name;
+        synthetic::Instrument instrument;
+        int lowest;
+        std::vector<Played> notes;
+    };
+    const Case cases[] = {
+        // Sung legato with vibrato: a new note at each change of name, none from the vibrato.
+        {"voice, legato", synthetic::Instrument::Voice, 60, {{60, 0.4}, {62, 0.4}, {64, 0.8}}},
+        // The same key struck again is a note again.
+        {"piano, repeated", synthetic::Instrument::Piano, 36, {{67, 0.4}, {67, 0.4}, {72, 0.5}}},
+        // A bowed note held with wide vibrato stays one note.
+        {"violin, held", synthetic::Instrument::Violin, 55, {{69, 1.5}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::size_t> onsets;
+        const auto audio = line(c.instrument, c.notes, onsets);
+        const auto events = track(audio, c.lowest);
+        ASSERT_EQ(events.size(), c.notes.size()) << c.name;
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            EXPECT_EQ(events[i].note.midi, c.notes[i].midi) << c.name << ", note " << i;
+            const double latencyMs =
+                1000.0 * double(events[i].sample - std::int64_t(onsets[i])) / kRate;
+            EXPECT_GE(latencyMs, 0.0) << c.name << ", note " << i;
+            EXPECT_LE(latencyMs, 100.0) << c.name << ", note " << i;
+        }
+    }
+}
+
+TEST(NoteTracker, NoiseAndHumAloneAreNoNote)
+{
+    for (const auto& background :
+         {testaudio::noise(0.02f, 3 * kRate, 3),
+          testaudio::tone(50.0, 0.02f, 3 * kRate, {1.0f, 0.5f, 0.3f, 0.2f})}) {
+        NoteTracker tracker(28);
+        std::vector<NoteTracker::Event> events;
+        tracker.beginCalibration();
+        tracker.feed({background.data(), std::size_t(kRate)}, events);
+        tracker.endCalibration();
+        tracker.feed({background.data() + kRate, background.size() - kRate}, events);
+        EXPECT_TRUE(events.empty());
+    }
+}

@@ -75,7 +75,9 @@ void NoteTracker::feed(std::span<const float> samples, std::vector<Event>& event
             continue;
         sinceHop = 0;
         const auto reading = analyseHop();
+        ++hopsSinceAttack;
         if (attackNow() && !calibrating) {
+            hopsSinceAttack = 0;
             // What came before the attack no longer counts towards the next note.
             struck = true;
             candidate.reset();
@@ -96,15 +98,20 @@ std::optional<NoteTracker::Reading> NoteTracker::analyseHop()
     const auto longHz = longAnalyzer.detectFundamental(all);
     if (calibrating)
         return std::nullopt;
-    // The short window names a new note first, once the long one hears a note too; its
-    // spectrum is too coarse to settle an octave the long one disagrees on.
-    const bool octaveApart =
-        shortHz && longHz &&
-        std::abs(std::abs(1200.0 * std::log2(*shortHz / *longHz)) - 1200.0) < 50.0;
-    if (shortHz && longHz && *shortHz >= shortLowestHz && !octaveApart)
+    // The two windows an octave or a twelfth apart just after an attack: one of them has a
+    // partial for the note, as an attack or a note only partly in the long window makes it.
+    // Nothing is decided on that until the attack has settled; then the long window holds.
+    const double apart = shortHz && longHz ? std::abs(1200.0 * std::log2(*shortHz / *longHz)) : 0;
+    // Only where the short window holds two periods of the lower of them.
+    const bool harmonicApart =
+        (std::abs(apart - 1200.0) < 50.0 || std::abs(apart - 1902.0) < 50.0) &&
+        std::min(*shortHz, *longHz) >= 2.0 * kListeningSampleRate / kShortWindow;
+    // The short window names a new note first, once the long one hears a note too.
+    if (shortHz && longHz && *shortHz >= shortLowestHz && !harmonicApart)
         return Reading{music::frequencyToNote(*shortHz, 0), shortAnalyzer.diagnostics().confidence};
     if (longHz)
-        return Reading{music::frequencyToNote(*longHz, 0), longAnalyzer.diagnostics().confidence};
+        return Reading{music::frequencyToNote(*longHz, 0), longAnalyzer.diagnostics().confidence,
+                       harmonicApart && hopsSinceAttack < kSettlingHops};
     return std::nullopt;
 }
 
@@ -135,6 +142,8 @@ void NoteTracker::decide(const std::optional<Reading>& reading, std::vector<Even
         return;
     }
     silentHops = 0;
+    if (reading->unsure)
+        return;
     int midi = static_cast<int>(reading->note.midi);
     if (current && !struck) {
         // Vibrato and a note played a little off stay the note sounding.

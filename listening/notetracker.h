@@ -27,6 +27,7 @@ public:
     static constexpr int kShortWindow = 1024;
     static constexpr int kStableHops = 3;
     static constexpr int kOctaveStableHops = 10; // an octave leap with no attack
+    static constexpr int kSettlingHops = 6;      // after an attack, its partials settle
     static constexpr int kSilentHops = 5;        // without a note: the note has ended
     static constexpr double kClearConfidence = 12.0;
     static constexpr double kChangeCents = 70.0; // from the note sounding, to name another
@@ -64,6 +65,7 @@ private:
     {
         music::Note note;
         double confidence = 0;
+        bool unsure = false; // neither names a note nor breaks one
     };
     std::optional<Reading> analyseHop();
     bool attackNow();
@@ -83,6 +85,7 @@ private:
     int levelsKnown = 0;
     int attackHoldOff = 0;
     bool struck = false; // an attack since the last event
+    int hopsSinceAttack = 0;
     bool calibrating = false;
     std::optional<music::Note> current;
     std::optional<int> candidate;

@@ -76,7 +76,9 @@ void NoteTracker::feed(std::span<const float> samples, std::vector<Event>& event
         sinceHop = 0;
         const auto reading = analyseHop();
         ++hopsSinceAttack;
-        if (attackNow() && !calibrating) {
+        ++hopsSinceEvent;
+        // An attack that rises on just after a note was decided is that note's own.
+        if (attackNow() && !calibrating && hopsSinceEvent > kSettlingHops) {
             hopsSinceAttack = 0;
             // What came before the attack no longer counts towards the next note.
             struck = true;
@@ -107,7 +109,8 @@ std::optional<NoteTracker::Reading> NoteTracker::analyseHop()
         (std::abs(apart - 1200.0) < 50.0 || std::abs(apart - 1902.0) < 50.0) &&
         std::min(*shortHz, *longHz) >= 2.0 * kListeningSampleRate / kShortWindow;
     // The short window names a new note first, once the long one hears a note too.
-    if (shortHz && longHz && *shortHz >= shortLowestHz && !harmonicApart)
+    if (shortHz && longHz && *shortHz >= shortLowestHz && !harmonicApart &&
+        shortAnalyzer.diagnostics().confidence >= kShortConfidence)
         return Reading{music::frequencyToNote(*shortHz, 0), shortAnalyzer.diagnostics().confidence};
     if (longHz)
         return Reading{music::frequencyToNote(*longHz, 0), longAnalyzer.diagnostics().confidence,
@@ -173,6 +176,7 @@ void NoteTracker::decide(const std::optional<Reading>& reading, std::vector<Even
             note.cents = 1200.0 * std::log2(note.frequency / music::midiToFrequency(midi));
         }
         events.push_back({samplesConsumed, note});
+        hopsSinceEvent = 0;
         current = note;
         struck = false;
     }

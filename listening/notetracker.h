@@ -30,6 +30,8 @@ public:
     static constexpr int kSettlingHops = 6;      // after an attack, its partials settle
     static constexpr int kSilentHops = 5;        // without a note: the note has ended
     static constexpr double kClearConfidence = 12.0;
+    // dB: the short window, heard over what is left of the note before, must be this clear.
+    static constexpr double kShortConfidence = 10.0;
     static constexpr double kChangeCents = 70.0; // from the note sounding, to name another
     // An attack: the level of the newest audio (two periods of the lowest note at least)
     // rises this much over the lowest of the hops just before.
@@ -86,6 +88,7 @@ private:
     int attackHoldOff = 0;
     bool struck = false; // an attack since the last event
     int hopsSinceAttack = 0;
+    int hopsSinceEvent = 0;
     bool calibrating = false;
     std::optional<music::Note> current;
     std::optional<int> candidate;

@@ -16,6 +16,22 @@ enum class NoteOrigin : int
     ScreenKeys = 3,
 };
 
+// The input's name as the log writes it.
+inline const char* originName(NoteOrigin origin)
+{
+    switch (origin) {
+    case NoteOrigin::Microphone:
+        return "microphone";
+    case NoteOrigin::Midi:
+        return "MIDI";
+    case NoteOrigin::ComputerKeyboard:
+        return "computer keyboard";
+    case NoteOrigin::ScreenKeys:
+        return "screen keys";
+    }
+    return "?";
+}
+
 struct PlayedNote
 {
     music::Note note;

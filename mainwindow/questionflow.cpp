@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 
@@ -167,7 +166,9 @@ void QuestionFlow::tick()
 {
     const bool expectsNote = current->expectedNote().has_value();
     const bool due = (current->question() && !expectsNote) || silent;
-    if (due && !expectsNote && !sound.isAudible()) {
+    // The next question waits for the last sound to end, so a note the player still holds from
+    // this one is not taken for an answer to it.
+    if (due && !expectsNote && !sound.isPlaying()) {
         poseQuestion();
         return;
     }
@@ -178,7 +179,7 @@ void QuestionFlow::tick()
         playQuestionNote();
     }
     if (replayAfterWrong) {
-        if (sound.isAudible())
+        if (sound.isPlaying())
             return;
         replayAfterWrong = false;
         playQuestionNote();
@@ -318,9 +319,6 @@ void QuestionFlow::logVerdict(const JudgedNote& judged) const
 {
     // What was heard, for a player's report: the note asked, the note played, and how long the
     // verdict took from the attack.
-    static constexpr std::array<const char*, 4> origins = {"microphone", "MIDI",
-                                                           "computer keyboard", "screen keys"};
-    const auto origin = static_cast<std::size_t>(judged.played.origin);
     const QString asked = judged.expected
                               ? QString::fromStdString(music::noteName(*judged.expected, 0))
                               : QStringLiteral("any of %1 notes").arg(judged.asked.size());
@@ -328,7 +326,7 @@ void QuestionFlow::logVerdict(const JudgedNote& judged) const
                        .arg(asked,
                             QString::fromStdString(
                                 music::noteName(static_cast<int>(judged.played.note.midi), 0)),
-                            QLatin1String(origin < origins.size() ? origins[origin] : "?"),
+                            QLatin1String(originName(judged.played.origin)),
                             QLatin1String(judged.right ? "right" : "wrong"));
     if (!judged.played.isKey())
         line += QStringLiteral(", %1 cents").arg(judged.played.note.cents, 0, 'f', 0);

@@ -38,6 +38,14 @@ constexpr float kWeakFundamentalFraction = 0.15f;
 constexpr double kRumbleFraction = 0.7; // of the lowest frequency searched: half an octave below
 constexpr double kLowPartials = 4.5;    // partials that place the period, from the fundamental
 
+// Where the parabola through three equally spaced values peaks, from the middle one: within
+// half a step either way, or 0 when they do not bend down.
+double parabolicShift(double before, double middle, double after)
+{
+    const double d = before - 2.0 * middle + after;
+    return d < 0.0 ? std::clamp(0.5 * (before - after) / d, -0.5, 0.5) : 0.0;
+}
+
 } // namespace
 
 // KissFFT's real transform needs an even length; odd lengths take the complex one.
@@ -328,9 +336,7 @@ double FftAnalyzer::lagOfLowPartials(double lag) const
             before = correlationAt(t - 1);
         }
     }
-    const double d = before - 2.0 * here + after;
-    const double shift = d < 0.0 ? std::clamp(0.5 * (before - after) / d, -0.5, 0.5) : 0.0;
-    return t + shift;
+    return t + parabolicShift(before, here, after);
 }
 
 bool FftAnalyzer::ownPartialsSound(double frequency, int divisor) const
@@ -364,8 +370,7 @@ FftAnalyzer::Period FftAnalyzer::refine(int lag) const
     const double a = difference[static_cast<std::size_t>(lag - 1)];
     const double b = difference[static_cast<std::size_t>(lag)];
     const double c = difference[static_cast<std::size_t>(lag + 1)];
-    const double d = a - 2.0 * b + c;
-    const double shift = d < 0.0 ? std::clamp(0.5 * (a - c) / d, -0.5, 0.5) : 0.0;
+    const double shift = parabolicShift(a, b, c);
     return Period{lag + shift, std::min(1.0, b - 0.25 * (a - c) * shift)};
 }
 
@@ -394,19 +399,16 @@ FftAnalyzer::Period FftAnalyzer::settleOctave(Period period, int maxLag) const
     }
     // Down: a period at half of one about as clear, with the longer one's odd partials
     // sounding strongly between its own, belongs to a note with a weak fundamental.
-    for (const int multiple : {2}) {
-        const double longerLag = multiple * period.lag;
-        if (longerLag + 1.0 >= maxLag)
-            continue;
+    const double longerLag = 2.0 * period.lag;
+    if (longerLag + 1.0 < maxLag) {
         const auto longer = maximumNear(longerLag, maxLag);
         const double frequency = kSampleRate / longerLag;
-        if (!longer || longer->clarity < kOctaveDownClarity * period.clarity)
-            continue;
-        const float between = evidence.strongestPresent(frequency, kHarmonics, multiple, false);
-        const float own =
-            evidence.strongestPresent(frequency, multiple * kHarmonics, multiple, true);
-        if (between > 0.0f && between >= kWeakFundamentalFraction * own)
-            return *longer;
+        if (longer && longer->clarity >= kOctaveDownClarity * period.clarity) {
+            const float odd = evidence.strongestPresent(frequency, kHarmonics, 2, false);
+            const float own = evidence.strongestPresent(frequency, 2 * kHarmonics, 2, true);
+            if (odd > 0.0f && odd >= kWeakFundamentalFraction * own)
+                return *longer;
+        }
     }
     return period;
 }

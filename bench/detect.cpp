@@ -6,14 +6,15 @@
 // frame: index, fundamental in Hz (0 for none), note, cents, confidence and the reason. The
 // first two columns are a fixed format that other tools read.
 //
-// With --events the recording goes through the note tracker instead, in 10 ms polls after the
-// same second of calibration, and a line is printed per decided note: the sample index in the
-// file at which the decision was available (the end of the audio consumed when it was made)
-// and the MIDI number. Lines starting with # are comments.
+// With --events the recording goes through the listening pipeline the window uses instead, in
+// 10 ms polls after the same second of calibration, and a line is printed per decided note: the
+// sample index in the file at which the decision was available (the end of the audio the
+// pipeline had consumed when it emitted the note) and the MIDI number. Lines starting with #
+// are comments.
 
 #include "listening/fftanalyzer.h"
-#include "listening/notetracker.h"
 #include "music/note.h"
+#include "pipelinerun.h"
 #include "wavfile.h"
 
 #include <algorithm>
@@ -54,31 +55,12 @@ std::optional<WavAudio> load(const std::string& path, std::string& error)
     return audio;
 }
 
-constexpr int kDefaultLowest = 28; // E1: any instrument's notes are searched for
-constexpr std::size_t kPoll = kRate / 100;
-
-// Calibrates on a second of the noise, then feeds the recording in polls of 10 ms.
+constexpr int kDefaultLowest = 27; // a semitone under E1: any instrument's notes are searched for
 int printEvents(const std::vector<float>& samples, const std::vector<float>& noise, int lowest)
 {
-    NoteTracker tracker(lowest);
-    tracker.beginCalibration();
-    std::vector<NoteTracker::Event> events;
-    std::vector<float> second(noise.begin(),
-                              noise.begin() + std::min<std::ptrdiff_t>(kRate, noise.size()));
-    second.resize(kRate, 0.0f);
-    tracker.feed(second, events);
-    tracker.endCalibration();
-    const std::int64_t start = tracker.consumed();
-    std::printf("# sample_index midi (lowest note %d, long window %d samples)\n", lowest,
-                tracker.longWindow());
-    for (std::size_t at = 0; at < samples.size(); at += kPoll) {
-        const std::size_t n = std::min(kPoll, samples.size() - at);
-        events.clear();
-        tracker.feed({samples.data() + at, n}, events);
-        for (const auto& event : events)
-            std::printf("%lld %ld\n", static_cast<long long>(event.sample - start),
-                        static_cast<long>(event.note.midi));
-    }
+    std::printf("# sample_index midi (lowest note searched for %d)\n", lowest);
+    for (const DecidedNote& note : listenThroughPipeline(samples, noise, lowest))
+        std::printf("%lld %ld\n", static_cast<long long>(note.sample), note.midi);
     return 0;
 }
 

@@ -1,6 +1,6 @@
 // phrases [--source NAME] [--phrases N] [--verbose]
 //
-// Plays phrases into the note tracker as the microphone would hear them and prints how soon
+// Plays phrases into the listening pipeline as the microphone would hear them and prints how soon
 // and how well their notes are named. Each phrase has 5 to 10 notes of 120 to 900 ms within the
 // instrument's range: steps and leaps up to an octave, notes struck again, legato changes and
 // rests, from every source of the detector's corpus (corpussources.h; violin and voice with
@@ -12,7 +12,7 @@
 // latency's median, 90th percentile and maximum; then the CPU time per second of audio, and
 // the events heard on noise and hum alone.
 
-#include "listening/notetracker.h"
+#include "pipelinerun.h"
 #include "music/note.h"
 
 #include "corpussources.h"
@@ -129,30 +129,9 @@ Phrase makePhrase(const corpus::SourceInstrument& instrument, std::mt19937& rand
     return phrase;
 }
 
-// Feeds the audio in 10 ms polls after a second of calibration on `background`; the events,
-// with their sample indices counted from the start of `audio`.
-std::vector<NoteTracker::Event> track(const std::vector<float>& audio,
-                                      const std::vector<float>& background, int lowest,
-                                      double& cpuSeconds)
-{
-    NoteTracker tracker(lowest);
-    std::vector<NoteTracker::Event> events;
-    tracker.beginCalibration();
-    tracker.feed({background.data(), std::size_t(kRate)}, events);
-    tracker.endCalibration();
-    const std::int64_t start = tracker.consumed();
-    const std::clock_t before = std::clock();
-    for (std::size_t at = 0; at < audio.size(); at += kPoll)
-        tracker.feed({audio.data() + at, std::min<std::size_t>(kPoll, audio.size() - at)}, events);
-    cpuSeconds += double(std::clock() - before) / CLOCKS_PER_SEC;
-    for (auto& event : events)
-        event.sample -= start;
-    return events;
-}
-
 // Scores the events of one phrase into tallies by register (octave) and by height (from E2
 // up, or below).
-void score(const Phrase& phrase, const std::vector<NoteTracker::Event>& events,
+void score(const Phrase& phrase, const std::vector<DecidedNote>& events,
            std::map<int, Tally>& byRegister, std::map<bool, Tally>& byHeight)
 {
     if (g_verbose) {
@@ -161,7 +140,7 @@ void score(const Phrase& phrase, const std::vector<NoteTracker::Event>& events,
             std::printf(" %s@%zu", music::noteName(note.midi, 0).c_str(), note.onset);
         std::printf("\n  events:");
         for (const auto& event : events)
-            std::printf(" %s@%lld", music::noteName(static_cast<int>(event.note.midi), 0).c_str(),
+            std::printf(" %s@%lld", music::noteName(static_cast<int>(event.midi), 0).c_str(),
                         static_cast<long long>(event.sample));
         std::printf("\n");
     }
@@ -175,7 +154,7 @@ void score(const Phrase& phrase, const std::vector<NoteTracker::Event>& events,
         const auto owner =
             std::find_if(phrase.notes.begin(), phrase.notes.end(),
                          [&](const PhraseNote& n) { return sample >= n.onset && sample < n.end; });
-        const int midi = static_cast<int>(event.note.midi);
+        const int midi = static_cast<int>(event.midi);
         const int heardAs = owner != phrase.notes.end() ? owner->midi : midi;
         for (Tally* t : {&byRegister[heardAs / 12], &byHeight[heardAs >= kE2]}) {
             ++t->events;
@@ -252,7 +231,9 @@ int main(int argc, char* argv[])
                             testaudio::noise(level * std::sqrt(3.0f), heard.size(), seed++));
                     }
                     audioSeconds += double(heard.size()) / kRate;
-                    score(phrase, track(heard, background, instrument.lowest, cpuSeconds),
+                    score(phrase,
+                          listenThroughPipeline(heard, background, instrument.lowest - 1,
+                                                &cpuSeconds),
                           byRegister, byHeight);
                 }
                 Tally total;
@@ -288,7 +269,8 @@ int main(int argc, char* argv[])
         const auto hum = testaudio::tone(50.0, level, 4 * kRate, {1.0f, 0.5f, 0.3f, 0.2f});
         for (const auto* background : {&noise, &hum}) {
             const std::vector<float> rest(background->begin() + kRate, background->end());
-            falseEvents += static_cast<long>(track(rest, *background, 28, cpuSeconds).size());
+            falseEvents +=
+                static_cast<long>(listenThroughPipeline(rest, *background, 27, &cpuSeconds).size());
         }
     }
     std::printf("Events on noise and hum alone: %ld\n", falseEvents);

@@ -17,8 +17,10 @@ qint64 diagnosticsClock()
 } // namespace
 
 ListeningPipeline::ListeningPipeline(std::unique_ptr<AudioSource> audio, QObject* parent)
-    : NoteSource(parent), source(std::move(audio)), analyzer(kFrameSize), frame(kFrameSize, 0.0f)
+    : NoteSource(parent), source(std::move(audio)), analyzer(kFrameSize), frame(kFrameSize, 0.0f),
+      tracker(std::make_unique<NoteTracker>(kDefaultLowestNote))
 {
+    analyzer.setLowestNote(kDefaultLowestNote);
     pollTimer = new QTimer(this);
     pollTimer->setInterval(kPollIntervalMs);
     connect(pollTimer, &QTimer::timeout, this, &ListeningPipeline::poll);
@@ -52,8 +54,8 @@ bool ListeningPipeline::reopen(std::string_view name)
 {
     const bool opened = source->reopenAudioStream(name);
     fillCount = 0;
-    stabilizer.clear();
-    onsets.clear();
+    tracker->reset();
+    lastDecided.reset();
     emit deviceChanged(QString::fromStdString(source->getDeviceName()));
     if (!pollTimer->isActive())
         pollTimer->start();
@@ -69,7 +71,9 @@ void ListeningPipeline::startCalibration()
 {
     calibrating = true;
     analyzer.beginCalibration();
+    tracker->beginCalibration();
     calibrationClock.restart();
+    calibrationSamples = 0;
     emit calibrationStarted();
 }
 
@@ -82,9 +86,24 @@ void ListeningPipeline::setMidiActive(bool active)
         calibrationClock.invalidate();
         emit calibrationFinished();
     }
-    stabilizer.clear();
-    onsets.clear();
+    tracker->reset();
+    lastDecided.reset();
     fillCount = 0;
+}
+
+void ListeningPipeline::setLowestNote(int midi)
+{
+    analyzer.setLowestNote(midi);
+    auto replacement = std::make_unique<NoteTracker>(midi);
+    const bool sameWindow = replacement->longWindow() == tracker->longWindow();
+    if (sameWindow && tracker->isCalibrated()) {
+        tracker->setLowestNote(midi);
+        return;
+    }
+    tracker = std::move(replacement);
+    lastDecided.reset();
+    if (!midiActive && (isMeasuringNoise() || analyzer.isCalibrated()))
+        startCalibration();
 }
 
 void ListeningPipeline::setSuppressed(bool on)
@@ -97,11 +116,6 @@ void ListeningPipeline::setSoundingCheck(std::function<bool()> check)
     sounding = std::move(check);
 }
 
-void ListeningPipeline::setExpectedNoteCheck(std::function<bool(long)> check)
-{
-    expected = std::move(check);
-}
-
 bool ListeningPipeline::isDimmed() const
 {
     // The program's own sounds, and the background while another app has the focus.
@@ -110,9 +124,13 @@ bool ListeningPipeline::isDimmed() const
 
 void ListeningPipeline::finishCalibrationWhenDue()
 {
-    if (!calibrating || !calibrationClock.isValid() || calibrationClock.elapsed() < kCalibrationMs)
+    // A second of input, or a second of waiting for a device that gives little or nothing.
+    if (!calibrating || !calibrationClock.isValid() ||
+        (calibrationClock.elapsed() < kCalibrationMs &&
+         calibrationSamples < std::int64_t(kCalibrationMs) * AudioSource::kSampleRate / 1000))
         return;
     analyzer.endCalibration();
+    tracker->endCalibration();
     calibrating = false;
     emit calibrationFinished();
 }
@@ -154,18 +172,26 @@ void ListeningPipeline::poll()
         source->discardBuffered();
         return;
     }
-    finishCalibrationWhenDue();
-
-    const std::size_t before = fillCount;
     const std::size_t n =
         source->read(std::span<float>(frame.data() + fillCount, frame.size() - fillCount));
-    const std::span<const float> fresh(frame.data() + before, n);
+    const std::span<const float> fresh(frame.data() + fillCount, n);
+    readCount += static_cast<std::int64_t>(n);
+    if (calibrating)
+        calibrationSamples += static_cast<std::int64_t>(n);
+    finishCalibrationWhenDue();
     const bool dimmed = isDimmed();
     emit inputSamples(fresh, dimmed);
 
-    if (analyzer.isCalibrated())
-        onsets.threshold = analyzer.floorDb() + FftAnalyzer::kGateDb;
-    findOnsets(fresh, before);
+    if (dimmed) {
+        if (!wasDimmed) {
+            // The program's sound, not the player, is what the tracker would hear next.
+            tracker->reset();
+            lastDecided.reset();
+        }
+    } else {
+        track(fresh);
+    }
+    wasDimmed = dimmed;
 
     fillCount += n;
     if (fillCount < frame.size())
@@ -176,23 +202,34 @@ void ListeningPipeline::poll()
         analyseFrame();
 }
 
-void ListeningPipeline::findOnsets(std::span<const float> fresh, std::size_t before)
+void ListeningPipeline::track(std::span<const float> fresh)
 {
-    std::optional<std::size_t> onsetAt;
-    for (std::size_t i = 0; i < fresh.size(); ++i) {
-        if (onsets.feed(fresh[i])) {
-            const std::size_t completed = i + 1; // 1-based index of the sample closing the block
-            onsetAt = before +
-                      (completed > OnsetDetector::kBlock ? completed - OnsetDetector::kBlock : 0);
+    decided.clear();
+    tracker->feed(fresh, decided);
+    const bool wasSounding = lastDecided.has_value();
+    for (const NoteTracker::Event& event : decided) {
+        // The note is spelled in the question's key; its pitch is what was heard.
+        music::Note note = music::frequencyToNote(event.note.frequency, keySignature);
+        if (note.midi != event.note.midi) {
+            note = music::noteFromMidi(event.note.midi, keySignature);
+            note.frequency = event.note.frequency;
+            note.cents = event.note.cents;
         }
+        const auto sinceOnset = tracker->consumed() - event.onsetSample;
+        lastDecided = PlayedNote{note, NoteOrigin::Microphone,
+                                 static_cast<int>(sinceOnset * 1000 / AudioSource::kSampleRate)};
+        if (verbose)
+            qInfo().noquote() << diagnosticsClock() << "NOTE" << note.midi << "decided at sample"
+                              << event.sample << "onset" << event.onsetSample;
+        emit onset();
+        // Where in the input the tracker decided: the end of the hop, inside this poll's read.
+        emit noteDecided(*lastDecided, readCount - (tracker->consumed() - event.sample));
+        emit notePlayed(*lastDecided);
     }
-    if (!onsetAt)
-        return;
-    // An onset in the second half of the frame belongs to the frame after it.
-    if (*onsetAt < frame.size() / 2)
-        onsets.pending = true;
-    else
-        onsets.pendingNext = true;
+    if (!tracker->sounding() && wasSounding && decided.empty()) {
+        lastDecided.reset();
+        emit silence();
+    }
 }
 
 void ListeningPipeline::analyseFrame()
@@ -201,31 +238,24 @@ void ListeningPipeline::analyseFrame()
     if (analyzer.isCalibrated())
         emit noiseFloorChanged(analyzer.floorDb(), analyzer.floorDb() + FftAnalyzer::kGateDb);
 
-    const bool onsetNow = onsets.pending;
-    onsets.pending = onsets.pendingNext;
-    onsets.pendingNext = false;
-    if (onsetNow)
-        emit onset();
-
-    bool stableFound = false;
+    bool repeated = false;
     if (frequency) {
         const music::Note note = music::frequencyToNote(*frequency, keySignature);
         emit frameHeard(note);
-        auto stable = stabilizer.update(note);
-        if (!stable && expected && expected(static_cast<long>(note.midi)) &&
-            analyzer.diagnostics().confidence >= kFastPathConfidence)
-            stable = note;
-        if (stable) {
-            stableFound = true;
-            emit notePlayed(PlayedNote{*stable, NoteOrigin::Microphone});
+        // The note the tracker hears, measured again over the whole frame.
+        if (lastDecided && lastDecided->note.midi == note.midi) {
+            PlayedNote again = *lastDecided;
+            again.note.frequency = note.frequency;
+            again.note.cents = note.cents;
+            repeated = true;
+            emit notePlayed(again);
         }
-    } else {
-        stabilizer.clear();
+    } else if (!lastDecided) {
         emit silence();
     }
 
     if (verbose)
-        logDiagnostics(stableFound, onsetNow);
+        logDiagnostics(repeated);
     fillCount = 0;
 }
 
@@ -235,21 +265,21 @@ void ListeningPipeline::discardFrame()
         qInfo().noquote() << diagnosticsClock() << (suppressed ? "DISCARD inactive" : "DISCARD")
                           << "backlog" << source->available();
     // Drain what came in meanwhile, so no backlog builds up while the program is dimmed.
-    while (source->read(frame) > 0) {
-    }
+    std::size_t drained = 0;
+    while (const std::size_t n = source->read(frame))
+        drained += n;
+    readCount += static_cast<std::int64_t>(drained);
     fillCount = 0;
-    stabilizer.clear();
-    onsets.clear();
 }
 
-void ListeningPipeline::logDiagnostics(bool stable, bool onsetNow)
+void ListeningPipeline::logDiagnostics(bool repeated)
 {
     const DetectionDiagnostics& d = analyzer.diagnostics();
-    const double rise = onsets.hasRise ? onsets.maxRise : -99.0;
-    onsets.hasRise = false;
     qInfo().noquote() << diagnosticsClock() << detectionStatusName(d.status) << "rms" << d.rmsDb
                       << "floor" << d.floorDb << "env" << d.envelope << "peak" << d.peak << "conf"
-                      << d.confidence << "freq" << d.frequency << "stable"
-                      << (stable ? "true" : "false") << "onset" << (onsetNow ? "true" : "false")
-                      << "rise" << rise << "backlog" << source->available();
+                      << d.confidence << "freq" << d.frequency << "note"
+                      << (lastDecided ? QString::number(lastDecided->note.midi)
+                                      : QStringLiteral("-"))
+                      << "same" << (repeated ? "true" : "false") << "backlog"
+                      << source->available();
 }

@@ -1,24 +1,28 @@
 #pragma once
 
-// The microphone's road to a note: the 10 ms poll moves samples from the audio source into one
-// 8192-sample frame, feeds the onset detector, and hands each full frame to the pitch detector;
-// a note reaches the question flow once two frames agree, or at once when it is the expected
-// note heard clearly. It also measures the noise floor and switches devices.
+// The microphone's road to a note. The 10 ms poll hands the samples it reads to the note
+// tracker, which names a note within a few 10 ms hops of its start: each note it decides (a new
+// name, or the same note struck again) goes to the question flow as one new note, an onset
+// followed by the note. The same samples fill 8192-sample frames for the long view: each full
+// frame's note goes out for intonation and the tuner (and again to the question flow while it is
+// the note the tracker hears), and the frames keep the noise floor the meters show. The
+// pipeline also measures the noise floor and switches devices.
 //
 // While a MIDI keyboard is the input the pipeline keeps reading the device and throws the
-// samples away. While suppressed (the program sounds, or is in the background) full frames are
-// discarded unanalysed and the device is drained, so no backlog builds up.
+// samples away. While dimmed (the program sounds, or is in the background) nothing is analysed,
+// the device is drained so no backlog builds up, and the tracker starts afresh afterwards.
 //
-// GUI thread only. The frame buffer and the analyser's work buffers are allocated once.
+// GUI thread only. The frame buffer, the tracker and the analysers' work buffers are allocated
+// when the lowest note is set, never while listening.
 
 #include "listening/audiosource.h"
 #include "listening/fftanalyzer.h"
 #include "listening/notesource.h"
-#include "listening/notestabilizer.h"
-#include "listening/onsetdetector.h"
+#include "listening/notetracker.h"
 
 #include <QElapsedTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -37,8 +41,8 @@ class ListeningPipeline : public NoteSource
 
 public:
     static constexpr int kFrameSize = 8192;
-    static constexpr double kFastPathConfidence = 10.0; // the expected note, confirmed at once
-    static constexpr int kDeviceCheckPolls = 50;        // devices are looked at twice a second
+    static constexpr int kDeviceCheckPolls = 50;  // devices are looked at twice a second
+    static constexpr int kDefaultLowestNote = 39; // a semitone under a guitar's low E
 
     ListeningPipeline(std::unique_ptr<AudioSource> source, QObject* parent = nullptr);
     ~ListeningPipeline() override;
@@ -53,18 +57,16 @@ public:
     void setMidiActive(bool active);
     bool isMidiActive() const { return midiActive; }
 
-    // Frames are discarded unanalysed while suppressed or while `sounding` says the program
-    // itself is making sound.
+    // Nothing is analysed while suppressed or while `sounding` says the program itself is
+    // making sound.
     void setSuppressed(bool suppressed);
     void setSoundingCheck(std::function<bool()> sounding);
     void setFloorFrozen(bool frozen) { analyzer.setFloorFrozen(frozen); }
-    // Whether a MIDI number is the note the question waits for (the fast path).
-    void setExpectedNoteCheck(std::function<bool(long midi)> expected);
     void setKeySignature(int fifths) { keySignature = fifths; }
-    void setLowestNote(int midi) { analyzer.setLowestNote(midi); }
+    // The lowest note searched for. A tracker of another window size needs the noise measured
+    // again: a measurement starts unless MIDI is the input.
+    void setLowestNote(int midi);
     void setVerboseDiagnostics(bool on) { verbose = on; }
-    // Forgets the note being confirmed (the display was cleared).
-    void forgetNote() { stabilizer.clear(); }
 
     bool isCalibrating() const { return calibrating; }
     // A measurement is under way (not just the state before the first one).
@@ -72,13 +74,19 @@ public:
     bool isPolling() const;
     const FftAnalyzer& pitchDetector() const { return analyzer; }
     const AudioSource& audioSource() const { return *source; }
+    // Samples read from the device since the pipeline was made: the position in the input.
+    std::int64_t samplesRead() const { return readCount; }
 
     // One poll; the timer calls it every 10 ms, tests call it directly.
     void poll();
 
 signals:
-    // Each analysed frame's note, confirmed or not: for intonation and the tuner.
+    // Each analysed frame's note, decided or not: for intonation.
     void frameHeard(const music::Note& note);
+    // Each note the tracker decides, with the position in the input (samples read since the
+    // pipeline was made) at the end of the audio it was decided on; just before its notePlayed,
+    // in the same poll.
+    void noteDecided(const PlayedNote& note, std::int64_t sample);
     // The samples just read, every poll: for the level meters.
     void inputSamples(std::span<const float> samples, bool dimmed);
     // After each analysed frame once the floor is known: gate = floor + 12 dB.
@@ -96,10 +104,10 @@ signals:
 private:
     bool isDimmed() const;
     void finishCalibrationWhenDue();
-    void findOnsets(std::span<const float> fresh, std::size_t before);
+    void track(std::span<const float> fresh);
     void analyseFrame();
     void discardFrame();
-    void logDiagnostics(bool stable, bool onsetNow);
+    void logDiagnostics(bool repeated);
     void followDevices();
     bool reopen(std::string_view name);
 
@@ -107,8 +115,12 @@ private:
     FftAnalyzer analyzer;
     std::vector<float> frame;
     std::size_t fillCount = 0;
-    NoteStabilizer stabilizer;
-    OnsetDetector onsets;
+    std::unique_ptr<NoteTracker> tracker;
+    std::vector<NoteTracker::Event> decided; // this poll's; its capacity is kept
+    std::optional<PlayedNote> lastDecided;   // the tracker's latest note while it sounds
+    bool wasDimmed = false;
+    std::int64_t readCount = 0;
+    std::int64_t calibrationSamples = 0; // read since the measurement began
     QElapsedTimer calibrationClock;
     bool calibrating = true;
     bool midiActive = false;
@@ -119,6 +131,5 @@ private:
     bool standingIn = false;  // another device, or none, stands in for the one asked for
     int pollsUntilDeviceCheck = kDeviceCheckPolls;
     std::function<bool()> sounding;
-    std::function<bool(long)> expected;
     QTimer* pollTimer = nullptr;
 };

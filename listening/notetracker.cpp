@@ -18,21 +18,26 @@ int windowFor(double lowestHz)
 } // namespace
 
 NoteTracker::NoteTracker(int lowestMidi)
-    : longSize(windowFor(music::midiToFrequency(lowestMidi - 1))), shortAnalyzer(kShortWindow),
+    : longSize(windowFor(music::midiToFrequency(lowestMidi))), shortAnalyzer(kShortWindow),
       longAnalyzer(longSize),
       // The short window's period search reaches half its length; a note is its own there when
       // its period fits twice, so the octave below it could have been tested too.
       shortLowestHz(4.0 * kListeningSampleRate / kShortWindow),
-      levelWindow(std::clamp(
-          static_cast<int>(2.0 * kListeningSampleRate / music::midiToFrequency(lowestMidi - 1)),
-          kShortWindow, longSize)),
       ring(static_cast<std::size_t>(longSize), 0.0f),
       window(static_cast<std::size_t>(longSize), 0.0f)
 {
-    for (FftAnalyzer* analyzer : {&shortAnalyzer, &longAnalyzer}) {
-        analyzer->setLowestNote(lowestMidi - 1);
-        analyzer->setFrameStep(kHop);
-    }
+    shortAnalyzer.setFrameStep(kHop);
+    longAnalyzer.setFrameStep(kHop);
+    setLowestNote(lowestMidi);
+}
+
+void NoteTracker::setLowestNote(int midi)
+{
+    shortAnalyzer.setLowestNote(midi);
+    longAnalyzer.setLowestNote(midi);
+    levelWindow =
+        std::clamp(static_cast<int>(2.0 * kListeningSampleRate / music::midiToFrequency(midi)),
+                   kShortWindow, longSize);
 }
 
 void NoteTracker::beginCalibration()
@@ -80,6 +85,7 @@ void NoteTracker::feed(std::span<const float> samples, std::vector<Event>& event
         // An attack that rises on just after a note was decided is that note's own.
         if (attackNow() && !calibrating && hopsSinceEvent > kSettlingHops) {
             hopsSinceAttack = 0;
+            attackSample = samplesConsumed - kHop;
             // What came before the attack no longer counts towards the next note.
             struck = true;
             candidate.reset();
@@ -102,14 +108,20 @@ std::optional<NoteTracker::Reading> NoteTracker::analyseHop()
         return std::nullopt;
     // The two windows an octave or a twelfth apart just after an attack: one of them has a
     // partial for the note, as an attack or a note only partly in the long window makes it.
-    // Nothing is decided on that until the attack has settled; then the long window holds.
+    // Nothing is decided on that until the attack has settled; then the long window holds,
+    // unless the short one hears the higher of them and holds four periods of the lower: a
+    // string ringing along an octave down (a guitar's open string) fills the long window.
     const double apart = shortHz && longHz ? std::abs(1200.0 * std::log2(*shortHz / *longHz)) : 0;
     // Only where the short window holds two periods of the lower of them.
     const bool harmonicApart =
         (std::abs(apart - 1200.0) < 50.0 || std::abs(apart - 1902.0) < 50.0) &&
         std::min(*shortHz, *longHz) >= 2.0 * kListeningSampleRate / kShortWindow;
     // The short window names a new note first, once the long one hears a note too.
-    if (shortHz && longHz && *shortHz >= shortLowestHz && !harmonicApart &&
+    const bool settled = hopsSinceAttack >= kSettlingHops;
+    const bool shortHearsAbove =
+        settled && shortHz && longHz && *shortHz > *longHz && std::abs(apart - 1200.0) < 50.0 &&
+        shortAnalyzer.diagnostics().confidence >= longAnalyzer.diagnostics().confidence;
+    if (shortHz && longHz && *shortHz >= shortLowestHz && (!harmonicApart || shortHearsAbove) &&
         shortAnalyzer.diagnostics().confidence >= kShortConfidence)
         return Reading{music::frequencyToNote(*shortHz, 0), shortAnalyzer.diagnostics().confidence};
     if (longHz)
@@ -122,9 +134,13 @@ bool NoteTracker::attackNow()
 {
     const std::span<const float> newest = std::span<const float>(window).last(levelWindow);
     const double level = 20.0 * std::log10(std::max(1e-9f, FftAnalyzer::rms(newest)));
+    const double lowestBefore = *std::min_element(levels.begin(), levels.end());
     const bool attack = levelsKnown == kAttackHistory && attackHoldOff == 0 &&
                         level > longAnalyzer.floorDb() + FftAnalyzer::kGateDb &&
-                        level - *std::min_element(levels.begin(), levels.end()) >= kAttackRiseDb;
+                        level - lowestBefore >= kAttackRiseDb &&
+                        // A swell that has been rising for a while (a sung or bowed note growing)
+                        // is no new attack: an attack rises out of steady or fading sound.
+                        levels[1] - levels[0] <= kSwellDb;
     if (attackHoldOff > 0)
         --attackHoldOff;
     if (attack)
@@ -160,6 +176,7 @@ void NoteTracker::decide(const std::optional<Reading>& reading, std::vector<Even
     } else {
         candidate = midi;
         candidateHops = 1;
+        candidateSince = samplesConsumed - kHop;
     }
     const bool clear = struck && reading->confidence >= kClearConfidence;
     // An octave from the note sounding, with no attack, is more often the note's own period
@@ -175,7 +192,7 @@ void NoteTracker::decide(const std::optional<Reading>& reading, std::vector<Even
             note.frequency = reading->note.frequency;
             note.cents = 1200.0 * std::log2(note.frequency / music::midiToFrequency(midi));
         }
-        events.push_back({samplesConsumed, note});
+        events.push_back({samplesConsumed, struck ? attackSample : candidateSince, note});
         hopsSinceEvent = 0;
         current = note;
         struck = false;

@@ -27,7 +27,7 @@ public:
     static constexpr int kShortWindow = 1024;
     static constexpr int kStableHops = 3;
     static constexpr int kOctaveStableHops = 10; // an octave leap with no attack
-    static constexpr int kSettlingHops = 6;      // after an attack, its partials settle
+    static constexpr int kSettlingHops = 4;      // after an attack, its partials settle
     static constexpr int kSilentHops = 5;        // without a note: the note has ended
     static constexpr double kClearConfidence = 12.0;
     // dB: the short window, heard over what is left of the note before, must be this clear.
@@ -38,14 +38,18 @@ public:
     static constexpr double kAttackRiseDb = 6.0;
     static constexpr int kAttackHistory = 3;
     static constexpr int kAttackHoldOff = 8; // hops: one attack rises for a while
+    static constexpr double kSwellDb = 1.5;  // a rise per hop before it: a swell, not an attack
 
     struct Event
     {
         std::int64_t sample = 0; // the end of the audio consumed when it was decided
+        // Where the note began: its attack, or the first hop that named it when it came
+        // without one (legato).
+        std::int64_t onsetSample = 0;
         music::Note note;
     };
 
-    // `lowestMidi`: the lowest note the instrument plays.
+    // `lowestMidi`: the lowest note searched for (a semitone under the instrument's lowest).
     explicit NoteTracker(int lowestMidi);
 
     void beginCalibration();
@@ -56,6 +60,8 @@ public:
     void feed(std::span<const float> samples, std::vector<Event>& events);
     // Forgets the audio and the note sounding (after the input was set aside).
     void reset();
+    // Another lowest note whose notes fit the same long window: the calibration is kept.
+    void setLowestNote(int midi);
 
     // The note of the latest event while it still sounds.
     std::optional<music::Note> sounding() const { return current; }
@@ -76,9 +82,9 @@ private:
     int longSize;
     FftAnalyzer shortAnalyzer;
     FftAnalyzer longAnalyzer;
-    double shortLowestHz;    // the lowest note the short window names alone
-    int levelWindow;         // samples the attack's level is measured over
-    std::vector<float> ring; // the last longSize samples, the oldest at `writeAt`
+    double shortLowestHz;           // the lowest note the short window names alone
+    int levelWindow = kShortWindow; // samples the attack's level is measured over
+    std::vector<float> ring;        // the last longSize samples, the oldest at `writeAt`
     std::size_t writeAt = 0;
     std::vector<float> window; // the ring in order, for the detector
     int sinceHop = 0;
@@ -88,10 +94,12 @@ private:
     int attackHoldOff = 0;
     bool struck = false; // an attack since the last event
     int hopsSinceAttack = 0;
+    std::int64_t attackSample = 0;
     int hopsSinceEvent = 0;
     bool calibrating = false;
     std::optional<music::Note> current;
     std::optional<int> candidate;
     int candidateHops = 0;
+    std::int64_t candidateSince = 0; // the start of the hop that first named the candidate
     int silentHops = 0;
 };

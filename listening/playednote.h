@@ -36,6 +36,9 @@ struct PlayedNote
 {
     music::Note note;
     NoteOrigin origin = NoteOrigin::Microphone;
+    // How long after its onset the note was known: the microphone's listening time (a key's
+    // pitch is known at once).
+    int sinceOnsetMs = 0;
 
     // A key's pitch is exact; only the microphone's notes carry intonation.
     bool isKey() const { return origin != NoteOrigin::Microphone; }

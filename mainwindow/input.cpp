@@ -30,11 +30,15 @@ void MainWindow::wireListening()
     // keep the program's sounds from it.
     pipeline->setSoundingCheck(
         [this] { return !g_appSettings.useHeadphones && sounds->isAudible(); });
-    pipeline->setExpectedNoteCheck([this](long midi) { return flow->isExpected(midi); });
     for (NoteSource* source : std::initializer_list<NoteSource*>{pipeline, heldKeys}) {
         connect(source, &NoteSource::onset, flow, &QuestionFlow::onOnset);
         connect(source, &NoteSource::keyPressed, flow, &QuestionFlow::onKeyPressed);
         connect(source, &NoteSource::notePlayed, flow, &QuestionFlow::onNoteDetected);
+        // A note is judged the moment it comes, not at the run loop's next step.
+        connect(source, &NoteSource::notePlayed, this, [this] {
+            if (flow->hasUnjudgedNote())
+                runLoop();
+        });
         connect(source, &NoteSource::silence, this, &MainWindow::clearNoteDisplay);
     }
     connect(pipeline, &ListeningPipeline::frameHeard, flow, &QuestionFlow::onFrameHeard);
@@ -115,7 +119,6 @@ void MainWindow::updateWaitingPrompt()
 
 void MainWindow::clearNoteDisplay()
 {
-    pipeline->forgetNote();
     flow->clearNoteDisplay();
 }
 

@@ -7,9 +7,11 @@
 // window knows: a dialog, the application in the background, the session's phase.
 //
 // Where the listening members of the design live now: capture, analyzer, analysisBuffer,
-// fillCount, stabilizer, onset, calibrating, calibrationClock and pollAudio are
-// ListeningPipeline's; midiHeldNote and midiNoteHeld are HeldKeys'; game, detectedNote, tracker,
-// tuning, silent and the question-flow functions are QuestionFlow's (see questionflow.cpp).
+// fillCount, calibrating, calibrationClock and pollAudio are ListeningPipeline's; the stabilizer's
+// and the onset detector's work is its NoteTracker's, which names notes within a few 10 ms hops
+// (NoteStabilizer and OnsetDetector remain as the frame-wise rules); midiHeldNote and midiNoteHeld
+// are HeldKeys'; game, detectedNote, tracker, tuning, silent and the question-flow functions are
+// QuestionFlow's (see questionflow.cpp).
 
 #include "dialogs/pitchlistener.h"
 #include "games/game.h"

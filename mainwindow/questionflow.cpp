@@ -330,8 +330,10 @@ void QuestionFlow::logVerdict(const JudgedNote& judged) const
                             QLatin1String(judged.right ? "right" : "wrong"));
     if (!judged.played.isKey())
         line += QStringLiteral(", %1 cents").arg(judged.played.note.cents, 0, 'f', 0);
+    // The microphone knew the note some time after its attack; the flow took the rest.
     if (attackAt >= 0)
-        line += QStringLiteral(", %1 ms from the attack").arg(now() - attackAt);
+        line += QStringLiteral(", %1 ms from the attack")
+                    .arg(now() - attackAt + judged.played.sinceOnsetMs);
     qInfo().noquote() << line;
 }
 
@@ -642,22 +644,22 @@ void QuestionFlow::recordNoteTuning()
     const std::size_t p = current->position();
     if (p == 0)
         return;
-    const auto cents = tracker.cents(static_cast<long>(detected->note.midi));
-    if (!cents)
-        return;
-    tuning.setNote(p - 1, *cents);
+    // A note is judged within a few hops of its start, before a whole frame of it was
+    // measured: its intonation is filled in by the frames that follow while it sounds.
     tuningIndex = p - 1;
     tuningMidi = static_cast<long>(detected->note.midi);
     tuningPending = true;
+    if (const auto cents = tracker.cents(tuningMidi))
+        tuning.setNote(tuningIndex, *cents);
 }
 
 void QuestionFlow::updateNoteTuning()
 {
+    // A frame of another note is one that began before this note, or after it: the note's own
+    // frames may still come. The next judged note, silence or question ends the measurement.
     const auto cents = tracker.cents(tuningMidi);
-    if (!cents) {
-        tuningPending = false; // the player moved on to another note
+    if (!cents)
         return;
-    }
     tuning.setNote(tuningIndex, *cents);
     if (!current->expectedNote())
         showTuningFeedback();

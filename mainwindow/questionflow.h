@@ -157,6 +157,8 @@ public:
     // A note named as the game names played notes, spelled in the current key.
     QString noteName(long midi) const;
     bool isSilent() const { return silent; }
+    // A played note came that the run loop has not judged yet.
+    bool hasUnjudgedNote() const { return detected && !detectedJudged; }
     bool canReplay() const;
     const std::optional<PlayedNote>& lastPlayedNote() const { return detected; }
     QString waitingPrompt() const;

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr std::size_t kFrame = ListeningPipeline::kFrameSize;
+constexpr std::size_t kRate = testaudio::kRate;
 
 struct Pipeline
 {
@@ -30,6 +31,17 @@ struct Pipeline
         source->queued.insert(source->queued.end(), samples.begin(), samples.end());
         pipeline.poll();
     }
+
+    // Hands the audio over as a device would, 10 ms for each poll.
+    void listen(const std::vector<float>& samples)
+    {
+        constexpr std::size_t kPoll = kRate / 100;
+        for (std::size_t at = 0; at < samples.size(); at += kPoll) {
+            const auto end = samples.begin() + std::ptrdiff_t(std::min(samples.size(), at + kPoll));
+            source->queued.insert(source->queued.end(), samples.begin() + std::ptrdiff_t(at), end);
+            pipeline.poll();
+        }
+    }
 };
 
 std::vector<float> a4(std::size_t samples = kFrame)
@@ -37,70 +49,58 @@ std::vector<float> a4(std::size_t samples = kFrame)
     return testaudio::tone(440.0, 0.3f, samples);
 }
 
-// Quiet room noise with a note starting at `start`.
-std::vector<float> attackAt(std::size_t start)
-{
-    auto frame = testaudio::noise(0.0005f, kFrame);
-    const auto note = a4(kFrame - start);
-    for (std::size_t i = 0; i < note.size(); ++i)
-        frame[start + i] += note[i];
-    return frame;
-}
-
 } // namespace
 
-TEST(ListeningPipeline, TheExpectedNoteIsConfirmedInOneFrameOtherNotesInTwo)
+TEST(ListeningPipeline, EachNoteIsPlayedOnceSoonAfterItStartsAndItsFramesFollow)
 {
-    struct Row
+    // A4 struck, C5 slurred to, C5 struck again after a gap of 50 ms, then quiet.
+    struct Part
     {
-        const char* name;
-        bool expected;
-        int framesToConfirm;
+        double hz;
+        std::size_t samples;
     };
-    for (const Row& row :
-         {Row{"expected note, heard clearly", true, 1}, Row{"any other note", false, 2}}) {
-        Pipeline p;
-        p.pipeline.setExpectedNoteCheck([&](long midi) { return row.expected && midi == 69; });
-        QSignalSpy played(&p.pipeline, &ListeningPipeline::notePlayed);
-        QSignalSpy heard(&p.pipeline, &ListeningPipeline::frameHeard);
-        int frames = 0;
-        while (played.isEmpty() && frames < 3) {
-            p.frame(a4());
-            ++frames;
-        }
-        EXPECT_EQ(frames, row.framesToConfirm)
-            << row.name << ", confidence " << p.pipeline.pitchDetector().diagnostics().confidence;
-        ASSERT_FALSE(played.isEmpty()) << row.name;
-        const auto note = played.first().at(0).value<PlayedNote>();
-        EXPECT_EQ(note.note.midi, 69) << row.name;
-        EXPECT_EQ(note.origin, NoteOrigin::Microphone) << row.name;
-        EXPECT_EQ(heard.count(), frames) << "every analysed frame reports its note";
+    const Part parts[] = {{0, kRate / 2},  {440.0, kRate / 2},  {523.25, kRate / 2},
+                          {0, kRate / 20}, {523.25, kRate / 2}, {0, kRate / 2}};
+    std::vector<float> audio;
+    std::vector<std::size_t> onsets;
+    for (const Part& part : parts) {
+        if (part.hz > 0)
+            onsets.push_back(audio.size());
+        const auto sound = part.hz > 0 ? testaudio::tone(part.hz, 0.3f, part.samples)
+                                       : std::vector<float>(part.samples, 0.0f);
+        audio.insert(audio.end(), sound.begin(), sound.end());
     }
-}
+    audio = testaudio::add(std::move(audio), testaudio::noise(0.0005f, audio.size()));
 
-TEST(ListeningPipeline, AnOnsetInTheSecondHalfOfAFrameBelongsToTheNextFrame)
-{
-    struct Row
-    {
-        const char* name;
-        std::size_t attack;
-        int onsetsAfterFirstFrame;
-        int onsetsAfterSecondFrame;
-    };
-    const Row rows[] = {
-        {"attack early in the frame", 1500, 1, 1},
-        {"attack late in the frame", 6500, 0, 1},
-    };
-    for (const auto& row : rows) {
-        Pipeline p;
-        QSignalSpy onsets(&p.pipeline, &ListeningPipeline::onset);
-        p.frame(testaudio::noise(0.0005f, kFrame)); // history for the onset detector
-        onsets.clear();
-        p.frame(attackAt(row.attack));
-        EXPECT_EQ(onsets.count(), row.onsetsAfterFirstFrame) << row.name;
-        p.frame(a4());
-        EXPECT_EQ(onsets.count(), row.onsetsAfterSecondFrame) << row.name;
+    Pipeline p;
+    p.pipeline.startCalibration();
+    p.listen(testaudio::noise(0.0005f, kRate, 3));
+    ASSERT_FALSE(p.pipeline.isCalibrating()) << "a second of input is measured";
+
+    std::vector<std::pair<long, std::int64_t>> decided;
+    QObject::connect(&p.pipeline, &ListeningPipeline::noteDecided,
+                     [&](const PlayedNote& note, std::int64_t sample) {
+                         EXPECT_EQ(note.origin, NoteOrigin::Microphone);
+                         decided.emplace_back(note.note.midi, sample - kRate);
+                     });
+    QSignalSpy played(&p.pipeline, &ListeningPipeline::notePlayed);
+    QSignalSpy started(&p.pipeline, &ListeningPipeline::onset);
+    QSignalSpy heard(&p.pipeline, &ListeningPipeline::frameHeard);
+    QSignalSpy quiet(&p.pipeline, &ListeningPipeline::silence);
+    p.listen(audio);
+
+    const long expected[] = {69, 72, 72};
+    ASSERT_EQ(decided.size(), 3u);
+    for (std::size_t i = 0; i < decided.size(); ++i) {
+        EXPECT_EQ(decided[i].first, expected[i]) << "note " << i;
+        const double ms = 1000.0 * double(decided[i].second - std::int64_t(onsets[i])) / kRate;
+        EXPECT_GT(ms, 0.0) << "note " << i;
+        EXPECT_LE(ms, 60.0) << "note " << i;
     }
+    EXPECT_EQ(started.count(), 3) << "each new note starts with an onset";
+    EXPECT_GT(played.count(), 3) << "full frames of the note sounding play it again";
+    EXPECT_GT(heard.count(), 0) << "frames report their notes for intonation";
+    EXPECT_GE(quiet.count(), 1) << "the end of the last note is silence";
 }
 
 TEST(ListeningPipeline, WhileTheProgramSoundsFramesAreDiscardedAndTheBacklogDrained)

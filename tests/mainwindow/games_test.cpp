@@ -305,7 +305,8 @@ TEST_F(GamesByEar, ABuiltInTuneAndTheUsersOwnArePlayedThrough)
         if (a.cents) {
             EXPECT_LT(std::abs(*a.cents), 30.0) << "row " << i;
         }
-        EXPECT_GT(a.responseMs, 0) << "row " << i;
+        // A scripted key answers in no time; a note by ear waits for the tune to be heard.
+        EXPECT_GE(a.responseMs, byEar ? 1 : 0) << "row " << i;
         EXPECT_FALSE(a.session) << "an endless game is no session";
         EXPECT_EQ(a.right, i != 1) << "row " << i;
         if (i <= notes.size()) {

@@ -101,11 +101,11 @@ TEST(Listening, HearsSampledInstrumentsThroughTheRealCapturePath)
     }
     qInstallMessageHandler(nullptr);
 
-    // Every analysed frame left its diagnostics line in the log.
+    // Every decided note and every analysed frame left its diagnostics line in the log.
     QFile log(logFilePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
-    EXPECT_GE(text.count(" None rms "), 2);
+    EXPECT_GE(text.count(QRegularExpression(R"( NOTE \d+ decided at sample \d+ onset \d+)")), 2);
     EXPECT_GE(text.count(QRegularExpression(
                   R"(\] \[INFO\] \d+ \w+ rms -?[\d.]+ floor .* backlog \d+ \()")),
               10);

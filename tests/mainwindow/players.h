@@ -77,8 +77,14 @@ public:
         microphone.play(testaudio::renderNote(program, midi, heldSeconds, 0.3));
     }
 
+    // Plays recorded audio, without waiting.
+    void play(const std::vector<float>& audio) { microphone.play(audio); }
+
     // Damps what sounds, without waiting.
     void damp() { microphone.damp(); }
+
+    // Where SDL's disk driver writes what the window plays.
+    QString speakerPath() const { return dir.filePath("speaker.raw"); }
 
     // Plays a note of a General MIDI program until `heard` holds, and damps it then; false
     // when it never held.

@@ -3,14 +3,20 @@
 
 #include "listening/listeningpipeline.h"
 #include "mainwindow/mainwindow.h"
+#include "sound/noteplayer.h"
+#include "sound/soundoutput.h"
 #include "storage/melodies.h"
 
 #include "players.h"
+#include "testaudio.h"
+#include "testsettings.h"
 
+#include <QFile>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -99,5 +105,72 @@ TEST_F(LatencyByEar, EachNoteOfAQuickLegatoLineIsJudgedWithin100MsOfItsOnset)
         std::printf("note %zu judged %.0f ms after its onset\n", i, ms);
         EXPECT_GT(ms, 0.0) << "note " << i;
         EXPECT_LE(ms, 100.0) << "note " << i;
+    }
+}
+
+TEST_F(LatencyByEar, ListeningResumesWithin100MsOfEachSoundFallingUnderAudibility)
+{
+    // The program's three kinds of sound: the figure after a wrong note, the note ear training
+    // asks for, and the phrase an echo question plays.
+    struct Case
+    {
+        const char* name;
+        GameMode mode;
+        bool afterWrongNote;
+    };
+    for (const Case& c : {Case{"wrong-answer figure", GameMode::RandomNotes, true},
+                          Case{"ear training's note", GameMode::EarTraining, false},
+                          Case{"echo phrase", GameMode::Echo, false}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::resetStoredSettings();
+        QSettings().setValue("GameMode", static_cast<int>(c.mode));
+        QFile::remove(guitar->speakerPath());
+        MainWindow window;
+        window.settingsRestore();
+        window.show();
+
+        // At each poll: whether the input was set aside, and how far the output had got (SDL's
+        // disk driver writes what it plays as it plays it, in stereo frames).
+        QFile speaker(guitar->speakerPath());
+        std::vector<std::pair<bool, qint64>> polls;
+        QObject::connect(&window.listening(), &ListeningPipeline::inputSamples,
+                         [&](std::span<const float>, bool dimmed) {
+                             polls.emplace_back(dimmed, speaker.size() / 8);
+                         });
+        window.startListening();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.soundOutput().isReady(); },
+                                    testplay::kBusyMachineMs));
+        int asked = testplay::expected(window);
+        ASSERT_GE(asked, 0);
+        if (c.afterWrongNote) {
+            ASSERT_EQ(guitar->play(window, asked >= 70 ? asked - 2 : asked + 2), R::Wrong);
+            asked = testplay::expected(window);
+        }
+        // Answerable again once the sound is over: the note the player gives then is judged.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.questionFlow().isAnswerable(); },
+                                    testplay::kBusyMachineMs));
+        const R result = guitar->play(window, asked, 0.6);
+        EXPECT_TRUE(result == R::Right || result == R::Completed) << "the note after the sound";
+
+        // The first poll that listened again after the input was set aside for the sound, and
+        // the sound's last sample at audibility or above before it. That poll analyses all the
+        // input since the poll before it, the last to set input aside: input from there on is
+        // judged, however late a busy machine made the poll.
+        const auto dim = std::find_if(polls.begin(), polls.end(), [](auto& p) { return p.first; });
+        ASSERT_NE(dim, polls.end()) << "the input was set aside while the program sounded";
+        const auto resumed = std::find_if(dim, polls.end(), [](auto& p) { return !p.first; });
+        ASSERT_NE(resumed, polls.end());
+        const auto played = testaudio::readPlayback(guitar->speakerPath().toStdString());
+        qint64 lastAudible = -1;
+        for (qint64 i = 0; i < std::min<qint64>(resumed->second, qint64(played.size())); ++i)
+            if (std::abs(played[std::size_t(i)]) >= NotePlayer::kAudibleLevel)
+                lastAudible = i;
+        ASSERT_GE(lastAudible, dim->second) << "the sound was played while the input was aside";
+        const auto listenedFrom = std::prev(resumed)->second;
+        const double ms =
+            1000.0 * double(listenedFrom - lastAudible) / NotePlayer::kDefaultSampleRate;
+        std::printf("%s: listening again %.0f ms after the output fell under audibility\n", c.name,
+                    ms);
+        EXPECT_LE(ms, 100.0);
     }
 }

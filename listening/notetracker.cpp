@@ -106,27 +106,34 @@ std::optional<NoteTracker::Reading> NoteTracker::analyseHop()
     const auto longHz = longAnalyzer.detectFundamental(all);
     if (calibrating)
         return std::nullopt;
-    // The two windows an octave or a twelfth apart just after an attack: one of them has a
-    // partial for the note, as an attack or a note only partly in the long window makes it.
-    // Nothing is decided on that until the attack has settled; then the long window holds,
-    // unless the short one hears the higher of them and holds four periods of the lower: a
-    // string ringing along an octave down (a guitar's open string) fills the long window.
+    // The two windows an octave or a twelfth apart: one of them hears a partial, or a
+    // resonance, for the note (an attack, a body or a string ringing along, a note only partly
+    // in the long window). Nothing is decided on that until the attack has settled; then the
+    // long window holds unless the short one hears clearly: the higher note at least as clearly
+    // as the long window hears its own, the lower one far more clearly (a short window often
+    // hears an octave low with fair clarity).
     const double apart = shortHz && longHz ? std::abs(1200.0 * std::log2(*shortHz / *longHz)) : 0;
     // Only where the short window holds two periods of the lower of them.
     const bool harmonicApart =
         (std::abs(apart - 1200.0) < 50.0 || std::abs(apart - 1902.0) < 50.0) &&
         std::min(*shortHz, *longHz) >= 2.0 * kListeningSampleRate / kShortWindow;
+    const double shortConfidence = shortAnalyzer.diagnostics().confidence;
+    const double longConfidence = longAnalyzer.diagnostics().confidence;
+    if (harmonicApart) {
+        if (hopsSinceAttack < kSettlingHops)
+            return Reading{music::frequencyToNote(*longHz, 0), longConfidence, true};
+        const bool shortClearer =
+            *shortHz > *longHz ? shortConfidence >= std::max(longConfidence, kShortConfidence)
+                               : shortConfidence >= std::max(kLowerShortRatio * longConfidence,
+                                                             kLowerShortConfidence);
+        return shortClearer ? Reading{music::frequencyToNote(*shortHz, 0), shortConfidence}
+                            : Reading{music::frequencyToNote(*longHz, 0), longConfidence};
+    }
     // The short window names a new note first, once the long one hears a note too.
-    const bool settled = hopsSinceAttack >= kSettlingHops;
-    const bool shortHearsAbove =
-        settled && shortHz && longHz && *shortHz > *longHz && std::abs(apart - 1200.0) < 50.0 &&
-        shortAnalyzer.diagnostics().confidence >= longAnalyzer.diagnostics().confidence;
-    if (shortHz && longHz && *shortHz >= shortLowestHz && (!harmonicApart || shortHearsAbove) &&
-        shortAnalyzer.diagnostics().confidence >= kShortConfidence)
-        return Reading{music::frequencyToNote(*shortHz, 0), shortAnalyzer.diagnostics().confidence};
+    if (shortHz && longHz && *shortHz >= shortLowestHz && shortConfidence >= kShortConfidence)
+        return Reading{music::frequencyToNote(*shortHz, 0), shortConfidence};
     if (longHz)
-        return Reading{music::frequencyToNote(*longHz, 0), longAnalyzer.diagnostics().confidence,
-                       harmonicApart && hopsSinceAttack < kSettlingHops};
+        return Reading{music::frequencyToNote(*longHz, 0), longConfidence};
     return std::nullopt;
 }
 
@@ -178,11 +185,16 @@ void NoteTracker::decide(const std::optional<Reading>& reading, std::vector<Even
         candidateHops = 1;
         candidateSince = samplesConsumed - kHop;
     }
-    const bool clear = struck && reading->confidence >= kClearConfidence;
+    // A reading far from the middle of its semitone is often a note still gliding in (a singer
+    // scooping up to it): it is not decided at once, and must hold longer.
+    const bool centred = std::abs(reading->note.cents) <= kCentredCents;
+    const bool clear = struck && centred && reading->confidence >= kClearConfidence;
     // An octave from the note sounding, with no attack, is more often the note's own period
     // misread than a slur to its octave: it must hold longer.
     const bool octaveOfCurrent = current && !struck && std::abs(midi - current->midi) == 12;
-    if (candidateHops < (octaveOfCurrent ? kOctaveStableHops : kStableHops) && !clear)
+    const int hopsNeeded =
+        (octaveOfCurrent ? kOctaveStableHops : kStableHops) + (centred ? 0 : kOffCentreExtraHops);
+    if (candidateHops < hopsNeeded && !clear)
         return;
     const bool isNew = !current || current->midi != midi || struck;
     if (isNew) {

@@ -3,12 +3,15 @@
 // Names notes the moment they are played, from a stream of samples. Every hop of 512 samples
 // (about 10 ms) the newest audio goes to the pitch detector twice: a short window, clear for
 // notes whose period fits it twice over, and a window long enough for three periods of the
-// lowest note, for the rest. A note is decided once its name holds for three hops in a row, or
-// at the first hop after an attack when it is heard very clearly. Decided notes are events: a
-// note of another name (beyond the midpoint by a margin, so vibrato does not cross it) or the
-// same name struck again gives a new one; a note that goes on, wavers or decays gives none, and
-// an octave from it with no attack must hold longer, as a period misread for a moment does not.
-// An attack is the level of the newest audio rising sharply over the hops just before.
+// lowest note, for the rest. A note is decided once its name holds for three hops in a row
+// (five when it is heard far from the middle of its semitone, as a note glided into is), or at
+// the first hop after an attack when it is heard very clearly and in tune. Decided notes are
+// events: a note of another name (beyond the midpoint by a margin, so vibrato does not cross
+// it) or the same name struck again gives a new one; a note that goes on, wavers or decays
+// gives none, and an octave from it with no attack must hold longer, as a period misread for a
+// moment does not.
+// An attack is the level of the newest audio rising sharply over the hops just before, out of
+// steady or fading sound (a swell that has been growing is none).
 // Pure analysis: no device, no Qt widgets; allocates only in its constructor.
 
 #include "listening/fftanalyzer.h"
@@ -32,7 +35,13 @@ public:
     static constexpr double kClearConfidence = 12.0;
     // dB: the short window, heard over what is left of the note before, must be this clear.
     static constexpr double kShortConfidence = 10.0;
-    static constexpr double kChangeCents = 70.0; // from the note sounding, to name another
+    // Heard an octave or a twelfth under the long window, the short one must be this clear and
+    // this many times as clear as the long one.
+    static constexpr double kLowerShortConfidence = 30.0;
+    static constexpr double kLowerShortRatio = 3.0;
+    static constexpr double kChangeCents = 70.0;  // from the note sounding, to name another
+    static constexpr double kCentredCents = 30.0; // a reading this near its semitone is centred
+    static constexpr int kOffCentreExtraHops = 2; // more hops for a reading that is not
     // An attack: the level of the newest audio (two periods of the lowest note at least)
     // rises this much over the lowest of the hops just before.
     static constexpr double kAttackRiseDb = 6.0;

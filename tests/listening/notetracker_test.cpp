@@ -1,5 +1,6 @@
 #include "listening/notetracker.h"
 
+#include "rendernotes.h"
 #include "syntheticinstruments.h"
 #include "testaudio.h"
 
@@ -101,5 +102,26 @@ TEST(NoteTracker, NoiseAndHumAloneAreNoNote)
         tracker.endCalibration();
         tracker.feed({background.data() + kRate, background.size() - kRate}, events);
         EXPECT_TRUE(events.empty());
+    }
+}
+
+TEST(NoteTracker, NamesASampledGuitarRightAtItsFirstDecision)
+{
+    if (testaudio::installedSoundFont().empty())
+        GTEST_SKIP() << "no SoundFont installed";
+    // A sampled nylon guitar: its low notes' long window hears the octave above at first, its
+    // high notes' a twelfth under (the body ringing); the short window hears them right.
+    for (const int midi : {45, 46, 47, 52, 57, 64, 69, 76, 79}) {
+        const auto note = testaudio::renderNote(testaudio::kProgramNylonGuitar, midi, 0.6, 0.1);
+        // The attack at several places within a hop.
+        for (const std::size_t offset : {0u, 146u, 292u, 438u}) {
+            std::vector<float> audio(kRate / 10 + offset, 0.0f);
+            audio.insert(audio.end(), note.begin(), note.end());
+            audio = testaudio::add(std::move(audio),
+                                   testaudio::noise(0.0003f, audio.size(), midi + offset));
+            const auto events = track(audio, 39);
+            ASSERT_FALSE(events.empty()) << midi << " at offset " << offset;
+            EXPECT_EQ(events.front().note.midi, midi) << "offset " << offset;
+        }
     }
 }

@@ -86,6 +86,7 @@ void NoteTracker::feed(std::span<const float> samples, std::vector<Event>& event
         if (attackNow() && !calibrating && hopsSinceEvent > kSettlingHops) {
             hopsSinceAttack = 0;
             attackSample = samplesConsumed - kHop;
+            disagreedSinceAttack = false;
             // What came before the attack no longer counts towards the next note.
             struck = true;
             candidate.reset();
@@ -108,7 +109,8 @@ std::optional<NoteTracker::Reading> NoteTracker::analyseHop()
         return std::nullopt;
     // The two windows an octave or a twelfth apart: one of them hears a partial, or a
     // resonance, for the note (an attack, a body or a string ringing along, a note only partly
-    // in the long window). Nothing is decided on that until the attack has settled; then the
+    // in the long window). Once that happened after an attack, nothing is decided until the
+    // attack has settled (a sampled guitar's G4 reads G3 in both windows for a while); then the
     // long window holds unless the short one hears clearly: the higher note at least as clearly
     // as the long window hears its own, the lower one far more clearly (a short window often
     // hears an octave low with fair clarity).
@@ -117,23 +119,28 @@ std::optional<NoteTracker::Reading> NoteTracker::analyseHop()
     const bool harmonicApart =
         (std::abs(apart - 1200.0) < 50.0 || std::abs(apart - 1902.0) < 50.0) &&
         std::min(*shortHz, *longHz) >= 2.0 * kListeningSampleRate / kShortWindow;
+    disagreedSinceAttack = disagreedSinceAttack || harmonicApart;
+    const bool unsettled = disagreedSinceAttack && hopsSinceAttack <= kSettlingHops;
     const double shortConfidence = shortAnalyzer.diagnostics().confidence;
     const double longConfidence = longAnalyzer.diagnostics().confidence;
+    const auto shortReading = [&] {
+        return Reading{music::frequencyToNote(*shortHz, 0), shortConfidence, unsettled};
+    };
+    const auto longReading = [&] {
+        return Reading{music::frequencyToNote(*longHz, 0), longConfidence, unsettled};
+    };
     if (harmonicApart) {
-        if (hopsSinceAttack < kSettlingHops)
-            return Reading{music::frequencyToNote(*longHz, 0), longConfidence, true};
         const bool shortClearer =
             *shortHz > *longHz ? shortConfidence >= std::max(longConfidence, kShortConfidence)
                                : shortConfidence >= std::max(kLowerShortRatio * longConfidence,
                                                              kLowerShortConfidence);
-        return shortClearer ? Reading{music::frequencyToNote(*shortHz, 0), shortConfidence}
-                            : Reading{music::frequencyToNote(*longHz, 0), longConfidence};
+        return shortClearer ? shortReading() : longReading();
     }
     // The short window names a new note first, once the long one hears a note too.
     if (shortHz && longHz && *shortHz >= shortLowestHz && shortConfidence >= kShortConfidence)
-        return Reading{music::frequencyToNote(*shortHz, 0), shortConfidence};
+        return shortReading();
     if (longHz)
-        return Reading{music::frequencyToNote(*longHz, 0), longConfidence};
+        return longReading();
     return std::nullopt;
 }
 

@@ -104,6 +104,7 @@ private:
     bool struck = false; // an attack since the last event
     int hopsSinceAttack = 0;
     std::int64_t attackSample = 0;
+    bool disagreedSinceAttack = false; // the windows were an octave or a twelfth apart
     int hopsSinceEvent = 0;
     bool calibrating = false;
     std::optional<music::Note> current;

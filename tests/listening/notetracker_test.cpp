@@ -110,8 +110,9 @@ TEST(NoteTracker, NamesASampledGuitarRightAtItsFirstDecision)
     if (testaudio::installedSoundFont().empty())
         GTEST_SKIP() << "no SoundFont installed";
     // A sampled nylon guitar: its low notes' long window hears the octave above at first, its
-    // high notes' a twelfth under (the body ringing); the short window hears them right.
-    for (const int midi : {45, 46, 47, 52, 57, 64, 69, 76, 79}) {
+    // high notes' a twelfth under (the body ringing), and both windows hear some notes of the
+    // fourth octave an octave low for a few hops after the attack.
+    for (const int midi : {45, 46, 47, 52, 57, 63, 64, 65, 67, 69, 76, 79}) {
         const auto note = testaudio::renderNote(testaudio::kProgramNylonGuitar, midi, 0.6, 0.1);
         // The attack at several places within a hop.
         for (const std::size_t offset : {0u, 146u, 292u, 438u}) {

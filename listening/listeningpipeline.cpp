@@ -215,15 +215,18 @@ void ListeningPipeline::track(std::span<const float> fresh)
             note.frequency = event.note.frequency;
             note.cents = event.note.cents;
         }
-        const auto sinceOnset = tracker->consumed() - event.onsetSample;
-        lastDecided = PlayedNote{note, NoteOrigin::Microphone,
-                                 static_cast<int>(sinceOnset * 1000 / AudioSource::kSampleRate)};
+        // Positions in the input: the tracker counts only what it heard.
+        const std::int64_t decidedAt = readCount - (tracker->consumed() - event.sample);
+        const std::int64_t onsetAt = readCount - (tracker->consumed() - event.onsetSample);
+        lastDecided =
+            PlayedNote{note, NoteOrigin::Microphone,
+                       static_cast<int>((readCount - onsetAt) * 1000 / AudioSource::kSampleRate)};
         if (verbose)
             qInfo().noquote() << diagnosticsClock() << "NOTE" << note.midi << "decided at sample"
-                              << event.sample << "onset" << event.onsetSample;
+                              << decidedAt << "onset" << onsetAt;
+        decidedSinceFrame = true;
         emit onset();
-        // Where in the input the tracker decided: the end of the hop, inside this poll's read.
-        emit noteDecided(*lastDecided, readCount - (tracker->consumed() - event.sample));
+        emit noteDecided(*lastDecided, decidedAt);
         emit notePlayed(*lastDecided);
     }
     if (!tracker->sounding() && wasSounding && decided.empty()) {
@@ -277,9 +280,9 @@ void ListeningPipeline::logDiagnostics(bool repeated)
     const DetectionDiagnostics& d = analyzer.diagnostics();
     qInfo().noquote() << diagnosticsClock() << detectionStatusName(d.status) << "rms" << d.rmsDb
                       << "floor" << d.floorDb << "env" << d.envelope << "peak" << d.peak << "conf"
-                      << d.confidence << "freq" << d.frequency << "note"
-                      << (lastDecided ? QString::number(lastDecided->note.midi)
-                                      : QStringLiteral("-"))
-                      << "same" << (repeated ? "true" : "false") << "backlog"
+                      << d.confidence << "freq" << d.frequency << "stable"
+                      << (repeated ? "true" : "false") << "onset"
+                      << (decidedSinceFrame ? "true" : "false") << "rise" << -99.0 << "backlog"
                       << source->available();
+    decidedSinceFrame = false;
 }

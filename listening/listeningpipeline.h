@@ -119,6 +119,9 @@ private:
     std::vector<NoteTracker::Event> decided; // this poll's; its capacity is kept
     std::optional<PlayedNote> lastDecided;   // the tracker's latest note while it sounds
     bool wasDimmed = false;
+    // For the diagnostics line: a note was decided since the last frame. Its "stable" column
+    // says whether the frame heard the tracker's note; "rise" is no longer measured (-99).
+    bool decidedSinceFrame = false;
     std::int64_t readCount = 0;
     std::int64_t calibrationSamples = 0; // read since the measurement began
     QElapsedTimer calibrationClock;

@@ -94,13 +94,11 @@ void ListeningPipeline::setMidiActive(bool active)
 void ListeningPipeline::setLowestNote(int midi)
 {
     analyzer.setLowestNote(midi);
-    auto replacement = std::make_unique<NoteTracker>(midi);
-    const bool sameWindow = replacement->longWindow() == tracker->longWindow();
-    if (sameWindow && tracker->isCalibrated()) {
+    if (NoteTracker::longWindowFor(midi) == tracker->longWindow() && tracker->isCalibrated()) {
         tracker->setLowestNote(midi);
         return;
     }
-    tracker = std::move(replacement);
+    tracker = std::make_unique<NoteTracker>(midi);
     lastDecided.reset();
     if (!midiActive && (isMeasuringNoise() || analyzer.isCalibrated()))
         startCalibration();
@@ -209,12 +207,8 @@ void ListeningPipeline::track(std::span<const float> fresh)
     const bool wasSounding = lastDecided.has_value();
     for (const NoteTracker::Event& event : decided) {
         // The note is spelled in the question's key; its pitch is what was heard.
-        music::Note note = music::frequencyToNote(event.note.frequency, keySignature);
-        if (note.midi != event.note.midi) {
-            note = music::noteFromMidi(event.note.midi, keySignature);
-            note.frequency = event.note.frequency;
-            note.cents = event.note.cents;
-        }
+        const music::Note note =
+            music::heardAs(event.note.midi, event.note.frequency, keySignature);
         // Positions in the input: the tracker counts only what it heard.
         const std::int64_t decidedAt = readCount - (tracker->consumed() - event.sample);
         const std::int64_t onsetAt = readCount - (tracker->consumed() - event.onsetSample);

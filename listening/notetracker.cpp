@@ -3,23 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// A power of two holding three periods of `lowestHz`, from 2048 to 8192 samples.
-int windowFor(double lowestHz)
+int NoteTracker::longWindowFor(int lowestMidi)
 {
-    const double needed = 3.0 * kListeningSampleRate / lowestHz;
+    const double needed = 3.0 * kListeningSampleRate / music::midiToFrequency(lowestMidi);
     int size = 2048;
     while (size < needed && size < 8192)
         size *= 2;
     return size;
 }
 
-} // namespace
-
 NoteTracker::NoteTracker(int lowestMidi)
-    : longSize(windowFor(music::midiToFrequency(lowestMidi))), shortAnalyzer(kShortWindow),
-      longAnalyzer(longSize),
+    : longSize(longWindowFor(lowestMidi)), shortAnalyzer(kShortWindow), longAnalyzer(longSize),
       // The short window's period search reaches half its length; a note is its own there when
       // its period fits twice, so the octave below it could have been tested too.
       shortLowestHz(4.0 * kListeningSampleRate / kShortWindow),
@@ -114,7 +108,10 @@ std::optional<NoteTracker::Reading> NoteTracker::analyseHop()
     // long window holds unless the short one hears clearly: the higher note at least as clearly
     // as the long window hears its own, the lower one far more clearly (a short window often
     // hears an octave low with fair clarity).
-    const double apart = shortHz && longHz ? std::abs(1200.0 * std::log2(*shortHz / *longHz)) : 0;
+    const double apart =
+        shortHz && longHz
+            ? 100.0 * std::abs(music::frequencyToMidi(*shortHz) - music::frequencyToMidi(*longHz))
+            : 0;
     // Only where the short window holds two periods of the lower of them.
     const bool harmonicApart =
         (std::abs(apart - 1200.0) < 50.0 || std::abs(apart - 1902.0) < 50.0) &&
@@ -180,9 +177,8 @@ void NoteTracker::decide(const std::optional<Reading>& reading, std::vector<Even
     int midi = static_cast<int>(reading->note.midi);
     if (current && !struck) {
         // Vibrato and a note played a little off stay the note sounding.
-        const double cents =
-            1200.0 * std::log2(reading->note.frequency / music::midiToFrequency(current->midi));
-        if (std::abs(cents) < kChangeCents)
+        if (std::abs(music::heardAs(current->midi, reading->note.frequency, 0).cents) <
+            kChangeCents)
             midi = static_cast<int>(current->midi);
     }
     if (candidate == midi) {
@@ -205,12 +201,7 @@ void NoteTracker::decide(const std::optional<Reading>& reading, std::vector<Even
         return;
     const bool isNew = !current || current->midi != midi || struck;
     if (isNew) {
-        music::Note note = reading->note;
-        if (note.midi != midi) {
-            note = music::noteFromMidi(midi, 0);
-            note.frequency = reading->note.frequency;
-            note.cents = 1200.0 * std::log2(note.frequency / music::midiToFrequency(midi));
-        }
+        const music::Note note = music::heardAs(midi, reading->note.frequency, 0);
         events.push_back({samplesConsumed, struck ? attackSample : candidateSince, note});
         hopsSinceEvent = 0;
         current = note;

@@ -76,6 +76,8 @@ public:
     std::optional<music::Note> sounding() const { return current; }
     std::int64_t consumed() const { return samplesConsumed; }
     int longWindow() const { return longSize; }
+    // A power of two holding three periods of the lowest note, from 2048 to 8192 samples.
+    static int longWindowFor(int lowestMidi);
 
 private:
     struct Reading

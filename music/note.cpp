@@ -162,6 +162,14 @@ Note frequencyToNote(double hz, int keySignature)
     return note;
 }
 
+Note heardAs(long midi, double hz, int keySignature)
+{
+    Note note = noteFromMidi(midi, keySignature);
+    note.frequency = hz;
+    note.cents = (frequencyToMidi(hz) - static_cast<double>(midi)) * 100.0;
+    return note;
+}
+
 StaffPosition staffPositionForFrequency(double hz, int keySignature, Clef clef)
 {
     const long midi = std::lround(frequencyToMidi(hz));

@@ -92,6 +92,9 @@ Note noteFromMidi(long midi, int keySignature);
 
 // The nearest note to a measured frequency (positive and finite), with its cents.
 Note frequencyToNote(double hz, int keySignature);
+// The note `midi`, spelled in the key, as heard at `hz`: its cents are measured from `midi`,
+// however far that is (a held note wavering past the midpoint stays its own note).
+Note heardAs(long midi, double hz, int keySignature);
 
 // Equal temperament: 440 * 2^((midi - 69) / 12).
 double midiToFrequency(double midi);

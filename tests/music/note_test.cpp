@@ -114,6 +114,17 @@ TEST(Note, MeasuredFrequenciesKeepTheirHertzAndReportCents)
     }
 }
 
+TEST(Note, AHeardPitchNamedAsAGivenNoteKeepsItsCentsFromThatNote)
+{
+    // A4 60 cents sharp: as B♭4 in F major, 40 cents flat; as A4 (held, wavering), 60 sharp.
+    const double sharp = 440.0 * std::pow(2.0, 0.6 / 12.0);
+    const Note n = heardAs(70, sharp, -1);
+    EXPECT_EQ(n.name, "Bb");
+    EXPECT_EQ(n.frequency, sharp);
+    EXPECT_NEAR(n.cents, -40.0, 1e-6);
+    EXPECT_NEAR(heardAs(69, sharp, 0).cents, 60.0, 1e-6);
+}
+
 TEST(Note, HalfWayBetweenTwoNotesRoundsUpAndReportsMinusFifty)
 {
     const double halfWay = 440.0 * std::pow(2.0, 0.5 / 12.0);

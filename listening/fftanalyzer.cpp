@@ -280,7 +280,9 @@ std::optional<FftAnalyzer::Period> FftAnalyzer::findPeriod(std::span<const float
             chosen = &peaks[i];
     }
 
-    Period period = settleOctave(refine(chosen->lag), maxLag);
+    const Period keyMaximum = refine(chosen->lag);
+    diag.keyMaximumFrequency = kSampleRate / keyMaximum.lag;
+    Period period = settleOctave(keyMaximum, maxLag);
 
     // The same note going on: a period that halved (or fell to a third) while the last one
     // still holds, and the last note's own partials between the new ones still sound, is the

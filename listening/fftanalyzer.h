@@ -54,6 +54,8 @@ struct DetectionDiagnostics
     float peak = 0;
     double confidence = 0;
     double frequency = 0;
+    // The period's frequency before its octave was settled on the partials (0 for none).
+    double keyMaximumFrequency = 0;
 };
 
 class FftAnalyzer

@@ -12,12 +12,22 @@ int NoteTracker::longWindowFor(int lowestMidi)
     return size;
 }
 
+int NoteTracker::fluxWindowFor(int lowestMidi)
+{
+    // Two periods of the lowest note, so its partials stand apart in the spectrum.
+    const double needed = 2.0 * kListeningSampleRate / music::midiToFrequency(lowestMidi);
+    int size = kShortWindow;
+    while (size < needed && size < 4096)
+        size *= 2;
+    return size;
+}
+
 NoteTracker::NoteTracker(int lowestMidi)
     : longSize(longWindowFor(lowestMidi)), shortAnalyzer(kShortWindow), longAnalyzer(longSize),
       // The short window's period search reaches half its length; a note is its own there when
       // its period fits twice, so the octave below it could have been tested too.
       shortLowestHz(4.0 * kListeningSampleRate / kShortWindow),
-      ring(static_cast<std::size_t>(longSize), 0.0f),
+      flux(fluxWindowFor(lowestMidi), kHop), ring(static_cast<std::size_t>(longSize), 0.0f),
       window(static_cast<std::size_t>(longSize), 0.0f)
 {
     shortAnalyzer.setFrameStep(kHop);
@@ -54,8 +64,10 @@ void NoteTracker::endCalibration()
 void NoteTracker::reset()
 {
     std::fill(ring.begin(), ring.end(), 0.0f);
+    flux.reset();
     sinceHop = 0;
     levelsKnown = 0;
+    fluxesKnown = 0;
     attackHoldOff = 0;
     struck = false;
     current.reset();
@@ -97,6 +109,8 @@ std::optional<NoteTracker::Reading> NoteTracker::analyseHop()
     std::copy(split, ring.end(), window.begin());
     std::copy(ring.begin(), split, window.end() - (split - ring.begin()));
     const std::span<const float> all(window);
+    lastFlux =
+        flux.measure(all.last(static_cast<std::size_t>(flux.windowSize())), longAnalyzer.floorDb());
     const auto shortHz = shortAnalyzer.detectFundamental(all.last(kShortWindow));
     const auto longHz = longAnalyzer.detectFundamental(all);
     if (calibrating)
@@ -117,27 +131,44 @@ std::optional<NoteTracker::Reading> NoteTracker::analyseHop()
         (std::abs(apart - 1200.0) < 50.0 || std::abs(apart - 1902.0) < 50.0) &&
         std::min(*shortHz, *longHz) >= 2.0 * kListeningSampleRate / kShortWindow;
     disagreedSinceAttack = disagreedSinceAttack || harmonicApart;
-    const bool unsettled = disagreedSinceAttack && hopsSinceAttack <= kSettlingHops;
+    // The long window moved the period it found up an octave or a twelfth, for the partials it
+    // found missing between. At the resolution of these windows that is the weakest of its
+    // rules: a fundamental 20 dB under the next partial, a string plucked at a third of its
+    // length, an FM bass whose attack sounds its third partial first all read so.
+    const double found = longAnalyzer.diagnostics().keyMaximumFrequency;
+    const bool movedUp = longHz && found > 0 && *longHz > 1.5 * found;
+    const auto names = [](double hz, double midi) {
+        return std::abs(music::frequencyToMidi(hz) - midi) < 0.5;
+    };
+    // Nothing is decided on it while an attack settles.
+    const bool unsettled = (disagreedSinceAttack || movedUp) && hopsSinceAttack <= kSettlingHops;
     const double shortConfidence = shortAnalyzer.diagnostics().confidence;
     const double longConfidence = longAnalyzer.diagnostics().confidence;
     const auto shortReading = [&] {
         return Reading{music::frequencyToNote(*shortHz, 0), shortConfidence, unsettled};
     };
-    const auto longReading = [&] {
-        return Reading{music::frequencyToNote(*longHz, 0), longConfidence, unsettled};
+    const auto longReading = [&](double hz) {
+        return Reading{music::frequencyToNote(hz, 0), longConfidence, unsettled};
     };
+    // The period found is the note sounding: the note goes on.
+    if (movedUp && current && !struck && names(found, current->midi))
+        return longReading(found);
     if (harmonicApart) {
+        // The short window hears the very period the long one found, clearly: it holds.
+        if (movedUp && names(found, music::frequencyToMidi(*shortHz)) &&
+            shortConfidence >= kShortConfidence)
+            return shortReading();
         const bool shortClearer =
             *shortHz > *longHz ? shortConfidence >= std::max(longConfidence, kShortConfidence)
                                : shortConfidence >= std::max(kLowerShortRatio * longConfidence,
                                                              kLowerShortConfidence);
-        return shortClearer ? shortReading() : longReading();
+        return shortClearer ? shortReading() : longReading(*longHz);
     }
     // The short window names a new note first, once the long one hears a note too.
     if (shortHz && longHz && *shortHz >= shortLowestHz && shortConfidence >= kShortConfidence)
         return shortReading();
     if (longHz)
-        return longReading();
+        return longReading(*longHz);
     return std::nullopt;
 }
 
@@ -146,12 +177,19 @@ bool NoteTracker::attackNow()
     const std::span<const float> newest = std::span<const float>(window).last(levelWindow);
     const double level = 20.0 * std::log10(std::max(1e-9f, FftAnalyzer::rms(newest)));
     const double lowestBefore = *std::min_element(levels.begin(), levels.end());
-    const bool attack = levelsKnown == kAttackHistory && attackHoldOff == 0 &&
-                        level > longAnalyzer.floorDb() + FftAnalyzer::kGateDb &&
-                        level - lowestBefore >= kAttackRiseDb &&
-                        // A swell that has been rising for a while (a sung or bowed note growing)
-                        // is no new attack: an attack rises out of steady or fading sound.
-                        levels[1] - levels[0] <= kSwellDb;
+    const double brightening = fluxRise();
+    const bool levelRise = level - lowestBefore >= kAttackRiseDb &&
+                           // A swell that has been rising for a while (a sung or bowed note
+                           // growing) is no new attack: an attack rises out of steady or fading
+                           // sound.
+                           levels[1] - levels[0] <= kSwellDb;
+    // An attack sounds new partials: with a rise of level a few (a dip in a held note brings
+    // none back brighter), or on its own many at once (a note struck again while it still
+    // sounds, however softly).
+    const bool attack =
+        levelsKnown == kAttackHistory && attackHoldOff == 0 &&
+        level > longAnalyzer.floorDb() + FftAnalyzer::kGateDb &&
+        ((levelRise && brightening >= kFluxWithLevelDb) || brightening >= kFluxAloneDb);
     if (attackHoldOff > 0)
         --attackHoldOff;
     if (attack)
@@ -160,6 +198,18 @@ bool NoteTracker::attackNow()
     levels.back() = level;
     levelsKnown = std::min(levelsKnown + 1, kAttackHistory);
     return attack;
+}
+
+double NoteTracker::fluxRise()
+{
+    double before = 0;
+    for (int i = kFluxHistory - fluxesKnown; i < kFluxHistory; ++i)
+        before += fluxes[static_cast<std::size_t>(i)];
+    const double rise = fluxesKnown >= kAttackHistory ? lastFlux - before / fluxesKnown : 0.0;
+    std::rotate(fluxes.begin(), fluxes.begin() + 1, fluxes.end());
+    fluxes.back() = lastFlux;
+    fluxesKnown = std::min(fluxesKnown + 1, kFluxHistory);
+    return rise;
 }
 
 void NoteTracker::decide(const std::optional<Reading>& reading, std::vector<Event>& events)
@@ -192,12 +242,15 @@ void NoteTracker::decide(const std::optional<Reading>& reading, std::vector<Even
     // scooping up to it): it is not decided at once, and must hold longer.
     const bool centred = std::abs(reading->note.cents) <= kCentredCents;
     const bool clear = struck && centred && reading->confidence >= kClearConfidence;
+    // The note sounding before an attack, named again: a note struck again, or what is left of
+    // the note before in the windows; it must hold as long as a note without an attack does.
+    const bool sameAsBefore = struck && current && current->midi == midi;
     // An octave from the note sounding, with no attack, is more often the note's own period
     // misread than a slur to its octave: it must hold longer.
     const bool octaveOfCurrent = current && !struck && std::abs(midi - current->midi) == 12;
     const int hopsNeeded =
         (octaveOfCurrent ? kOctaveStableHops : kStableHops) + (centred ? 0 : kOffCentreExtraHops);
-    if (candidateHops < hopsNeeded && !clear)
+    if (candidateHops < hopsNeeded && (!clear || sameAsBefore))
         return;
     const bool isNew = !current || current->midi != midi || struck;
     if (isNew) {

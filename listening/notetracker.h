@@ -5,16 +5,20 @@
 // notes whose period fits it twice over, and a window long enough for three periods of the
 // lowest note, for the rest. A note is decided once its name holds for three hops in a row
 // (five when it is heard far from the middle of its semitone, as a note glided into is), or at
-// the first hop after an attack when it is heard very clearly and in tune. Decided notes are
-// events: a note of another name (beyond the midpoint by a margin, so vibrato does not cross
-// it) or the same name struck again gives a new one; a note that goes on, wavers or decays
-// gives none, and an octave from it with no attack must hold longer, as a period misread for a
-// moment does not.
+// the first hop after an attack when it is heard very clearly and in tune (the note sounding
+// before the attack must hold its three hops). Decided notes are events: a note of another
+// name (beyond the midpoint by a margin, so vibrato does not cross it) or the same name struck
+// again gives a new one; a note that goes on, wavers or decays gives none, and an octave from
+// it with no attack must hold longer, as a period misread for a moment does not. Where the
+// long window moves the period it found up an octave or a twelfth for partials it misses, the
+// period found holds when the short window hears it clearly or it is the note sounding.
 // An attack is the level of the newest audio rising sharply over the hops just before, out of
-// steady or fading sound (a swell that has been growing is none).
+// steady or fading sound (a swell that has been growing is none), with new partials sounding;
+// or many new partials at once, as a note struck again while it still sounds brings.
 // Pure analysis: no device, no Qt widgets; allocates only in its constructor.
 
 #include "listening/fftanalyzer.h"
+#include "listening/spectralflux.h"
 #include "music/note.h"
 
 #include <array>
@@ -48,6 +52,11 @@ public:
     static constexpr int kAttackHistory = 3;
     static constexpr int kAttackHoldOff = 8; // hops: one attack rises for a while
     static constexpr double kSwellDb = 1.5;  // a rise per hop before it: a swell, not an attack
+    // The spectral flux (dB of new sound per bin, spectralflux.h) over the mean of the hops
+    // before: an attack with a rise of level brightens this much, one without it this much.
+    static constexpr int kFluxHistory = 6;
+    static constexpr double kFluxWithLevelDb = 0.3;
+    static constexpr double kFluxAloneDb = 1.0;
 
     struct Event
     {
@@ -78,6 +87,8 @@ public:
     int longWindow() const { return longSize; }
     // A power of two holding three periods of the lowest note, from 2048 to 8192 samples.
     static int longWindowFor(int lowestMidi);
+    // A power of two holding two periods of the lowest note, from 1024 to 4096 samples.
+    static int fluxWindowFor(int lowestMidi);
 
 private:
     struct Reading
@@ -88,12 +99,18 @@ private:
     };
     std::optional<Reading> analyseHop();
     bool attackNow();
+    // The newest flux over the hops before; takes it into their history.
+    double fluxRise();
     void decide(const std::optional<Reading>& reading, std::vector<Event>& events);
 
     int longSize;
     FftAnalyzer shortAnalyzer;
     FftAnalyzer longAnalyzer;
-    double shortLowestHz;           // the lowest note the short window names alone
+    double shortLowestHz; // the lowest note the short window names alone
+    SpectralFlux flux;
+    double lastFlux = 0;
+    std::array<double, kFluxHistory> fluxes{}; // of the hops before, oldest first
+    int fluxesKnown = 0;
     int levelWindow = kShortWindow; // samples the attack's level is measured over
     std::vector<float> ring;        // the last longSize samples, the oldest at `writeAt`
     std::size_t writeAt = 0;

@@ -72,6 +72,9 @@ TEST(NoteTracker, NamesEachNoteOfALineOnceAndSoonAfterItStarts)
         {"voice, legato", synthetic::Instrument::Voice, 60, {{60, 0.4}, {62, 0.4}, {64, 0.8}}},
         // The same key struck again is a note again.
         {"piano, repeated", synthetic::Instrument::Piano, 36, {{67, 0.4}, {67, 0.4}, {72, 0.5}}},
+        // A low key struck again, softly, while it still sounds: its level barely rises, but
+        // its partials come back brighter.
+        {"piano, low key repeated", synthetic::Instrument::Piano, 35, {{36, 0.7}, {36, 0.5}}},
         // A bowed note held with wide vibrato stays one note.
         {"violin, held", synthetic::Instrument::Violin, 55, {{69, 1.5}}},
     };

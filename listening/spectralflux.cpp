@@ -1,0 +1,64 @@
+#include "listening/spectralflux.h"
+
+#include "listening/fftanalyzer.h"
+
+#include <kiss_fftr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <stdexcept>
+
+struct SpectralFlux::Plan
+{
+    kiss_fftr_cfg real = nullptr;
+    std::vector<std::complex<float>> spectrum;
+    ~Plan() { kiss_fftr_free(real); }
+};
+
+SpectralFlux::SpectralFlux(int windowSize, int hop)
+    : size(windowSize),
+      firstBin(static_cast<int>(std::ceil(kLowestHz * windowSize / kListeningSampleRate))),
+      lastBin(std::min(windowSize / 2 - 1,
+                       static_cast<int>(kHighestHz * windowSize / kListeningSampleRate))),
+      window(FftAnalyzer::makeHannWindow(windowSize)),
+      input(static_cast<std::size_t>(windowSize), 0.0f), bins(windowSize / 2 + 1),
+      levels(static_cast<std::size_t>(std::max(1, windowSize / 2 / hop)) + 1,
+             std::vector<float>(static_cast<std::size_t>(bins), 0.0f)),
+      plan(std::make_unique<Plan>())
+{
+    plan->real = kiss_fftr_alloc(windowSize, 0, nullptr, nullptr);
+    if (!plan->real || windowSize % 2 != 0)
+        throw std::runtime_error("SpectralFlux: cannot allocate the transform");
+    plan->spectrum.assign(static_cast<std::size_t>(bins), {});
+}
+
+SpectralFlux::~SpectralFlux() = default;
+
+double SpectralFlux::measure(std::span<const float> audio, double floorDb)
+{
+    for (std::size_t i = 0; i < input.size(); ++i)
+        input[i] = audio[i] * window[i];
+    kiss_fftr(plan->real, input.data(), reinterpret_cast<kiss_fft_cpx*>(plan->spectrum.data()));
+    // White noise of level L dBFS reads L in every bin: the window's energy is 3/8 of its length.
+    const double scale = std::sqrt(3.0 * size / 8.0);
+    newest = (newest + 1) % levels.size();
+    auto& now = levels[newest];
+    for (std::size_t k = 0; k < now.size(); ++k)
+        now[k] = static_cast<float>(
+            20.0 * std::log10(std::max(1e-12, std::abs(plan->spectrum[k]) / scale)));
+    // The oldest in the ring: the window half of this one before.
+    const auto& before = levels[(newest + 1) % levels.size()];
+    known = std::min(known + 1, levels.size());
+    if (known < levels.size())
+        return 0.0;
+    double sum = 0.0;
+    for (int k = firstBin; k <= lastBin; ++k) {
+        const auto u = static_cast<std::size_t>(k);
+        if (now[u] < floorDb + kAudibleDb)
+            continue;
+        const float loudest = std::max({before[u - 1], before[u], before[u + 1]});
+        sum += std::clamp(double(now[u] - loudest), 0.0, kMostRiseDb);
+    }
+    return sum / double(lastBin - firstBin + 1);
+}

@@ -1,4 +1,4 @@
-// phrases [--source NAME] [--phrases N] [--verbose]
+// phrases [--source NAME] [--phrases N] [--seed N] [--verbose]
 //
 // Plays phrases into the listening pipeline as the microphone would hear them and prints how soon
 // and how well their notes are named. Each phrase has 5 to 10 notes of 120 to 900 ms within the
@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <random>
@@ -36,6 +37,7 @@ bool g_verbose = false;
 constexpr int kRate = 48000;
 constexpr int kPoll = kRate / 100;
 constexpr int kE2 = 40;
+constexpr std::uint32_t kReportedSeed = 2026;
 constexpr double kFadeSeconds = 0.015; // a note cut for the next one, or damped for a rest
 
 struct PhraseNote
@@ -187,16 +189,21 @@ int main(int argc, char* argv[])
 {
     std::string only;
     int phrasesPerCase = 3;
+    // The phrases the figures are given on; the listening rules were tuned on others.
+    std::uint32_t phraseSeed = kReportedSeed;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--source" && i + 1 < argc) {
             only = argv[++i];
         } else if (arg == "--verbose") {
             g_verbose = true;
+        } else if (arg == "--seed" && i + 1 < argc) {
+            phraseSeed = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         } else if (arg == "--phrases" && i + 1 < argc) {
             phrasesPerCase = std::max(1, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: phrases [--source NAME] [--phrases N] [--verbose]\n");
+            std::fprintf(stderr,
+                         "usage: phrases [--source NAME] [--phrases N] [--seed N] [--verbose]\n");
             return 2;
         }
     }
@@ -204,7 +211,7 @@ int main(int argc, char* argv[])
 
     std::vector<std::string> skipped;
     const auto sources = corpus::availableSources(skipped);
-    std::mt19937 random(2026);
+    std::mt19937 random(phraseSeed);
     double cpuSeconds = 0.0, audioSeconds = 0.0;
     Tally aboveE2, belowE2, everything;
     std::uint32_t seed = 1;

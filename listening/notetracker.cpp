@@ -27,7 +27,8 @@ NoteTracker::NoteTracker(int lowestMidi)
       // The short window's period search reaches half its length; a note is its own there when
       // its period fits twice, so the octave below it could have been tested too.
       shortLowestHz(4.0 * kListeningSampleRate / kShortWindow),
-      flux(fluxWindowFor(lowestMidi), kHop), ring(static_cast<std::size_t>(longSize), 0.0f),
+      flux(fluxWindowFor(lowestMidi), kHop), breaks(music::midiToFrequency(lowestMidi)),
+      ring(static_cast<std::size_t>(longSize), 0.0f),
       window(static_cast<std::size_t>(longSize), 0.0f)
 {
     shortAnalyzer.setFrameStep(kHop);
@@ -39,6 +40,7 @@ void NoteTracker::setLowestNote(int midi)
 {
     shortAnalyzer.setLowestNote(midi);
     longAnalyzer.setLowestNote(midi);
+    breaks.setLowestHz(music::midiToFrequency(midi));
     levelWindow =
         std::clamp(static_cast<int>(2.0 * kListeningSampleRate / music::midiToFrequency(midi)),
                    kShortWindow, longSize);
@@ -65,6 +67,7 @@ void NoteTracker::reset()
 {
     std::fill(ring.begin(), ring.end(), 0.0f);
     flux.reset();
+    breaks.clear();
     sinceHop = 0;
     levelsKnown = 0;
     fluxesKnown = 0;
@@ -79,6 +82,7 @@ void NoteTracker::reset()
 void NoteTracker::feed(std::span<const float> samples, std::vector<Event>& events)
 {
     for (const float x : samples) {
+        breaks.feed(x);
         ring[writeAt] = x;
         writeAt = (writeAt + 1) % ring.size();
         ++samplesConsumed;
@@ -183,13 +187,15 @@ bool NoteTracker::attackNow()
                            // growing) is no new attack: an attack rises out of steady or fading
                            // sound.
                            levels[1] - levels[0] <= kSwellDb;
+    // Asked every hop, so a break is heard once, whatever else makes the attack.
+    const bool broke = breaks.heard();
     // An attack sounds new partials: with a rise of level a few (a dip in a held note brings
     // none back brighter), or on its own many at once (a note struck again while it still
-    // sounds, however softly).
+    // sounds, however softly); or the sound breaks off and comes back (sung or bowed again).
     const bool attack =
         levelsKnown == kAttackHistory && attackHoldOff == 0 &&
         level > longAnalyzer.floorDb() + FftAnalyzer::kGateDb &&
-        ((levelRise && brightening >= kFluxWithLevelDb) || brightening >= kFluxAloneDb);
+        ((levelRise && brightening >= kFluxWithLevelDb) || brightening >= kFluxAloneDb || broke);
     if (attackHoldOff > 0)
         --attackHoldOff;
     if (attack)

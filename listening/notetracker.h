@@ -14,10 +14,12 @@
 // period found holds when the short window hears it clearly or it is the note sounding.
 // An attack is the level of the newest audio rising sharply over the hops just before, out of
 // steady or fading sound (a swell that has been growing is none), with new partials sounding;
-// or many new partials at once, as a note struck again while it still sounds brings.
+// or many new partials at once, as a note struck again while it still sounds brings; or a break
+// in the sound (soundbreak.h), as a note sung or bowed again brings.
 // Pure analysis: no device, no Qt widgets; allocates only in its constructor.
 
 #include "listening/fftanalyzer.h"
+#include "listening/soundbreak.h"
 #include "listening/spectralflux.h"
 #include "music/note.h"
 
@@ -108,6 +110,7 @@ private:
     FftAnalyzer longAnalyzer;
     double shortLowestHz; // the lowest note the short window names alone
     SpectralFlux flux;
+    SoundBreak breaks;
     double lastFlux = 0;
     std::array<double, kFluxHistory> fluxes{}; // of the hops before, oldest first
     int fluxesKnown = 0;

@@ -66,6 +66,7 @@ TEST(NoteTracker, NamesEachNoteOfALineOnceAndSoonAfterItStarts)
         synthetic::Instrument instrument;
         int lowest;
         std::vector<Played> notes;
+        bool inNoise = false; // white noise 20 dB under the line, not calibrated for
     };
     const Case cases[] = {
         // Sung legato with vibrato: a new note at each change of name, none from the vibrato.
@@ -75,12 +76,24 @@ TEST(NoteTracker, NamesEachNoteOfALineOnceAndSoonAfterItStarts)
         // A low key struck again, softly, while it still sounds: its level barely rises, but
         // its partials come back brighter.
         {"piano, low key repeated", synthetic::Instrument::Piano, 35, {{36, 0.7}, {36, 0.5}}},
+        // A note sung again after a breath, in noise that fills the breath: the new one swells,
+        // but the sound broke off between them.
+        {"voice, sung again in noise",
+         synthetic::Instrument::Voice,
+         59,
+         {{69, 0.5}, {69, 0.5}, {69, 0.5}},
+         true},
         // A bowed note held with wide vibrato stays one note.
         {"violin, held", synthetic::Instrument::Violin, 55, {{69, 1.5}}},
     };
     for (const auto& c : cases) {
         std::vector<std::size_t> onsets;
-        const auto audio = line(c.instrument, c.notes, onsets);
+        auto audio = line(c.instrument, c.notes, onsets);
+        if (c.inNoise) {
+            const float level = testaudio::loudestFrameRms(audio) / 10.0f;
+            audio = testaudio::add(std::move(audio),
+                                   testaudio::noise(level * std::sqrt(3.0f), audio.size(), 11));
+        }
         const auto events = track(audio, c.lowest);
         ASSERT_EQ(events.size(), c.notes.size()) << c.name;
         for (std::size_t i = 0; i < events.size(); ++i) {

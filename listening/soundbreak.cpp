@@ -1,0 +1,81 @@
+#include "listening/soundbreak.h"
+
+#include "listening/samplerate.h"
+
+#include <algorithm>
+#include <cmath>
+
+int SoundBreak::stepsFor(double lowestHz)
+{
+    return std::max(2, static_cast<int>(std::ceil(kListeningSampleRate / lowestHz / kStep)));
+}
+
+SoundBreak::SoundBreak(double lowestHz)
+    : blockSteps(stepsFor(lowestHz)), stepPower(static_cast<std::size_t>(blockSteps), 0.0),
+      levels(static_cast<std::size_t>(kHistorySteps), -200.0)
+{
+}
+
+void SoundBreak::setLowestHz(double hz)
+{
+    blockSteps = stepsFor(hz);
+    stepPower.assign(static_cast<std::size_t>(blockSteps), 0.0);
+    clear();
+}
+
+void SoundBreak::feed(float sample)
+{
+    stepSum += double(sample) * double(sample);
+    if (++inStep < kStep)
+        return;
+    stepPower[static_cast<std::size_t>(steps % blockSteps)] = stepSum;
+    stepSum = 0.0;
+    inStep = 0;
+    double sum = 0.0;
+    for (const double p : stepPower)
+        sum += p;
+    const double meanSquare = sum / double(blockSteps * kStep);
+    levels[static_cast<std::size_t>(steps % kHistorySteps)] =
+        10.0 * std::log10(std::max(1e-18, meanSquare));
+    ++steps;
+}
+
+double SoundBreak::levelAt(std::int64_t step) const
+{
+    return levels[static_cast<std::size_t>(step % kHistorySteps)];
+}
+
+bool SoundBreak::heard()
+{
+    // Levels are whole once a block has been measured since the start or a clear.
+    const std::int64_t first = std::max<std::int64_t>(
+        {heardUntil + 1, steps - kRecentSteps, std::int64_t(blockSteps) - 1});
+    if (steps - first < 1)
+        return false;
+    std::int64_t dip = first;
+    for (std::int64_t s = first; s < steps; ++s)
+        if (levelAt(s) < levelAt(dip))
+            dip = s;
+    // The level it fell from, just before: a beat between voices, or a note that wavers, falls
+    // more slowly.
+    double before = -200.0;
+    for (std::int64_t s = std::max<std::int64_t>({std::int64_t(0), steps - kHistorySteps,
+                                                  dip - kFallSteps, std::int64_t(blockSteps) - 1});
+         s < dip; ++s)
+        before = std::max(before, levelAt(s));
+    const double now = levelAt(steps - 1);
+    if (before - levelAt(dip) < kDepthDb || now - levelAt(dip) < kBackDb)
+        return false;
+    heardUntil = steps - 1;
+    return true;
+}
+
+void SoundBreak::clear()
+{
+    std::fill(stepPower.begin(), stepPower.end(), 0.0);
+    std::fill(levels.begin(), levels.end(), -200.0);
+    stepSum = 0.0;
+    inStep = 0;
+    steps = 0;
+    heardUntil = 0;
+}

@@ -116,7 +116,7 @@ std::optional<NoteTracker::Reading> NoteTracker::analyseHop()
     lastFlux =
         flux.measure(all.last(static_cast<std::size_t>(flux.windowSize())), longAnalyzer.floorDb());
     const auto shortHz = shortAnalyzer.detectFundamental(all.last(kShortWindow));
-    const auto longHz = longAnalyzer.detectFundamental(all);
+    auto longHz = longAnalyzer.detectFundamental(all);
     if (calibrating)
         return std::nullopt;
     // The two windows an octave or a twelfth apart: one of them hears a partial, or a
@@ -140,6 +140,10 @@ std::optional<NoteTracker::Reading> NoteTracker::analyseHop()
     // rules: a fundamental 20 dB under the next partial, a string plucked at a third of its
     // length, an FM bass whose attack sounds its third partial first all read so.
     const double found = longAnalyzer.diagnostics().keyMaximumFrequency;
+    // A twelfth up is never taken here: an FM bass, whose partials off the multiples of three
+    // are weak all along, reads so for as long as it sounds.
+    if (longHz && found > 0 && *longHz > 2.5 * found)
+        longHz = found;
     const bool movedUp = longHz && found > 0 && *longHz > 1.5 * found;
     const auto names = [](double hz, double midi) {
         return std::abs(music::frequencyToMidi(hz) - midi) < 0.5;
@@ -229,6 +233,11 @@ void NoteTracker::decide(const std::optional<Reading>& reading, std::vector<Even
     }
     silentHops = 0;
     if (reading->unsure)
+        return;
+    // A note only the long window names, heard barely periodic as an attack settles, is often
+    // a partial that sounds first (an FM bass's third): it counts for nothing yet.
+    if (reading->note.frequency < shortLowestHz && reading->confidence < kFaintConfidence &&
+        hopsSinceAttack <= kSettlingHops)
         return;
     int midi = static_cast<int>(reading->note.midi);
     if (current && !struck) {

@@ -105,6 +105,10 @@ public:
     static float rms(std::span<const float> samples);
     static bool isMainsHumFrequency(double hz);
 
+    // Whether the partials of `frequency` that are not partials of `frequency` × `divisor`
+    // sound in the last frame analysed, over the noise around them.
+    bool ownPartialsSound(double frequency, int divisor) const;
+
     // Windows the frame and fills the magnitude spectrum.
     void computeSpectrum(std::span<const float> frame);
     double parabolicPeakOffset(int k) const;
@@ -125,7 +129,6 @@ private:
     Period settleOctave(Period period, int maxLag) const;
     // The period again, placed by the lowest partials alone.
     double lagOfLowPartials(double lag) const;
-    bool ownPartialsSound(double frequency, int divisor) const;
     bool clearOfNoiseProfile(double frequency) const;
     std::optional<double> finish(DetectionStatus status, std::optional<double> result = {});
 

@@ -166,6 +166,10 @@ std::optional<NoteTracker::Reading> NoteTracker::analyseHop()
         if (movedUp && names(found, music::frequencyToMidi(*shortHz)) &&
             shortConfidence >= kShortConfidence)
             return shortReading();
+        // The short window a twelfth over the long one, whose own partials between sound: the
+        // short window hears the third partial alone (an FM bass's attack sounds it first).
+        if (*shortHz > 2.5 * *longHz && longAnalyzer.ownPartialsSound(*longHz, 3))
+            return longReading(*longHz);
         const bool shortClearer =
             *shortHz > *longHz ? shortConfidence >= std::max(longConfidence, kShortConfidence)
                                : shortConfidence >= std::max(kLowerShortRatio * longConfidence,
@@ -195,11 +199,12 @@ bool NoteTracker::attackNow()
     const bool broke = breaks.heard();
     // An attack sounds new partials: with a rise of level a few (a dip in a held note brings
     // none back brighter), or on its own many at once (a note struck again while it still
-    // sounds, however softly); or the sound breaks off and comes back (sung or bowed again).
-    const bool attack =
-        levelsKnown == kAttackHistory && attackHoldOff == 0 &&
-        level > longAnalyzer.floorDb() + FftAnalyzer::kGateDb &&
-        ((levelRise && brightening >= kFluxWithLevelDb) || brightening >= kFluxAloneDb || broke);
+    // sounds, however softly, so its level does not fall, as a note released does while an FM
+    // sound's partials change); or the sound breaks off and comes back (sung or bowed again).
+    const bool attack = levelsKnown == kAttackHistory && attackHoldOff == 0 &&
+                        level > longAnalyzer.floorDb() + FftAnalyzer::kGateDb &&
+                        ((levelRise && brightening >= kFluxWithLevelDb) ||
+                         (brightening >= kFluxAloneDb && level >= lowestBefore) || broke);
     if (attackHoldOff > 0)
         --attackHoldOff;
     if (attack)
@@ -234,10 +239,9 @@ void NoteTracker::decide(const std::optional<Reading>& reading, std::vector<Even
     silentHops = 0;
     if (reading->unsure)
         return;
-    // A note only the long window names, heard barely periodic as an attack settles, is often
-    // a partial that sounds first (an FM bass's third): it counts for nothing yet.
-    if (reading->note.frequency < shortLowestHz && reading->confidence < kFaintConfidence &&
-        hopsSinceAttack <= kSettlingHops)
+    // A note heard barely periodic as an attack settles is often a partial that sounds first
+    // (an FM bass's third): it counts for nothing yet.
+    if (reading->confidence < kFaintConfidence && hopsSinceAttack <= kSettlingHops)
         return;
     int midi = static_cast<int>(reading->note.midi);
     if (current && !struck) {

@@ -40,7 +40,7 @@ public:
     static constexpr int kSettlingHops = 4;      // after an attack, its partials settle
     static constexpr int kSilentHops = 5;        // without a note: the note has ended
     static constexpr double kClearConfidence = 12.0;
-    static constexpr double kFaintConfidence = 5.0; // a low note this faint waits the attack out
+    static constexpr double kFaintConfidence = 5.0; // a note this faint waits the attack out
     // dB: the short window, heard over what is left of the note before, must be this clear.
     static constexpr double kShortConfidence = 10.0;
     // Heard an octave or a twelfth under the long window, the short one must be this clear and

@@ -142,3 +142,21 @@ TEST(NoteTracker, NamesASampledGuitarRightAtItsFirstDecision)
         }
     }
 }
+
+TEST(NoteTracker, NamesAnFmBassByItsFundamentalNotTheThirdPartialItsAttackSoundsFirst)
+{
+    const auto opl3 = testaudio::opl3SoundFont();
+    if (opl3.empty())
+        GTEST_SKIP() << "Debian's opl3-soundfont is not installed";
+    testaudio::NoteRenderer renderer(opl3);
+    for (const int midi : {28, 30, 33, 34, 37, 38, 42, 48, 53}) {
+        const auto note = renderer.render(testaudio::kProgramFingerBass, midi, 0.5, 0.1);
+        std::vector<float> audio(kRate / 10, 0.0f);
+        audio.insert(audio.end(), note.begin(), note.end());
+        audio = testaudio::add(std::move(audio), testaudio::noise(0.0003f, audio.size(), midi));
+        const auto events = track(audio, 27);
+        ASSERT_FALSE(events.empty()) << midi;
+        EXPECT_EQ(events.front().note.midi, midi);
+        EXPECT_EQ(events.size(), 1u) << midi;
+    }
+}

@@ -141,8 +141,13 @@ std::optional<NoteTracker::Reading> NoteTracker::analyseHop()
     // length, an FM bass whose attack sounds its third partial first all read so.
     const double found = longAnalyzer.diagnostics().keyMaximumFrequency;
     // A twelfth up is never taken here: an FM bass, whose partials off the multiples of three
-    // are weak all along, reads so for as long as it sounds.
-    if (longHz && found > 0 && *longHz > 2.5 * found)
+    // are weak all along, reads so for as long as it sounds. Nor is an octave up for a period
+    // whose partials lie fewer than six bins apart in the long window: at most a bin either
+    // side of a partial's main lobe is left to tell it from the noise, and a low piano
+    // string's odd partials read as missing.
+    if (longHz && found > 0 &&
+        (*longHz > 2.5 * found ||
+         (*longHz > 1.5 * found && found < kFewestBinsApart * kListeningSampleRate / longSize)))
         longHz = found;
     const bool movedUp = longHz && found > 0 && *longHz > 1.5 * found;
     const auto names = [](double hz, double midi) {

@@ -12,7 +12,7 @@
 // it with no attack must hold longer, as a period misread for a moment does not. Where the
 // long window moves the period it found up an octave or a twelfth for partials it misses, the
 // period found holds when the short window hears it clearly or it is the note sounding; a
-// twelfth up is not taken.
+// twelfth up is not taken, nor an octave up where the window barely parts the partials.
 // An attack is the level of the newest audio rising sharply over the hops just before, out of
 // steady or fading sound (a swell that has been growing is none), with new partials sounding;
 // or many new partials at once, as a note struck again while it still sounds brings; or a break
@@ -41,6 +41,7 @@ public:
     static constexpr int kSilentHops = 5;        // without a note: the note has ended
     static constexpr double kClearConfidence = 12.0;
     static constexpr double kFaintConfidence = 5.0; // a note this faint waits the attack out
+    static constexpr double kFewestBinsApart = 6.0; // partials, to move a period up an octave
     // dB: the short window, heard over what is left of the note before, must be this clear.
     static constexpr double kShortConfidence = 10.0;
     // Heard an octave or a twelfth under the long window, the short one must be this clear and

@@ -1,4 +1,5 @@
 #include "listening/notetracker.h"
+#include "music/note.h"
 
 #include "rendernotes.h"
 #include "syntheticinstruments.h"
@@ -118,6 +119,24 @@ TEST(NoteTracker, NoiseAndHumAloneAreNoNote)
         tracker.endCalibration();
         tracker.feed({background.data() + kRate, background.size() - kRate}, events);
         EXPECT_TRUE(events.empty());
+    }
+}
+
+TEST(NoteTracker, NamesALowNoteWithAWeakFundamentalByItsPeriod)
+{
+    // A low string whose fundamental is 26 dB under its second partial and whose odd partials
+    // sound 8 to 10 dB under their neighbours: the long window barely parts its partials, and
+    // must not take the odd ones for missing and name the octave above.
+    for (const int midi : {36, 37}) {
+        auto audio = std::vector<float>(kRate / 10, 0.0f);
+        const auto tone = testaudio::tone(music::midiToFrequency(midi), 0.05f, kRate / 2,
+                                          {0.05f, 1.0f, 0.4f, 0.8f, 0.3f, 0.6f, 0.3f, 0.4f});
+        audio.insert(audio.end(), tone.begin(), tone.end());
+        audio.resize(audio.size() + kRate / 10, 0.0f);
+        audio = testaudio::add(std::move(audio), testaudio::noise(0.0003f, audio.size(), midi));
+        const auto events = track(audio, 35);
+        ASSERT_EQ(events.size(), 1u) << midi;
+        EXPECT_EQ(events.front().note.midi, midi);
     }
 }
 

@@ -266,9 +266,9 @@ void NoteTracker::decide(const std::optional<Reading>& reading, std::vector<Even
     // scooping up to it): it is not decided at once, and must hold longer.
     const bool centred = std::abs(reading->note.cents) <= kCentredCents;
     const bool clear = struck && centred && reading->confidence >= kClearConfidence;
-    // The note sounding before an attack, named again: a note struck again, or what is left of
-    // the note before in the windows; it must hold as long as a note without an attack does.
-    const bool sameAsBefore = struck && current && current->midi == midi;
+    // The note sounding before an attack, named at the attack's own hop: the windows hold more
+    // of the note before than of the new one, so it is not decided at once.
+    const bool sameAsBefore = struck && hopsSinceAttack == 0 && current && current->midi == midi;
     // An octave from the note sounding, with no attack, is more often the note's own period
     // misread than a slur to its octave: it must hold longer.
     const bool octaveOfCurrent = current && !struck && std::abs(midi - current->midi) == 12;

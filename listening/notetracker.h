@@ -5,8 +5,8 @@
 // notes whose period fits it twice over, and a window long enough for three periods of the
 // lowest note, for the rest. A note is decided once its name holds for three hops in a row
 // (five when it is heard far from the middle of its semitone, as a note glided into is), or at
-// the first hop after an attack when it is heard very clearly and in tune (the note sounding
-// before the attack must hold its three hops). Decided notes are events: a note of another
+// the first hop after an attack when it is heard very clearly and in tune (not the note
+// sounding before, at the attack's own hop). Decided notes are events: a note of another
 // name (beyond the midpoint by a margin, so vibrato does not cross it) or the same name struck
 // again gives a new one; a note that goes on, wavers or decays gives none, and an octave from
 // it with no attack must hold longer, as a period misread for a moment does not. Where the

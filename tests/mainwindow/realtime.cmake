@@ -1,0 +1,7 @@
+# Read by ctest after the tests are discovered. These tests time the program against the real
+# clock of SDL's disk driver, in milliseconds: they run alone, so a machine busy with every other
+# test at once does not make the figures they check.
+set_tests_properties(
+    LatencyByEar.EachNoteOfAQuickLegatoLineIsJudgedWithin100MsOfItsOnset
+    LatencyByEar.ListeningResumesWithin100MsOfEachSoundFallingUnderAudibility
+    PROPERTIES RUN_SERIAL TRUE)

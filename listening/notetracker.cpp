@@ -145,9 +145,13 @@ std::optional<NoteTracker::Reading> NoteTracker::analyseHop()
     // whose partials lie fewer than six bins apart in the long window: at most a bin either
     // side of a partial's main lobe is left to tell it from the noise, and a low piano
     // string's odd partials read as missing.
+    // (Unless the short window clearly hears the note it moved to.)
+    const bool shortHearsMove =
+        shortHz && longHz && shortAnalyzer.diagnostics().confidence >= kShortConfidence &&
+        std::abs(music::frequencyToMidi(*shortHz) - music::frequencyToMidi(*longHz)) < 0.5;
     if (longHz && found > 0 &&
-        (*longHz > 2.5 * found ||
-         (*longHz > 1.5 * found && found < kFewestBinsApart * kListeningSampleRate / longSize)))
+        (*longHz > 2.5 * found || (*longHz > 1.5 * found && !shortHearsMove &&
+                                   found < kFewestBinsApart * kListeningSampleRate / longSize)))
         longHz = found;
     const bool movedUp = longHz && found > 0 && *longHz > 1.5 * found;
     const auto names = [](double hz, double midi) {

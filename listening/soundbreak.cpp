@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 int SoundBreak::stepsFor(double lowestHz)
 {
@@ -14,6 +15,14 @@ SoundBreak::SoundBreak(double lowestHz)
     : blockSteps(stepsFor(lowestHz)), stepPower(static_cast<std::size_t>(blockSteps), 0.0),
       levels(static_cast<std::size_t>(kHistorySteps), -200.0)
 {
+    const double w = 2.0 * std::numbers::pi * kBandHz / kListeningSampleRate;
+    const double alpha = std::sin(w) / std::numbers::sqrt2; // a quality of 1/sqrt(2)
+    const double a0 = 1.0 + alpha;
+    b0 = (1.0 - std::cos(w)) / 2.0 / a0;
+    b1 = 2.0 * b0;
+    b2 = b0;
+    a1 = -2.0 * std::cos(w) / a0;
+    a2 = (1.0 - alpha) / a0;
 }
 
 void SoundBreak::setLowestHz(double hz)
@@ -25,7 +34,10 @@ void SoundBreak::setLowestHz(double hz)
 
 void SoundBreak::feed(float sample)
 {
-    stepSum += double(sample) * double(sample);
+    const double x = sample;
+    const double y = b0 * x + b1 * in1 + b2 * in2 - a1 * out1 - a2 * out2;
+    in2 = in1, in1 = x, out2 = out1, out1 = y;
+    stepSum += y * y;
     if (++inStep < kStep)
         return;
     stepPower[static_cast<std::size_t>(steps % blockSteps)] = stepSum;
@@ -74,6 +86,7 @@ void SoundBreak::clear()
 {
     std::fill(stepPower.begin(), stepPower.end(), 0.0);
     std::fill(levels.begin(), levels.end(), -200.0);
+    in1 = in2 = out1 = out2 = 0.0;
     stepSum = 0.0;
     inStep = 0;
     steps = 0;

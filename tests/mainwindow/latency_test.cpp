@@ -160,10 +160,11 @@ TEST_F(LatencyByEar, ListeningResumesWithin100MsOfEachSoundFallingUnderAudibilit
         ASSERT_NE(dim, polls.end()) << "the input was set aside while the program sounded";
         const auto resumed = std::find_if(dim, polls.end(), [](auto& p) { return !p.first; });
         ASSERT_NE(resumed, polls.end());
-        const auto played = testaudio::readPlayback(guitar->speakerPath().toStdString());
+        // Either channel: the synthesizer's chorus and reverb leave one louder than the other.
+        const auto played = testaudio::readPlaybackLoudest(guitar->speakerPath().toStdString());
         qint64 lastAudible = -1;
         for (qint64 i = 0; i < std::min<qint64>(resumed->second, qint64(played.size())); ++i)
-            if (std::abs(played[std::size_t(i)]) >= NotePlayer::kAudibleLevel)
+            if (played[std::size_t(i)] >= NotePlayer::kAudibleLevel)
                 lastAudible = i;
         ASSERT_GE(lastAudible, dim->second) << "the sound was played while the input was aside";
         const auto listenedFrom = std::prev(resumed)->second;

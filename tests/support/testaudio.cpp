@@ -109,6 +109,16 @@ std::vector<float> readPlayback(const std::filesystem::path& path)
     return left;
 }
 
+std::vector<float> readPlaybackLoudest(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<float> loudest;
+    float frame[2];
+    while (in.read(reinterpret_cast<char*>(frame), sizeof frame))
+        loudest.push_back(std::max(std::abs(frame[0]), std::abs(frame[1])));
+    return loudest;
+}
+
 double powerAt(std::span<const float> samples, double hz, int rate)
 {
     const double k = 2.0 * std::cos(2.0 * M_PI * hz / rate);

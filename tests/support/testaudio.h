@@ -36,6 +36,8 @@ void writeWav(const std::filesystem::path& path, std::span<const float> samples,
 // The left channel of what SDL's disk driver wrote for a playback stream (interleaved stereo
 // float32).
 std::vector<float> readPlayback(const std::filesystem::path& path);
+// The same file's loudest channel, frame by frame (magnitudes): what is heard of the output.
+std::vector<float> readPlaybackLoudest(const std::filesystem::path& path);
 // The power of one frequency over the whole of `samples` (Goertzel).
 double powerAt(std::span<const float> samples, double hz, int rate);
 // The frequency of a MIDI note, A4 = 440 Hz.

@@ -173,6 +173,7 @@ TEST(Playing, AMidiKeyboardAnswersThroughTheSamePathAsAudio)
     ASSERT_TRUE(QTest::qWaitFor([&] { return game.expectedNote().has_value(); }, 3000))
         << "no question was posed";
     const int first = static_cast<int>(game.expectedNote()->midi);
+    ASSERT_TRUE(keys.waitUntilConnected()) << "the window never connected to the keys";
     keys.press(first, 100, 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !judged.isEmpty(); }, 3000))
         << "the key was not judged";

@@ -1,5 +1,6 @@
 #include "jackserver.h"
 
+#include <jack/jack.h>
 #include <rtmidi/RtMidi.h>
 
 #include <QCoreApplication>
@@ -125,6 +126,27 @@ void Keyboard::release(int note, bool asZeroVelocity, int channel)
     std::vector<unsigned char> message{static_cast<unsigned char>(status | channel),
                                        static_cast<unsigned char>(note), 0};
     out->sendMessage(&message);
+}
+
+bool Keyboard::waitUntilConnected()
+{
+    jack_client_t* client = jack_client_open("pelicorda-test-probe", JackNoStartServer, nullptr);
+    if (!client)
+        return false;
+    const std::string name = listedName();
+    jack_port_t* ours = name.empty() ? nullptr : jack_port_by_name(client, name.c_str());
+    QElapsedTimer clock;
+    clock.start();
+    bool connected = false;
+    while (ours && !connected && clock.elapsed() < 3000) {
+        connected = jack_port_connected(ours) > 0;
+        if (!connected) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+    }
+    jack_client_close(client);
+    return connected;
 }
 
 bool Keyboard::tapUntilHeard(int note, const std::function<bool()>& heard)

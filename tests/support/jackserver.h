@@ -55,6 +55,9 @@ public:
     // JACK makes a new connection at a later cycle, so the first keys after a port is opened
     // can be lost: taps `note` every 100 ms until `heard` says it arrived (false after 3 s).
     bool tapUntilHeard(int note, const std::function<bool()>& heard);
+    // Waits until an input has connected to the port, so a key held from the first is heard
+    // (false after 3 s).
+    bool waitUntilConnected();
 
 private:
     std::unique_ptr<RtMidiOut> out;

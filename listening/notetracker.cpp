@@ -3,23 +3,29 @@
 #include <algorithm>
 #include <cmath>
 
-int NoteTracker::longWindowFor(int lowestMidi)
+namespace {
+
+// The smallest power of two from `smallest` to `largest` that holds `periods` of the note.
+int windowHolding(double periods, int lowestMidi, int smallest, int largest)
 {
-    const double needed = 3.0 * kListeningSampleRate / music::midiToFrequency(lowestMidi);
-    int size = 2048;
-    while (size < needed && size < 8192)
+    const double needed = periods * kListeningSampleRate / music::midiToFrequency(lowestMidi);
+    int size = smallest;
+    while (size < needed && size < largest)
         size *= 2;
     return size;
+}
+
+} // namespace
+
+int NoteTracker::longWindowFor(int lowestMidi)
+{
+    return windowHolding(3.0, lowestMidi, 2048, 8192);
 }
 
 int NoteTracker::fluxWindowFor(int lowestMidi)
 {
     // Two periods of the lowest note, so its partials stand apart in the spectrum.
-    const double needed = 2.0 * kListeningSampleRate / music::midiToFrequency(lowestMidi);
-    int size = kShortWindow;
-    while (size < needed && size < 4096)
-        size *= 2;
-    return size;
+    return windowHolding(2.0, lowestMidi, kShortWindow, 4096);
 }
 
 NoteTracker::NoteTracker(int lowestMidi)
@@ -113,8 +119,6 @@ std::optional<NoteTracker::Reading> NoteTracker::analyseHop()
     std::copy(split, ring.end(), window.begin());
     std::copy(ring.begin(), split, window.end() - (split - ring.begin()));
     const std::span<const float> all(window);
-    lastFlux =
-        flux.measure(all.last(static_cast<std::size_t>(flux.windowSize())), longAnalyzer.floorDb());
     const auto shortHz = shortAnalyzer.detectFundamental(all.last(kShortWindow));
     auto longHz = longAnalyzer.detectFundamental(all);
     if (calibrating)
@@ -146,9 +150,10 @@ std::optional<NoteTracker::Reading> NoteTracker::analyseHop()
     // side of a partial's main lobe is left to tell it from the noise, and a low piano
     // string's odd partials read as missing.
     // (Unless the short window clearly hears the note it moved to.)
+    const double shortConfidence = shortAnalyzer.diagnostics().confidence;
+    const double longConfidence = longAnalyzer.diagnostics().confidence;
     const bool shortHearsMove =
-        shortHz && longHz && shortAnalyzer.diagnostics().confidence >= kShortConfidence &&
-        std::abs(music::frequencyToMidi(*shortHz) - music::frequencyToMidi(*longHz)) < 0.5;
+        shortHz && longHz && shortConfidence >= kShortConfidence && apart < 50.0;
     if (longHz && found > 0 &&
         (*longHz > 2.5 * found || (*longHz > 1.5 * found && !shortHearsMove &&
                                    found < kFewestBinsApart * kListeningSampleRate / longSize)))
@@ -159,8 +164,6 @@ std::optional<NoteTracker::Reading> NoteTracker::analyseHop()
     };
     // Nothing is decided on it while an attack settles.
     const bool unsettled = (disagreedSinceAttack || movedUp) && hopsSinceAttack <= kSettlingHops;
-    const double shortConfidence = shortAnalyzer.diagnostics().confidence;
-    const double longConfidence = longAnalyzer.diagnostics().confidence;
     const auto shortReading = [&] {
         return Reading{music::frequencyToNote(*shortHz, 0), shortConfidence, unsettled};
     };
@@ -226,12 +229,15 @@ bool NoteTracker::attackNow()
 
 double NoteTracker::fluxRise()
 {
+    const double now = flux.measure(
+        std::span<const float>(window).last(static_cast<std::size_t>(flux.windowSize())),
+        longAnalyzer.floorDb());
     double before = 0;
     for (int i = kFluxHistory - fluxesKnown; i < kFluxHistory; ++i)
         before += fluxes[static_cast<std::size_t>(i)];
-    const double rise = fluxesKnown >= kAttackHistory ? lastFlux - before / fluxesKnown : 0.0;
+    const double rise = fluxesKnown >= kAttackHistory ? now - before / fluxesKnown : 0.0;
     std::rotate(fluxes.begin(), fluxes.begin() + 1, fluxes.end());
-    fluxes.back() = lastFlux;
+    fluxes.back() = now;
     fluxesKnown = std::min(fluxesKnown + 1, kFluxHistory);
     return rise;
 }

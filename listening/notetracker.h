@@ -104,7 +104,7 @@ private:
     };
     std::optional<Reading> analyseHop();
     bool attackNow();
-    // The newest flux over the hops before; takes it into their history.
+    // The newest audio's flux over the mean of the hops before; takes it into their history.
     double fluxRise();
     void decide(const std::optional<Reading>& reading, std::vector<Event>& events);
 
@@ -114,7 +114,6 @@ private:
     double shortLowestHz; // the lowest note the short window names alone
     SpectralFlux flux;
     SoundBreak breaks;
-    double lastFlux = 0;
     std::array<double, kFluxHistory> fluxes{}; // of the hops before, oldest first
     int fluxesKnown = 0;
     int levelWindow = kShortWindow; // samples the attack's level is measured over

@@ -8,12 +8,13 @@
 
 int SoundBreak::stepsFor(double lowestHz)
 {
-    return std::max(2, static_cast<int>(std::ceil(kListeningSampleRate / lowestHz / kStep)));
+    return std::clamp(static_cast<int>(std::ceil(kListeningSampleRate / lowestHz / kStep)), 2,
+                      kMostBlockSteps);
 }
 
 SoundBreak::SoundBreak(double lowestHz)
-    : blockSteps(stepsFor(lowestHz)), stepPower(static_cast<std::size_t>(blockSteps), 0.0),
-      levels(static_cast<std::size_t>(kHistorySteps), -200.0)
+    : blockSteps(stepsFor(lowestHz)), stepPower(static_cast<std::size_t>(kMostBlockSteps), 0.0),
+      levels(static_cast<std::size_t>(kHistorySteps), kNoLevelDb)
 {
     const double w = 2.0 * std::numbers::pi * kBandHz / kListeningSampleRate;
     const double alpha = std::sin(w) / std::numbers::sqrt2; // a quality of 1/sqrt(2)
@@ -28,7 +29,6 @@ SoundBreak::SoundBreak(double lowestHz)
 void SoundBreak::setLowestHz(double hz)
 {
     blockSteps = stepsFor(hz);
-    stepPower.assign(static_cast<std::size_t>(blockSteps), 0.0);
     clear();
 }
 
@@ -44,8 +44,8 @@ void SoundBreak::feed(float sample)
     stepSum = 0.0;
     inStep = 0;
     double sum = 0.0;
-    for (const double p : stepPower)
-        sum += p;
+    for (int i = 0; i < blockSteps; ++i)
+        sum += stepPower[static_cast<std::size_t>(i)];
     const double meanSquare = sum / double(blockSteps * kStep);
     levels[static_cast<std::size_t>(steps % kHistorySteps)] =
         10.0 * std::log10(std::max(1e-18, meanSquare));
@@ -70,7 +70,7 @@ bool SoundBreak::heard()
             dip = s;
     // The level it fell from, just before: a beat between voices, or a note that wavers, falls
     // more slowly.
-    double before = -200.0;
+    double before = kNoLevelDb;
     for (std::int64_t s = std::max<std::int64_t>({std::int64_t(0), steps - kHistorySteps,
                                                   dip - kFallSteps, std::int64_t(blockSteps) - 1});
          s < dip; ++s)
@@ -85,7 +85,7 @@ bool SoundBreak::heard()
 void SoundBreak::clear()
 {
     std::fill(stepPower.begin(), stepPower.end(), 0.0);
-    std::fill(levels.begin(), levels.end(), -200.0);
+    std::fill(levels.begin(), levels.end(), kNoLevelDb);
     in1 = in2 = out1 = out2 = 0.0;
     stepSum = 0.0;
     inStep = 0;

@@ -14,12 +14,15 @@ class SoundBreak
 {
 public:
     static constexpr int kStep = 128;
-    static constexpr double kDepthDb = 15.0;  // the break, under the level just before it
-    static constexpr int kFallSteps = 5;      // the level fell so far within this (13 ms)
-    static constexpr double kBackDb = 9.0;    // the level since, over the break
-    static constexpr int kRecentSteps = 24;   // the break is this recent (64 ms)
-    static constexpr int kHistorySteps = 64;  // the level before it is looked for this far back
-    static constexpr double kBandHz = 4000.0; // the level is measured under this
+    static constexpr double kDepthDb = 15.0;     // the break, under the level just before it
+    static constexpr int kFallSteps = 5;         // the level fell so far within this (13 ms)
+    static constexpr double kBackDb = 9.0;       // the level since, over the break
+    static constexpr int kRecentSteps = 24;      // the break is this recent (64 ms)
+    static constexpr int kHistorySteps = 64;     // the level before it is looked for this far back
+    static constexpr double kBandHz = 4000.0;    // the level is measured under this
+    static constexpr double kNoLevelDb = -200.0; // not measured yet
+    // Room for one period of a note down to 20 Hz, so another lowest note allocates nothing.
+    static constexpr int kMostBlockSteps = 19;
 
     explicit SoundBreak(double lowestHz);
     // Measures over one period of another lowest note, from now on.
@@ -36,6 +39,7 @@ private:
 
     int blockSteps;                // steps a level is measured over
     std::vector<double> stepPower; // the last blockSteps steps' sums of squares, in a ring
+                                   // (the first blockSteps of kMostBlockSteps)
     std::vector<double> levels;    // dB per step, the last kHistorySteps, in a ring
     // A second-order low-pass at kBandHz (Butterworth): coefficients and the last two samples
     // in and out.

@@ -1,10 +1,9 @@
 #pragma once
 
 // How much newly sounding energy the latest audio holds: each hop, the newest samples'
-// spectrum in dB against the spectrum of the window half of it before, each bin compared with
-// the loudest of
-// its neighbours before (so a partial gliding by a bin, as in vibrato, adds nothing), the rises
-// averaged over the bins of the band. A note struck again while it still sounds, soft as it
+// spectrum in dB against the spectrum half a window before, each bin compared with the loudest
+// of its neighbours then (so a partial gliding by a bin, as in vibrato, adds nothing), the
+// rises averaged over the bins of the band. A note struck again while it still sounds, soft as it
 // may be, brightens many bins at once; a note that goes on, wavers or fades brightens few.
 // Pure analysis; allocates only in its constructor.
 
@@ -27,7 +26,7 @@ public:
     SpectralFlux& operator=(const SpectralFlux&) = delete;
 
     // The mean rise in dB over the band, of `audio` (the newest windowSize samples) against the
-    // last call's; `floorDb`, the background's level in dBFS.
+    // audio measured half a window before; `floorDb`, the background's level in dBFS.
     double measure(std::span<const float> audio, double floorDb);
     // The next measures compare with nothing (0) until a window's half has been heard.
     void reset() { known = 0; }

@@ -99,24 +99,30 @@ void writeWav(const std::filesystem::path& path, std::span<const float> samples,
         throw std::runtime_error("cannot write " + path.string());
 }
 
-std::vector<float> readPlayback(const std::filesystem::path& path)
+namespace {
+
+// One value per interleaved stereo frame of the disk driver's file.
+template <typename Of> std::vector<float> readFrames(const std::filesystem::path& path, Of of)
 {
     std::ifstream in(path, std::ios::binary);
-    std::vector<float> left;
+    std::vector<float> values;
     float frame[2];
     while (in.read(reinterpret_cast<char*>(frame), sizeof frame))
-        left.push_back(frame[0]);
-    return left;
+        values.push_back(of(frame[0], frame[1]));
+    return values;
+}
+
+} // namespace
+
+std::vector<float> readPlayback(const std::filesystem::path& path)
+{
+    return readFrames(path, [](float left, float) { return left; });
 }
 
 std::vector<float> readPlaybackLoudest(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<float> loudest;
-    float frame[2];
-    while (in.read(reinterpret_cast<char*>(frame), sizeof frame))
-        loudest.push_back(std::max(std::abs(frame[0]), std::abs(frame[1])));
-    return loudest;
+    return readFrames(
+        path, [](float left, float right) { return std::max(std::abs(left), std::abs(right)); });
 }
 
 double powerAt(std::span<const float> samples, double hz, int rate)

@@ -15,6 +15,13 @@ int windowHolding(double periods, int lowestMidi, int smallest, int largest)
     return size;
 }
 
+// Whether the partials of `hz` lie too close together in a window of `size` samples to tell
+// a missing one: at most a bin either side of a partial's main lobe is left for the noise.
+bool partialsBarelyParted(double hz, int size)
+{
+    return hz < NoteTracker::kFewestBinsApart * kListeningSampleRate / size;
+}
+
 } // namespace
 
 int NoteTracker::longWindowFor(int lowestMidi)
@@ -119,10 +126,18 @@ std::optional<NoteTracker::Reading> NoteTracker::analyseHop()
     std::copy(split, ring.end(), window.begin());
     std::copy(ring.begin(), split, window.end() - (split - ring.begin()));
     const std::span<const float> all(window);
-    const auto shortHz = shortAnalyzer.detectFundamental(all.last(kShortWindow));
+    auto shortHz = shortAnalyzer.detectFundamental(all.last(kShortWindow));
     auto longHz = longAnalyzer.detectFundamental(all);
     if (calibrating)
         return std::nullopt;
+    // A window moves the period it found up an octave or a twelfth for the partials it finds
+    // missing between. At the resolution of these windows that is the weakest of its rules,
+    // and none where the partials barely part: a violin's low notes, whose partials lie five
+    // bins apart in the short window, read an octave up there with their vibrato.
+    const double shortFound = shortAnalyzer.diagnostics().keyMaximumFrequency;
+    if (shortHz && shortFound > 0 && *shortHz > 1.5 * shortFound &&
+        partialsBarelyParted(shortFound, kShortWindow))
+        shortHz = shortFound;
     // The two windows an octave or a twelfth apart: one of them hears a partial, or a
     // resonance, for the note (an attack, a body or a string ringing along, a note only partly
     // in the long window). Once that happened after an attack, nothing is decided until the
@@ -139,24 +154,21 @@ std::optional<NoteTracker::Reading> NoteTracker::analyseHop()
         (std::abs(apart - 1200.0) < 50.0 || std::abs(apart - 1902.0) < 50.0) &&
         std::min(*shortHz, *longHz) >= 2.0 * kListeningSampleRate / kShortWindow;
     disagreedSinceAttack = disagreedSinceAttack || harmonicApart;
-    // The long window moved the period it found up an octave or a twelfth, for the partials it
-    // found missing between. At the resolution of these windows that is the weakest of its
-    // rules: a fundamental 20 dB under the next partial, a string plucked at a third of its
-    // length, an FM bass whose attack sounds its third partial first all read so.
+    // The long window moved its period up: a fundamental 20 dB under the next partial, a string
+    // plucked at a third of its length, an FM bass whose attack sounds its third partial first
+    // all read so.
     const double found = longAnalyzer.diagnostics().keyMaximumFrequency;
     // A twelfth up is never taken here: an FM bass, whose partials off the multiples of three
-    // are weak all along, reads so for as long as it sounds. Nor is an octave up for a period
-    // whose partials lie fewer than six bins apart in the long window: at most a bin either
-    // side of a partial's main lobe is left to tell it from the noise, and a low piano
-    // string's odd partials read as missing.
-    // (Unless the short window clearly hears the note it moved to.)
+    // are weak all along, reads so for as long as it sounds. Nor is an octave up where the
+    // partials barely part (a low piano string's odd partials read as missing), unless the
+    // short window clearly hears the note it moved to.
     const double shortConfidence = shortAnalyzer.diagnostics().confidence;
     const double longConfidence = longAnalyzer.diagnostics().confidence;
     const bool shortHearsMove =
         shortHz && longHz && shortConfidence >= kShortConfidence && apart < 50.0;
     if (longHz && found > 0 &&
-        (*longHz > 2.5 * found || (*longHz > 1.5 * found && !shortHearsMove &&
-                                   found < kFewestBinsApart * kListeningSampleRate / longSize)))
+        (*longHz > 2.5 * found ||
+         (*longHz > 1.5 * found && !shortHearsMove && partialsBarelyParted(found, longSize))))
         longHz = found;
     const bool movedUp = longHz && found > 0 && *longHz > 1.5 * found;
     const auto names = [](double hz, double midi) {

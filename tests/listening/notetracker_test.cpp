@@ -86,6 +86,12 @@ TEST(NoteTracker, NamesEachNoteOfALineOnceAndSoonAfterItStarts)
          true},
         // A bowed note held with wide vibrato stays one note.
         {"violin, held", synthetic::Instrument::Violin, 55, {{69, 1.5}}},
+        // Low notes whose partials barely part in the short window: not an octave up there.
+        {"violin, lowest notes",
+         synthetic::Instrument::Violin,
+         54,
+         {{57, 0.4}, {58, 0.4}, {59, 0.4}, {57, 0.4}}},
+        {"guitar, low", synthetic::Instrument::Guitar, 39, {{43, 0.5}, {44, 0.5}, {44, 0.5}}},
     };
     for (const auto& c : cases) {
         std::vector<std::size_t> onsets;

@@ -9,8 +9,9 @@
 // the first of the right name is a hit, with its latency from the onset; any other of another
 // name is wrong; another of the same name, or one in a rest, is extra. Per source, instrument
 // and register it prints recall, wrong and extra events (as shares of the events), and the
-// latency's median, 90th percentile and maximum; then the CPU time per second of audio, and
-// the events heard on noise and hum alone.
+// latency's median, 90th percentile and maximum; then the same for the sources that share no
+// recording with the program's bank (the figures that count), for the controls that do, and
+// for all; then the CPU time per second of audio, and the events heard on noise and hum alone.
 
 #include "pipelinerun.h"
 #include "music/note.h"
@@ -213,7 +214,8 @@ int main(int argc, char* argv[])
     const auto sources = corpus::availableSources(skipped);
     std::mt19937 random(phraseSeed);
     double cpuSeconds = 0.0, audioSeconds = 0.0;
-    Tally aboveE2, belowE2, everything;
+    // By whether the source shares recordings with the program's bank (a control) or not.
+    std::map<bool, Tally> aboveE2, belowE2, everything;
     std::uint32_t seed = 1;
     for (const auto& source : sources) {
         if (!only.empty() && source.name.find(only) == std::string::npos)
@@ -250,21 +252,33 @@ int main(int argc, char* argv[])
                              t);
                     total.add(t);
                 }
-                aboveE2.add(byHeight[true]);
-                belowE2.add(byHeight[false]);
+                aboveE2[source.control].add(byHeight[true]);
+                belowE2[source.control].add(byHeight[false]);
                 printRow(instrument.name + (noisy ? ", noise 20 dB" : ", clean"), total);
-                everything.add(total);
+                everything[source.control].add(total);
             }
         }
     }
     for (const auto& line : skipped)
         std::printf("\n(skipped: %s)\n", line.c_str());
 
+    for (const bool control : {false, true}) {
+        if (everything[control].notes == 0)
+            continue;
+        std::printf(control ? "\nControls (sharing recordings with the program's bank)\n"
+                            : "\nSources sharing no recording with the program's bank\n");
+        printHeader();
+        printRow("notes from E2 up", aboveE2[control]);
+        printRow("notes below E2", belowE2[control]);
+        printRow("all", everything[control]);
+    }
+    Tally above = aboveE2[false], below = belowE2[false], all = everything[false];
+    above.add(aboveE2[true]), below.add(belowE2[true]), all.add(everything[true]);
     std::printf("\nAll sources\n");
     printHeader();
-    printRow("notes from E2 up", aboveE2);
-    printRow("notes below E2", belowE2);
-    printRow("all", everything);
+    printRow("notes from E2 up", above);
+    printRow("notes below E2", below);
+    printRow("all", all);
     std::printf("CPU time %.2f ms per second of audio (%.2f%% of one core)\n",
                 1000.0 * cpuSeconds / std::max(audioSeconds, 1e-9),
                 100.0 * cpuSeconds / std::max(audioSeconds, 1e-9));

@@ -185,6 +185,17 @@ std::optional<NoteTracker::Reading> NoteTracker::analyseHop()
     // The period found is the note sounding: the note goes on.
     if (movedUp && current && !struck && names(found, current->midi))
         return longReading(found);
+    // Just after an attack the long window holds more of the note before than of the new one:
+    // where it names the note sounding before while the short window clearly hears another
+    // (the next note under the short window's own range, or an octave over the note before),
+    // it decides nothing yet.
+    if (longHz && shortHz && struck && hopsSinceAttack * kHop < longSize / 2 && current &&
+        names(*longHz, current->midi) && !names(*shortHz, current->midi) &&
+        shortConfidence >= kShortConfidence) {
+        auto before = longReading(*longHz);
+        before.unsure = true;
+        return before;
+    }
     if (harmonicApart) {
         // The short window hears the very period the long one found, clearly: it holds.
         if (movedUp && names(found, music::frequencyToMidi(*shortHz)) &&

@@ -13,7 +13,8 @@
 // long window moves the period it found up an octave or a twelfth for partials it misses, the
 // period found holds when the short window hears it clearly or it is the note sounding; a
 // twelfth up is not taken, nor an octave up where the window barely parts the partials (in
-// either window).
+// either window). Just after an attack, the long window naming the note before while the
+// short one clearly hears another decides nothing.
 // An attack is the level of the newest audio rising sharply over the hops just before, out of
 // steady or fading sound (a swell that has been growing is none), with new partials sounding;
 // or many new partials at once, as a note struck again while it still sounds brings; or a break

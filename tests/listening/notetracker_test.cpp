@@ -92,6 +92,12 @@ TEST(NoteTracker, NamesEachNoteOfALineOnceAndSoonAfterItStarts)
          54,
          {{57, 0.4}, {58, 0.4}, {59, 0.4}, {57, 0.4}}},
         {"guitar, low", synthetic::Instrument::Guitar, 39, {{43, 0.5}, {44, 0.5}, {44, 0.5}}},
+        // The next note under the short window's own range: the long window, holding mostly
+        // the note before for a while, must not name that one again.
+        {"piano, low leaps",
+         synthetic::Instrument::Piano,
+         35,
+         {{41, 0.3}, {53, 0.3}, {39, 0.3}, {51, 0.4}}},
     };
     for (const auto& c : cases) {
         std::vector<std::size_t> onsets;

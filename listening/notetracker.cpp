@@ -197,6 +197,11 @@ std::optional<NoteTracker::Reading> NoteTracker::analyseHop()
         return before;
     }
     if (harmonicApart) {
+        // The short window clearly hears the note sounding, the long one only faintly its
+        // octave: the note goes on (a low string in noise).
+        if (current && !struck && names(*shortHz, current->midi) &&
+            shortConfidence >= kShortConfidence && longConfidence < kClearConfidence)
+            return shortReading();
         // The short window hears the very period the long one found, clearly: it holds.
         if (movedUp && names(found, music::frequencyToMidi(*shortHz)) &&
             shortConfidence >= kShortConfidence)

@@ -191,3 +191,19 @@ TEST(NoteTracker, NamesAnFmBassByItsFundamentalNotTheThirdPartialItsAttackSounds
         EXPECT_EQ(events.size(), 1u) << midi;
     }
 }
+
+TEST(NoteTracker, KeepsTheOctaveOfALowStringHeldInNoise)
+{
+    // A G#2 held for a second in white noise 20 dB under it: as it fades, the long window comes
+    // to hear its octave, faintly, while the short one still hears the note clearly.
+    for (const std::uint32_t seed : {7u, 12u, 18u}) {
+        std::vector<std::size_t> onsets;
+        auto audio = line(synthetic::Instrument::Guitar, {{44, 1.0}}, onsets);
+        const float level = testaudio::loudestFrameRms(audio) / 10.0f;
+        audio = testaudio::add(std::move(audio),
+                               testaudio::noise(level * std::sqrt(3.0f), audio.size(), seed));
+        const auto events = track(audio, 39);
+        ASSERT_EQ(events.size(), 1u) << "noise " << seed;
+        EXPECT_EQ(events.front().note.midi, 44) << "noise " << seed;
+    }
+}

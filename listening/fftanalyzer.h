@@ -92,6 +92,8 @@ public:
     // call by that much time, not by a whole frame's.
     void setFrameStep(int samples) { decayPerFrame = envelopeDecayPerFrame(samples); }
     void setMinFrequencyHz(double hz) { minFrequencyHz = hz; }
+    // A new sound began: the envelope of the louder sound before no longer gates what follows.
+    void restartEnvelope() { envelope = 0.0f; }
     // Searches down to this MIDI note's frequency, or to the default 70 Hz if that is lower.
     void setLowestNote(int midi);
 

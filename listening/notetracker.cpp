@@ -115,6 +115,12 @@ void NoteTracker::feed(std::span<const float> samples, std::vector<Event>& event
             candidate.reset();
             candidateHops = 0;
         }
+        // Once an attack has settled, the windows hold the new sound: a louder one before it
+        // no longer gates it as its tail (a soft note after a loud one).
+        if (struck && hopsSinceAttack == kSettlingHops) {
+            shortAnalyzer.restartEnvelope();
+            longAnalyzer.restartEnvelope();
+        }
         if (!calibrating)
             decide(reading, events);
     }

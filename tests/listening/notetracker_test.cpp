@@ -92,6 +92,11 @@ TEST(NoteTracker, NamesEachNoteOfALineOnceAndSoonAfterItStarts)
          54,
          {{57, 0.4}, {58, 0.4}, {59, 0.4}, {57, 0.4}}},
         {"guitar, low", synthetic::Instrument::Guitar, 39, {{43, 0.5}, {44, 0.5}, {44, 0.5}}},
+        // A high note after a louder one: not the louder one's tail.
+        {"guitar, softer high note",
+         synthetic::Instrument::Guitar,
+         39,
+         {{70, 0.3}, {77, 0.2}, {74, 0.2}}},
         // The next note under the short window's own range: the long window, holding mostly
         // the note before for a while, must not name that one again.
         {"piano, low leaps",

@@ -5,6 +5,9 @@
 AnswerRecorder::AnswerRecorder(AnswerHistory& history, QObject* parent)
     : QObject(parent), answers(history), now([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
+    waitTimer.setSingleShot(true);
+    waitTimer.setInterval(kTuningWaitMs);
+    connect(&waitTimer, &QTimer::timeout, this, &AnswerRecorder::flush);
 }
 
 history::Answer AnswerRecorder::toAnswer(const JudgedNote& judged, const QString& instrument,
@@ -35,7 +38,28 @@ history::Answer AnswerRecorder::toAnswer(const JudgedNote& judged, const QString
 
 void AnswerRecorder::onNoteAnswered(const JudgedNote& judged)
 {
-    answers.record(toAnswer(judged, instrument, session, now()));
+    flush();
+    const history::Answer answer = toAnswer(judged, instrument, session, now());
+    if (!judged.played.isKey() && judged.right) {
+        waiting = answer;
+        waitTimer.start();
+        return;
+    }
+    answers.record(answer);
+}
+
+void AnswerRecorder::onAnsweredNoteTuned(long midi, double cents)
+{
+    if (waiting && waiting->played == midi)
+        waiting->cents = cents;
+}
+
+void AnswerRecorder::flush()
+{
+    waitTimer.stop();
+    if (waiting)
+        answers.record(*waiting);
+    waiting.reset();
 }
 
 void AnswerRecorder::onSessionPhase(SessionPhase phase)

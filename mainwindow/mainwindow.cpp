@@ -112,6 +112,8 @@ MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent) : Q
 
 MainWindow::~MainWindow()
 {
+    // The history goes before its recorder among the window's children.
+    recorder->flush();
     screenSaver->release();
     // The input goes first: closing it releases the keys still held, and those note-offs must
     // find the parts they go to. The parts go before the player they schedule on.

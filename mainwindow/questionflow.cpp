@@ -661,6 +661,7 @@ void QuestionFlow::updateNoteTuning()
     if (!cents)
         return;
     tuning.setNote(tuningIndex, *cents);
+    emit answeredNoteTuned(tuningMidi, *cents);
     if (!current->expectedNote())
         showTuningFeedback();
 }

@@ -200,6 +200,9 @@ signals:
     void noteJudged(AnswerResult result);
     // The same, with everything the practice history keeps of it.
     void noteAnswered(const JudgedNote& answer);
+    // The intonation of the right note answered last, measured again over the part of it heard
+    // since (its frames after the verdict): its cents over the sustained part of the note.
+    void answeredNoteTuned(long midi, double cents);
     // The same, for the score: `alreadyCounted` when a right note reached no new place in the
     // question (it was played before the question restarted).
     void answerJudged(AnswerResult result, bool alreadyCounted);

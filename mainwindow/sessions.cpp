@@ -49,6 +49,7 @@ void MainWindow::wireHistory()
         recorder->setInstrument(QString::number(g_appSettings.instrumentId));
         recorder->onNoteAnswered(judged);
     });
+    connect(flow, &QuestionFlow::answeredNoteTuned, recorder, &AnswerRecorder::onAnsweredNoteTuned);
     connect(answers, &AnswerHistory::problem, this,
             [this](const QString& text) { statusBar()->showMessage(text, kStatusMessageMs); });
 }

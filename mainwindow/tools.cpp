@@ -10,6 +10,7 @@
 #include "mainwindow/inputcontroller.h"
 #include "mainwindow/virtualkeyboardwindow.h"
 #include "dialogs/tunerdialog.h"
+#include "mainwindow/answerrecorder.h"
 #include "listening/listeningpipeline.h"
 #include "storage/appsettings.h"
 #include "storage/instrumentinputs.h"
@@ -20,6 +21,7 @@
 void MainWindow::openProgress()
 {
     const DialogScope scope(*this);
+    recorder->flush(); // the latest answer is shown too
     std::map<int, QString> names;
     for (const InstrumentTuning& instrument : appInstruments().all())
         names[instrument.id] = QString::fromStdString(instrument.name);

@@ -3,6 +3,7 @@
 // and what the practice history keeps of the answers.
 
 #include "games/game.h"
+#include "mainwindow/answerrecorder.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/questionflow.h"
 #include "storage/answerhistory.h"
@@ -288,6 +289,8 @@ TEST_F(GamesByEar, ABuiltInTuneAndTheUsersOwnArePlayedThrough)
                   i + 1 < own.size() ? R::Right : R::Completed);
 
     // Every answer is in the practice history: by ear with the cents heard, on keys without.
+    // The last, by ear, is stored once its intonation has been measured on.
+    QTest::qWait(AnswerRecorder::kTuningWaitMs + 200);
     window.answerHistory().flush();
     const auto stored = window.answerHistory().read({});
     ASSERT_EQ(stored.size(), notes.size() + 1 + own.size());

@@ -374,6 +374,35 @@ TEST(QuestionFlow, EveryJudgedNoteLandsInTheHistoryWithWhatItAnswered)
     EXPECT_EQ(stored[1], right);
 }
 
+// A note from the microphone is judged soon after its attack; the history keeps its cents
+// over the frames heard of it since, as the intonation feedback shows them.
+TEST(QuestionFlow, AMicrophoneAnswerIsStoredWithTheIntonationOfTheNoteHeldOn)
+{
+    QTemporaryDir dir;
+    AnswerHistory answers(dir.filePath("history.sqlite"));
+    AnswerRecorder recorder(answers);
+    Flow f(GameMode::RandomNotes);
+    QObject::connect(&f.flow, &QuestionFlow::noteAnswered, &recorder,
+                     &AnswerRecorder::onNoteAnswered);
+    QObject::connect(&f.flow, &QuestionFlow::answeredNoteTuned, &recorder,
+                     &AnswerRecorder::onAnsweredNoteTuned);
+
+    const long asked = f.pose();
+    f.hear(asked, NoteOrigin::Microphone, 20.0); // sharp at its attack
+    f.flow.tick();
+    for (int i = 0; i < 3; ++i)
+        f.flow.onFrameHeard(noteOf(asked, 2.0)); // then held nearly in tune
+    answers.flush();
+    EXPECT_TRUE(answers.read({}).empty()) << "stored before its intonation was measured";
+
+    recorder.flush();
+    answers.flush();
+    const auto stored = answers.read({});
+    ASSERT_EQ(stored.size(), 1u);
+    ASSERT_TRUE(stored[0].cents.has_value());
+    EXPECT_NEAR(*stored[0].cents, (20.0 + 3 * 2.0) / 4, 0.01);
+}
+
 namespace {
 QStringList g_logged;
 void collectLog(QtMsgType, const QMessageLogContext&, const QString& message)

@@ -47,9 +47,10 @@ public:
     // dB: the short window, heard over what is left of the note before, must be this clear.
     static constexpr double kShortConfidence = 10.0;
     // Heard an octave or a twelfth under the long window, the short one must be this clear and
-    // this many times as clear as the long one.
+    // this many times as clear as the long one (its clarity stops at 60 dB, so the long window
+    // must hear its own note under 15 dB).
     static constexpr double kLowerShortConfidence = 30.0;
-    static constexpr double kLowerShortRatio = 3.0;
+    static constexpr double kLowerShortRatio = 4.0;
     static constexpr double kChangeCents = 70.0;  // from the note sounding, to name another
     static constexpr double kCentredCents = 30.0; // a reading this near its semitone is centred
     static constexpr int kOffCentreExtraHops = 2; // more hops for a reading that is not

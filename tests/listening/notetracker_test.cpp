@@ -179,6 +179,23 @@ TEST(NoteTracker, NamesASampledGuitarRightAtItsFirstDecision)
     }
 }
 
+TEST(NoteTracker, NamesASampledBassVoiceRightAtItsFirstDecision)
+{
+    if (testaudio::installedSoundFont().empty())
+        GTEST_SKIP() << "no SoundFont installed";
+    // Sung "oo" high in a bass voice: the short window hears the octave under some notes very
+    // clearly (its partials barely part there), while the long window hears the note well.
+    for (const int midi : {53, 55, 59}) {
+        const auto note = testaudio::renderNote(testaudio::kProgramVoiceOohs, midi, 0.5, 0.1);
+        std::vector<float> audio(kRate / 10, 0.0f);
+        audio.insert(audio.end(), note.begin(), note.end());
+        audio = testaudio::add(std::move(audio), testaudio::noise(0.0003f, audio.size(), midi));
+        const auto events = track(audio, 39);
+        ASSERT_FALSE(events.empty()) << midi;
+        EXPECT_EQ(events.front().note.midi, midi);
+    }
+}
+
 TEST(NoteTracker, NamesAnFmBassByItsFundamentalNotTheThirdPartialItsAttackSoundsFirst)
 {
     const auto opl3 = testaudio::opl3SoundFont();

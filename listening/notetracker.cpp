@@ -22,6 +22,13 @@ bool partialsBarelyParted(double hz, int size)
     return hz < NoteTracker::kFewestBinsApart * kListeningSampleRate / size;
 }
 
+// Whether a window moved the period it found (`found`, its key maximum) up to `hz`, an octave
+// or more, for the partials it found missing between.
+bool movedUpFrom(std::optional<double> hz, double found)
+{
+    return hz && found > 0 && *hz > 1.5 * found;
+}
+
 } // namespace
 
 int NoteTracker::longWindowFor(int lowestMidi)
@@ -141,8 +148,7 @@ std::optional<NoteTracker::Reading> NoteTracker::analyseHop()
     // and none where the partials barely part: a violin's low notes, whose partials lie five
     // bins apart in the short window, read an octave up there with their vibrato.
     const double shortFound = shortAnalyzer.diagnostics().keyMaximumFrequency;
-    if (shortHz && shortFound > 0 && *shortHz > 1.5 * shortFound &&
-        partialsBarelyParted(shortFound, kShortWindow))
+    if (movedUpFrom(shortHz, shortFound) && partialsBarelyParted(shortFound, kShortWindow))
         shortHz = shortFound;
     // The two windows an octave or a twelfth apart: one of them hears a partial, or a
     // resonance, for the note (an attack, a body or a string ringing along, a note only partly
@@ -172,11 +178,10 @@ std::optional<NoteTracker::Reading> NoteTracker::analyseHop()
     const double longConfidence = longAnalyzer.diagnostics().confidence;
     const bool shortHearsMove =
         shortHz && longHz && shortConfidence >= kShortConfidence && apart < 50.0;
-    if (longHz && found > 0 &&
-        (*longHz > 2.5 * found ||
-         (*longHz > 1.5 * found && !shortHearsMove && partialsBarelyParted(found, longSize))))
+    if (movedUpFrom(longHz, found) &&
+        (*longHz > 2.5 * found || (!shortHearsMove && partialsBarelyParted(found, longSize))))
         longHz = found;
-    const bool movedUp = longHz && found > 0 && *longHz > 1.5 * found;
+    const bool movedUp = movedUpFrom(longHz, found);
     const auto names = [](double hz, double midi) {
         return std::abs(music::frequencyToMidi(hz) - midi) < 0.5;
     };

@@ -42,6 +42,23 @@ std::vector<float> line(synthetic::Instrument instrument, const std::vector<Play
     return testaudio::add(std::move(out), testaudio::noise(0.0003f, out.size(), 5));
 }
 
+// A rendered note after a tenth of a second (and `offset` samples) of the room's faint noise.
+std::vector<float> afterSilence(const std::vector<float>& note, std::uint32_t seed,
+                                std::size_t offset = 0)
+{
+    std::vector<float> audio(kRate / 10 + offset, 0.0f);
+    audio.insert(audio.end(), note.begin(), note.end());
+    return testaudio::add(std::move(audio), testaudio::noise(0.0003f, audio.size(), seed));
+}
+
+// White noise 20 dB under the loudest of `audio`, not calibrated for.
+std::vector<float> underNoise(std::vector<float> audio, std::uint32_t seed)
+{
+    const float level = testaudio::loudestFrameRms(audio) / 10.0f;
+    const std::size_t size = audio.size();
+    return testaudio::add(std::move(audio), testaudio::noise(level * std::sqrt(3.0f), size, seed));
+}
+
 std::vector<NoteTracker::Event> track(const std::vector<float>& audio, int lowest)
 {
     NoteTracker tracker(lowest);
@@ -107,11 +124,8 @@ TEST(NoteTracker, NamesEachNoteOfALineOnceAndSoonAfterItStarts)
     for (const auto& c : cases) {
         std::vector<std::size_t> onsets;
         auto audio = line(c.instrument, c.notes, onsets);
-        if (c.inNoise) {
-            const float level = testaudio::loudestFrameRms(audio) / 10.0f;
-            audio = testaudio::add(std::move(audio),
-                                   testaudio::noise(level * std::sqrt(3.0f), audio.size(), 11));
-        }
+        if (c.inNoise)
+            audio = underNoise(std::move(audio), 11);
         const auto events = track(audio, c.lowest);
         ASSERT_EQ(events.size(), c.notes.size()) << c.name;
         for (std::size_t i = 0; i < events.size(); ++i) {
@@ -168,11 +182,7 @@ TEST(NoteTracker, NamesASampledGuitarRightAtItsFirstDecision)
         const auto note = testaudio::renderNote(testaudio::kProgramNylonGuitar, midi, 0.6, 0.1);
         // The attack at several places within a hop.
         for (const std::size_t offset : {0u, 146u, 292u, 438u}) {
-            std::vector<float> audio(kRate / 10 + offset, 0.0f);
-            audio.insert(audio.end(), note.begin(), note.end());
-            audio = testaudio::add(std::move(audio),
-                                   testaudio::noise(0.0003f, audio.size(), midi + offset));
-            const auto events = track(audio, 39);
+            const auto events = track(afterSilence(note, midi + offset, offset), 39);
             ASSERT_FALSE(events.empty()) << midi << " at offset " << offset;
             EXPECT_EQ(events.front().note.midi, midi) << "offset " << offset;
         }
@@ -187,10 +197,7 @@ TEST(NoteTracker, NamesASampledBassVoiceRightAtItsFirstDecision)
     // clearly (its partials barely part there), while the long window hears the note well.
     for (const int midi : {53, 55, 59}) {
         const auto note = testaudio::renderNote(testaudio::kProgramVoiceOohs, midi, 0.5, 0.1);
-        std::vector<float> audio(kRate / 10, 0.0f);
-        audio.insert(audio.end(), note.begin(), note.end());
-        audio = testaudio::add(std::move(audio), testaudio::noise(0.0003f, audio.size(), midi));
-        const auto events = track(audio, 39);
+        const auto events = track(afterSilence(note, midi), 39);
         ASSERT_FALSE(events.empty()) << midi;
         EXPECT_EQ(events.front().note.midi, midi);
     }
@@ -204,10 +211,7 @@ TEST(NoteTracker, NamesAnFmBassByItsFundamentalNotTheThirdPartialItsAttackSounds
     testaudio::NoteRenderer renderer(opl3);
     for (const int midi : {28, 30, 33, 34, 37, 38, 42, 48, 53}) {
         const auto note = renderer.render(testaudio::kProgramFingerBass, midi, 0.5, 0.1);
-        std::vector<float> audio(kRate / 10, 0.0f);
-        audio.insert(audio.end(), note.begin(), note.end());
-        audio = testaudio::add(std::move(audio), testaudio::noise(0.0003f, audio.size(), midi));
-        const auto events = track(audio, 27);
+        const auto events = track(afterSilence(note, midi), 27);
         ASSERT_FALSE(events.empty()) << midi;
         EXPECT_EQ(events.front().note.midi, midi);
         EXPECT_EQ(events.size(), 1u) << midi;
@@ -220,11 +224,8 @@ TEST(NoteTracker, KeepsTheOctaveOfALowStringHeldInNoise)
     // to hear its octave, faintly, while the short one still hears the note clearly.
     for (const std::uint32_t seed : {7u, 12u, 18u}) {
         std::vector<std::size_t> onsets;
-        auto audio = line(synthetic::Instrument::Guitar, {{44, 1.0}}, onsets);
-        const float level = testaudio::loudestFrameRms(audio) / 10.0f;
-        audio = testaudio::add(std::move(audio),
-                               testaudio::noise(level * std::sqrt(3.0f), audio.size(), seed));
-        const auto events = track(audio, 39);
+        const auto events =
+            track(underNoise(line(synthetic::Instrument::Guitar, {{44, 1.0}}, onsets), seed), 39);
         ASSERT_EQ(events.size(), 1u) << "noise " << seed;
         EXPECT_EQ(events.front().note.midi, 44) << "noise " << seed;
     }

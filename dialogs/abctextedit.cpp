@@ -1,7 +1,10 @@
 #include "dialogs/abctextedit.h"
 
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QUrl>
 
@@ -25,9 +28,55 @@ qsizetype longestLine(const QString& text)
 
 bool AbcTextEdit::accepts(const QString& text) const
 {
-    const qsizetype after =
-        document()->characterCount() - textCursor().selectedText().size() + text.size();
-    return after <= kMaxTextChars && longestLine(text) <= kMaxLineChars;
+    const QTextCursor cursor = textCursor();
+    const qsizetype after = document()->characterCount() -
+                            (cursor.selectionEnd() - cursor.selectionStart()) + text.size();
+    if (after > kMaxTextChars)
+        return false;
+    // The text before the selection on its first line and after it on its last join the
+    // edit's first and last lines.
+    const QTextBlock first = document()->findBlock(cursor.selectionStart());
+    const QTextBlock last = document()->findBlock(cursor.selectionEnd());
+    const qsizetype before = cursor.selectionStart() - first.position();
+    const qsizetype behind = last.position() + last.length() - 1 - cursor.selectionEnd();
+    const qsizetype firstBreak = text.indexOf(QLatin1Char('\n'));
+    if (firstBreak < 0)
+        return before + text.size() + behind <= kMaxLineChars;
+    const qsizetype lastBreak = text.lastIndexOf(QLatin1Char('\n'));
+    return before + firstBreak <= kMaxLineChars &&
+           text.size() - lastBreak - 1 + behind <= kMaxLineChars &&
+           longestLine(text) <= kMaxLineChars;
+}
+
+void AbcTextEdit::refuse()
+{
+    const QLocale locale;
+    emit refused(tr("That text is too long for a tune, so it was not pasted: a melody holds at "
+                    "most %1 characters, "
+                    "in lines of at most %2.")
+                     .arg(locale.toString(kMaxTextChars), locale.toString(kMaxLineChars)));
+}
+
+void AbcTextEdit::keyPressEvent(QKeyEvent* event)
+{
+    // Typing inserts its text; a line break only splits a line, so it is always let through.
+    const QString typed = event->text();
+    if (!typed.isEmpty() && typed.front().isPrint() && !accepts(typed)) {
+        refuse();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void AbcTextEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!event->commitString().isEmpty() && !accepts(event->commitString())) {
+        refuse();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
 }
 
 QStringList AbcTextEdit::localFiles(const QMimeData* source)
@@ -52,11 +101,7 @@ void AbcTextEdit::insertFromMimeData(const QMimeData* source)
         return;
     }
     if (source && source->hasText() && !accepts(source->text())) {
-        const QLocale locale;
-        emit refused(tr("That text is too long for a tune, so it was not pasted: a melody holds at "
-                        "most %1 characters, "
-                        "in lines of at most %2.")
-                         .arg(locale.toString(kMaxTextChars), locale.toString(kMaxLineChars)));
+        refuse();
         return;
     }
     QPlainTextEdit::insertFromMimeData(source);

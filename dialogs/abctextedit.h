@@ -1,9 +1,11 @@
 #pragma once
 
-// The text box of the melody editor. A paste or a drop larger than a tune can be is refused
-// before it reaches the box: laying out one line of a megabyte froze the window for minutes.
-// Beyond these sizes no tune reads anyway (a tune holds at most ten thousand notes, and a stored
-// value at most a mebibyte).
+// The text box of the melody editor. An edit (a paste, a drop, typing) that would make the text
+// or any of its lines longer than a tune can be is refused before it reaches the box: laying out
+// one line of a megabyte froze the window for minutes. The line an edit joins counts, not only
+// the edit's own lines, so no run of pastes that are each allowed builds such a line. Beyond
+// these sizes no tune reads anyway (a tune holds at most ten thousand notes, and a stored value
+// at most a mebibyte).
 
 #include <QPlainTextEdit>
 
@@ -17,7 +19,8 @@ public:
 
     using QPlainTextEdit::QPlainTextEdit;
 
-    // Whether `text` may be put in place of the selection.
+    // Whether `text` may be put in place of the selection: the text and the lines it makes,
+    // with what stands before and after the selection on its lines, stay within the limits.
     bool accepts(const QString& text) const;
 
     // The local files among dropped or pasted data; empty when it holds none.
@@ -32,4 +35,9 @@ signals:
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+
+private:
+    void refuse();
 };

@@ -1,6 +1,7 @@
 // The melody dialogs: the library listed with its headings, tunes added, copied, edited and
 // deleted through the editor, the preview's timing, and a tune chosen for practice.
 
+#include "dialogs/abctextedit.h"
 #include "dialogs/melodiesdialog.h"
 #include "dialogs/melodyedit.h"
 #include "dialogs/melodypreview.h"
@@ -249,6 +250,65 @@ TEST_F(MelodyDialogs, APasteLargerThanATuneCanBeIsRefusedWithAMessage)
     text->moveCursor(QTextCursor::End);
     text->paste();
     EXPECT_TRUE(text->toPlainText().contains("T:Two")) << "a tune of a usual size is pasted";
+}
+
+// Each paste was measured by its own lines, so pastes that were each allowed built a line of
+// a million characters at the end of one line, and every paste after froze the window longer.
+// What the edit joins counts: before the cursor, after the selection, and typing too.
+TEST_F(MelodyDialogs, NoRunOfEditsBuildsALineLongerThanATuneCanHold)
+{
+    MelodyEdit editor(nullptr, MelodyEdit::New, {});
+    editor.show();
+    auto* text = editor.findChild<QPlainTextEdit*>("txtAbc");
+    typeAbc(editor, "X:1\nK:C\nC D E|]\n");
+    const qsizetype limit = AbcTextEdit::kMaxLineChars;
+    const QString chunk(limit - 100, QLatin1Char('C'));
+
+    struct Case
+    {
+        const char* label;
+        QString clipboard;
+        int cursor; // where it is put: from the end of the text, back to its line's start
+    };
+    text->moveCursor(QTextCursor::End);
+    QGuiApplication::clipboard()->setText(chunk);
+    text->paste();
+    ASSERT_TRUE(text->toPlainText().endsWith(chunk)) << "the first paste fits its line";
+    const QString filled = text->toPlainText();
+    for (const Case& c :
+         {Case{"another at the end of the line", chunk, 0},
+          Case{"a few more than the line has room for", QString(101, QLatin1Char('D')), 0},
+          Case{"joining the line before its first break", QString(200, QLatin1Char('D')) + "\nE",
+               0},
+          Case{"joining what follows the cursor after its last break",
+               "E\n" + QString(200, QLatin1Char('D')), limit - 100}}) {
+        QTextCursor cursor = text->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        cursor.movePosition(QTextCursor::Left, QTextCursor::MoveAnchor, c.cursor);
+        text->setTextCursor(cursor);
+        QGuiApplication::clipboard()->setText(c.clipboard);
+        text->paste();
+        EXPECT_EQ(text->toPlainText().size(), filled.size()) << c.label << ": it was pasted";
+        EXPECT_TRUE(statusOf(editor).startsWith("That text is too long for a tune")) << c.label;
+    }
+
+    // Typing onto a line at its limit is refused the same way; a line break is let through.
+    text->moveCursor(QTextCursor::End);
+    QGuiApplication::clipboard()->setText(QString(100, QLatin1Char('D')));
+    text->paste();
+    ASSERT_EQ(text->toPlainText().size(), filled.size() + 100) << "the line is filled to its limit";
+    QTest::keyClicks(text, "G");
+    EXPECT_FALSE(text->toPlainText().endsWith("G")) << "a letter typed onto a full line";
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClicks(text, "G");
+    EXPECT_TRUE(text->toPlainText().endsWith("\nG")) << "a new line has room";
+    // Replacing a selection frees what it held.
+    text->moveCursor(QTextCursor::End);
+    text->moveCursor(QTextCursor::StartOfLine, QTextCursor::KeepAnchor);
+    QGuiApplication::clipboard()->setText(QString(limit, QLatin1Char('E')));
+    text->paste();
+    EXPECT_TRUE(text->toPlainText().endsWith(QString(limit, QLatin1Char('E'))))
+        << "a line of just the limit is pasted in place of a short one";
 }
 
 // Files dropped on the Add dialog, on its text box or anywhere else on it, are read as tunes:

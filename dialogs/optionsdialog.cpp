@@ -332,27 +332,39 @@ void OptionsDialog::restoreControls()
     chkHeadphones->setChecked(s.useHeadphones);
 }
 
+void OptionsDialog::listDevices(QComboBox* combo, const QStringList& present, const QString& stored)
+{
+    combo->clear();
+    for (const QString& name : present)
+        combo->addItem(name, name);
+    if (!stored.isEmpty() && !present.contains(stored))
+        combo->addItem(tr("%1 (not connected)").arg(stored), stored);
+    const int index = combo->findData(stored);
+    if (index >= 0)
+        combo->setCurrentIndex(index);
+}
+
 void OptionsDialog::populateAudioDevices()
 {
-    cboAudioDevice->clear();
+    QStringList names;
     for (const auto& name : AudioCapture::recordingDeviceNames())
-        cboAudioDevice->addItem(QString::fromStdString(name));
-    const int stored =
-        cboAudioDevice->findText(QString::fromStdString(g_appSettings.audioDeviceName));
-    if (stored >= 0)
-        cboAudioDevice->setCurrentIndex(stored);
+        names << QString::fromStdString(name);
+    listDevices(cboAudioDevice, names, QString::fromStdString(g_appSettings.audioDeviceName));
 }
 
 void OptionsDialog::populateMidiDevices()
 {
-    cboMidiDevice->clear();
-    MidiInput ports;
-    for (const QString& name : ports.portNames())
-        cboMidiDevice->addItem(name, name);
-    const int stored =
-        cboMidiDevice->findData(QString::fromStdString(g_appSettings.midiDeviceName));
-    if (stored >= 0)
-        cboMidiDevice->setCurrentIndex(stored);
+    listDevices(cboMidiDevice, MidiInput().portNames(),
+                QString::fromStdString(g_appSettings.midiDeviceName));
+}
+
+void OptionsDialog::setStoredInput(const InstrumentInput& stored)
+{
+    (stored.midi ? rdoMidi : rdoAudio)->setChecked(true);
+    QComboBox* combo = stored.midi ? cboMidiDevice : cboAudioDevice;
+    const int index = combo->findData(QString::fromStdString(stored.device));
+    if (index >= 0)
+        combo->setCurrentIndex(index);
 }
 
 void OptionsDialog::onDetectMidiClicked()
@@ -375,12 +387,13 @@ void OptionsDialog::onOkClicked()
     s.showScale = chkShowScale->isChecked();
     s.showScaleIntervals = cboScaleLabels->currentIndex() == 0;
     s.soundEffectVolume = static_cast<float>(sldVolume->value()) / 100.0f;
-    if (rdoMidi->isChecked())
-        input = {true, cboMidiDevice->currentData().toString().toStdString()};
-    else
-        input = {false, cboAudioDevice->currentText().toStdString()};
-    s.midiDeviceName = cboMidiDevice->currentText().toStdString();
-    s.audioDeviceName = cboAudioDevice->currentText().toStdString();
+    // The devices by name, not by the text shown: one not connected is shown as such.
+    const std::string midiDevice = cboMidiDevice->currentData().toString().toStdString();
+    const std::string audioDevice = cboAudioDevice->currentData().toString().toStdString();
+    input = rdoMidi->isChecked() ? InstrumentInput{true, midiDevice}
+                                 : InstrumentInput{false, audioDevice};
+    s.midiDeviceName = midiDevice;
+    s.audioDeviceName = audioDevice;
     if (chkXWayland)
         s.useXWayland = chkXWayland->isChecked();
     s.checkUpdatesAtStartup = chkCheckUpdates->isChecked();

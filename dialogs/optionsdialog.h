@@ -32,6 +32,8 @@ public:
     explicit OptionsDialog(QWidget* parent = nullptr);
     ~OptionsDialog() override;
 
+    // The input chosen before the dialog, shown as the choice even while its device is away.
+    void setStoredInput(const InstrumentInput& stored);
     // After OK: the input to listen to.
     const InstrumentInput& chosenInput() const { return input; }
     // The Wayland tab is shown only in a Wayland session.
@@ -55,6 +57,9 @@ private:
     QWidget* buildUpdatesTab();
     QWidget* buildWaylandTab();
     void restoreControls();
+    // The devices there are, each with its name as data, and the stored one when it is not
+    // there, as not connected: OK without a change keeps it.
+    void listDevices(QComboBox* combo, const QStringList& present, const QString& stored);
 
     QTabWidget* tabs = nullptr;
     QRadioButton* rdoAudio = nullptr;

@@ -121,6 +121,9 @@ bool InputController::connectMidiOrAudio(const std::string& device)
 bool InputController::choose(const InstrumentInput& chosen, const InstrumentInput& before,
                              int instrumentId)
 {
+    // The keyboard chosen is away: it is still awaited, and heard again when it is back.
+    if (chosen.midi && chosen.device == awaitedMidiDevice)
+        return true;
     bool connected = true;
     if (chosen.midi)
         connected = connectMidiOrAudio(chosen.device);
@@ -212,9 +215,16 @@ InstrumentInput InputController::currentInput() const
     return {false, settings.audioDeviceName};
 }
 
+InstrumentInput InputController::chosenInput() const
+{
+    if (!awaitedMidiDevice.empty())
+        return {true, awaitedMidiDevice};
+    return currentInput();
+}
+
 bool InputController::storesMidi() const
 {
-    return settings.useMidiInput || !awaitedMidiDevice.empty();
+    return chosenInput().midi;
 }
 
 bool InputController::isMidiInUse() const

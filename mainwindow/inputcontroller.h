@@ -54,8 +54,9 @@ public:
     // The MIDI port of that name; when it is gone, the audio device, saying so.
     bool connectMidiOrAudio(const std::string& device);
     // A player's choice (the settings dialog): a keyboard that will not open leaves the
-    // microphone heard, saying so. The choice becomes the instrument's own input when it differs
-    // from `before`, the input in use when the player began to choose.
+    // microphone heard, saying so; the keyboard awaited while it is away stays awaited. The
+    // choice becomes the instrument's own input when it differs from `before`, the input chosen
+    // when the player began to choose.
     bool choose(const InstrumentInput& chosen, const InstrumentInput& before, int instrumentId);
     // The instrument's remembered input, when it has one and it is not already in use.
     void applyForInstrument(int instrumentId);
@@ -74,6 +75,9 @@ public:
     void checkMidiDevice();
 
     InstrumentInput currentInput() const;
+    // The input chosen: a keyboard away for now is still the one chosen, and what a dialog
+    // shows as the choice.
+    InstrumentInput chosenInput() const;
     // What to store: a keyboard away for now is still the one chosen.
     bool storesMidi() const;
     bool isMidiInUse() const;

@@ -63,10 +63,11 @@ void MainWindow::midiPlayer()
 
 void MainWindow::openSettings()
 {
-    const InstrumentInput before = inputs->currentInput();
+    const InstrumentInput before = inputs->chosenInput();
     const DialogScope scope(*this);
     QPointer<OptionsDialog> dialog = new OptionsDialog(this);
     dialog->setObjectName(QStringLiteral("OptionsDialog"));
+    dialog->setStoredInput(before);
     dialog->setUpdateChecker(updates);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     const InstrumentInput chosen = dialog ? dialog->chosenInput() : before;

@@ -189,6 +189,19 @@ const Row kRows[] = {
          in.controller->checkMidiDevice();
      },
      true, "Listening to MIDI device \"Keys A\" again", std::nullopt},
+    // Settings confirmed while the keyboard was away replaced it with the microphone for good.
+    {"a keyboard gone, its choice confirmed, and back", useKeysA,
+     [](Inputs& in) {
+         in.ports.names = {"Keys B"};
+         in.controller->checkMidiDevice();
+         const InstrumentInput chosen = in.controller->chosenInput();
+         EXPECT_EQ(chosen, (InstrumentInput{true, "Keys A"}));
+         EXPECT_TRUE(in.controller->choose(chosen, chosen, 0));
+         EXPECT_FALSE(in.pipeline->isMidiActive()) << "still away";
+         in.ports.names = {"Keys A", "Keys B"};
+         in.controller->checkMidiDevice();
+     },
+     true, "Listening to MIDI device \"Keys A\" again", std::nullopt},
     // The microphone heard again is the one chosen: its stored name, long enough to live on the
     // heap, was once read through a view of the string being replaced.
     {"a keyboard whose server stops",

@@ -176,6 +176,52 @@ TEST_F(Tools, ASwitchToAKeyboardThatWillNotOpenFallsBackToAudioAndKeepsTheChoice
         << "the instrument keeps the keyboard chosen";
 }
 
+// With the keyboard away, Settings showed the first MIDI device in its place and OK stored it,
+// turning MIDI off for good: a choice the player never changed was lost. The devices away are
+// shown as not connected and kept, and the keyboard is heard again once it is back.
+TEST_F(Tools, SettingsKeepsAChosenDeviceThatIsAwayAndItIsHeardAgainWhenBack)
+{
+    testmidi::JackServer jack;
+    if (!jack.isRunning())
+        GTEST_SKIP() << jack.problem().toStdString();
+    auto keys = std::make_unique<testmidi::Keyboard>("Pelicorda Away Keys");
+    const QString port = QString::fromStdString(keys->listedName());
+    auto source = std::make_unique<testaudio::ScriptedSource>();
+    testaudio::ScriptedSource& devices = *source;
+    devices.devices = {"Built-in", "USB Mic"};
+    QSettings().setValue("audio/deviceName", "USB Mic");
+    instrumentinputs::set(0, InstrumentInput{true, port.toStdString()});
+    MainWindow window(std::move(source));
+    window.settingsRestore();
+    window.show();
+    window.startListening();
+    window.inputControl().applyForInstrument(g_appSettings.instrumentId);
+    ASSERT_TRUE(window.listening().isMidiActive());
+
+    keys.reset();
+    devices.devices = {"Built-in"};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.listening().isMidiActive(); }, 5000))
+        << "the keyboard's going was not noticed";
+    testsupport::whenOpen<OptionsDialog>([&](OptionsDialog& dialog) {
+        auto* midi = dialog.findChild<QComboBox*>("cboMidiDevice");
+        auto* audio = dialog.findChild<QComboBox*>("cboAudioDevice");
+        EXPECT_TRUE(dialog.findChild<QRadioButton*>("rdoMidi")->isChecked());
+        EXPECT_EQ(midi->currentText(), port + " (not connected)");
+        EXPECT_EQ(audio->currentText(), "USB Mic (not connected)");
+        dialog.onOkClicked();
+    });
+    window.openSettings();
+    EXPECT_EQ(g_appSettings.midiDeviceName, port.toStdString());
+    EXPECT_EQ(g_appSettings.audioDeviceName, "USB Mic");
+    EXPECT_TRUE(window.inputControl().storesMidi()) << "the keyboard is still the one chosen";
+    EXPECT_EQ(instrumentinputs::get(0), (InstrumentInput{true, port.toStdString()}));
+
+    keys = std::make_unique<testmidi::Keyboard>("Pelicorda Away Keys");
+    ASSERT_EQ(keys->listedName(), port.toStdString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.listening().isMidiActive(); }, 5000))
+        << "the keyboard was not heard again when it came back";
+}
+
 TEST_F(Tools, ADeviceThatGoesIsReportedAndTheProgramListensOn)
 {
     auto source = std::make_unique<testaudio::ScriptedSource>();

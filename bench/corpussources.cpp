@@ -5,11 +5,16 @@
 #include "testaudio.h"
 #include "wavfile.h"
 
+#include "listening/fftanalyzer.h"
+#include "music/note.h"
+
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <regex>
 #include <variant>
@@ -27,15 +32,27 @@ struct Range
     int lowest, highest;
 };
 
-// The ranges of the built-in instruments: guitar E2-G5, bass E1-A#3, violin in first position
-// G3-B5, a 49-key keyboard C2-C6, and the bass and soprano voices.
+struct Compass
+{
+    int lowest, highest; // MIDI
+};
+constexpr Compass kGuitar{40, 88};
+constexpr Compass kBass{28, 67};
+constexpr Compass kViolin{55, 100};
+constexpr Compass kPiano{36, 108};
+constexpr Compass kBassVoice{40, 64};
+constexpr Compass kSopranoVoice{60, 84};
+
+// Each instrument's whole range, as a player's own may reach it: a guitar and a bass to their
+// 24th fret (E2-E6, E1-G4), a violin beyond first position G3-E7, a piano from C2 to the
+// 88-key piano's C8, and a bass and a soprano voice (to C6).
 const Range kBankInstruments[] = {
-    {"guitar", testaudio::kProgramNylonGuitar, 40, 79},
-    {"bass", testaudio::kProgramFingerBass, 28, 58},
-    {"violin", testaudio::kProgramViolin, 55, 83},
-    {"piano", testaudio::kProgramPiano, 36, 84},
-    {"voice (bass)", testaudio::kProgramVoiceOohs, 40, 64},
-    {"voice (soprano)", testaudio::kProgramVoiceOohs, 60, 81},
+    {"guitar", testaudio::kProgramNylonGuitar, kGuitar.lowest, kGuitar.highest},
+    {"bass", testaudio::kProgramFingerBass, kBass.lowest, kBass.highest},
+    {"violin", testaudio::kProgramViolin, kViolin.lowest, kViolin.highest},
+    {"piano", testaudio::kProgramPiano, kPiano.lowest, kPiano.highest},
+    {"voice (bass)", testaudio::kProgramVoiceOohs, kBassVoice.lowest, kBassVoice.highest},
+    {"voice (soprano)", testaudio::kProgramVoiceOohs, kSopranoVoice.lowest, kSopranoVoice.highest},
 };
 
 Source bankSource(const std::string& name, const std::filesystem::path& path, bool control)
@@ -54,7 +71,8 @@ Source bankSource(const std::string& name, const std::filesystem::path& path, bo
 
 // Reads the recording `ratio` times faster (Catmull-Rom between samples), as a sampler plays a
 // recording for the notes beside it.
-std::vector<float> played(const std::vector<float>& recording, double ratio, std::size_t length)
+std::vector<float> playedFaster(const std::vector<float>& recording, double ratio,
+                                std::size_t length)
 {
     std::vector<float> out(length, 0.0f);
     auto at = [&](long i) {
@@ -76,18 +94,46 @@ std::vector<float> played(const std::vector<float>& recording, double ratio, std
     return out;
 }
 
-// The recording from its first sound: the encoder's delay and the room before the key are cut.
-std::vector<float> fromAttack(std::vector<float> samples)
+// The first sound of a recording: where it first reaches 5% of its peak.
+std::size_t attackOf(const std::vector<float>& samples)
 {
     float peak = 0.0f;
     for (const float x : samples)
         peak = std::max(peak, std::abs(x));
-    const auto first = std::find_if(samples.begin(), samples.end(),
-                                    [&](float x) { return std::abs(x) > 0.05f * peak; });
-    const auto lead = std::min<std::ptrdiff_t>(first - samples.begin(), 48);
-    samples.erase(samples.begin(), first - lead);
-    return samples;
+    return static_cast<std::size_t>(
+        std::find_if(samples.begin(), samples.end(),
+                     [&](float x) { return std::abs(x) > 0.05f * peak; }) -
+        samples.begin());
 }
+
+// How far from equal temperament a recorded note sounds, in cents: where, within 70 cents of
+// its pitch, the fundamental of its first sustained 0.7 s is strongest.
+double tuningOf(const std::vector<float>& recording, int midi)
+{
+    constexpr std::size_t kFrom = kRate / 10, kLength = 32768;
+    if (recording.size() < kFrom + kLength)
+        return 0.0;
+    const double pitch = music::midiToFrequency(midi);
+    double best = 0.0, bestPower = -1.0;
+    for (int cents = -70; cents <= 70; ++cents) {
+        const double w = 2.0 * std::numbers::pi * pitch * std::pow(2.0, cents / 1200.0) / kRate;
+        std::complex<double> sum = 0.0;
+        for (std::size_t i = 0; i < kLength; ++i) {
+            const double hann = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / kLength);
+            sum += hann * recording[kFrom + i] * std::polar(1.0, -w * double(i));
+        }
+        if (std::norm(sum) > bestPower)
+            bestPower = std::norm(sum), best = cents;
+    }
+    return best;
+}
+
+struct Recording
+{
+    std::vector<float> samples; // from its first sound (the encoder's delay cut)
+    float roomRms = 0.0f;       // of the room before the key was struck
+    double tuning = 0.0;        // cents from equal temperament
+};
 
 std::optional<Source> salamanderSource(const std::filesystem::path& folder)
 {
@@ -95,7 +141,7 @@ std::optional<Source> salamanderSource(const std::filesystem::path& folder)
     static const std::regex name(R"(([A-G])(#?)(-?\d)v\d+\.wav)");
     static const std::map<char, int> letters = {{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5},
                                                 {'G', 7}, {'A', 9}, {'B', 11}};
-    auto recordings = std::make_shared<std::map<int, std::vector<float>>>();
+    auto recordings = std::make_shared<std::map<int, Recording>>();
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string file = entry.path().filename().string();
         std::smatch m;
@@ -104,30 +150,74 @@ std::optional<Source> salamanderSource(const std::filesystem::path& folder)
         const int midi =
             letters.at(m[1].str()[0]) + (m[2].length() ? 1 : 0) + (std::stoi(m[3].str()) + 1) * 12;
         auto wav = readWav(entry.path());
-        if (auto* audio = std::get_if<WavAudio>(&wav); audio && audio->rate == kRate)
-            (*recordings)[midi] = fromAttack(std::move(audio->samples));
+        auto* audio = std::get_if<WavAudio>(&wav);
+        if (!audio || audio->rate != kRate)
+            continue;
+        const std::size_t attack = attackOf(audio->samples);
+        const std::size_t lead = std::min<std::size_t>(attack, 48);
+        Recording recording;
+        // The room before the key, short of the attack's own first rise.
+        recording.roomRms =
+            attack > 2 * lead ? FftAnalyzer::rms({audio->samples.data(), attack - lead}) : 0.0f;
+        recording.samples.assign(audio->samples.begin() + std::ptrdiff_t(attack - lead),
+                                 audio->samples.end());
+        // The piano is tuned stretched, as pianos are: its top octave 25-60 cents sharp. Every
+        // note is judged against equal temperament, clean and 20 cents off it, so each
+        // recording from middle C up is played at its equal-tempered pitch (below, its
+        // fundamental is too weak to measure this way, and the stretch under 15 cents to C2).
+        recording.tuning = midi >= 60 ? tuningOf(recording.samples, midi) : 0.0;
+        (*recordings)[midi] = std::move(recording);
     }
     if (recordings->empty())
         return std::nullopt;
-    auto render = [recordings](int midi, double cents) {
-        const auto nearest = std::min_element(
-            recordings->begin(), recordings->end(), [midi](const auto& a, const auto& b) {
-                return std::abs(a.first - midi) < std::abs(b.first - midi);
-            });
-        const double ratio = std::pow(2.0, (midi - nearest->first + cents / 100.0) / 12.0);
+    // The room the piano was recorded in, as its top string leaves it once it has died away
+    // (a second of it, from a second after the key): low rumble 25 dB under a soft high note.
+    const Recording& top = recordings->rbegin()->second;
+    auto room = std::make_shared<std::vector<float>>();
+    if (top.samples.size() >= std::size_t(2.2 * kRate))
+        room->assign(top.samples.begin() + kRate,
+                     top.samples.begin() + std::ptrdiff_t(2.2 * kRate));
+    const float roomRms = room->empty() ? 0.0f : FftAnalyzer::rms(*room);
+
+    auto nearestTo = [recordings](int midi) {
+        return std::min_element(recordings->begin(), recordings->end(),
+                                [midi](const auto& a, const auto& b) {
+                                    return std::abs(a.first - midi) < std::abs(b.first - midi);
+                                });
+    };
+    // The note, and the gain that brought it to the corpus's level.
+    auto played = [nearestTo](int midi, double cents) {
+        const auto nearest = nearestTo(midi);
+        const Recording& recording = nearest->second;
+        const double ratio =
+            std::pow(2.0, (midi - nearest->first + (cents - recording.tuning) / 100.0) / 12.0);
         const auto held = static_cast<std::size_t>(kHeldSeconds * kRate);
         const auto length = static_cast<std::size_t>((kHeldSeconds + kTailSeconds) * kRate);
-        auto note = played(nearest->second, ratio, length);
+        auto note = playedFaster(recording.samples, ratio, length);
         // The damper falls at the release.
         for (std::size_t i = held; i < length; ++i)
             note[i] *= static_cast<float>(std::exp(-double(i - held) / (0.03 * kRate)));
         const float level = testaudio::loudestFrameRms(note);
-        if (level > 0.0f)
-            for (float& x : note)
-                x *= kTargetRms / level;
-        return note;
+        const float gain = level > 0.0f ? kTargetRms / level : 1.0f;
+        for (float& x : note)
+            x *= gain;
+        return std::pair(std::move(note), gain);
     };
-    return Source{"Salamander piano", false, {{"piano", 36, 84, render}}};
+    auto render = [played](int midi, double cents) { return played(midi, cents).first; };
+    // The program calibrates on the room it listens in: each note's is the room its recording
+    // was made in, at the level the room had in that recording.
+    RenderRoom recordedRoom;
+    if (roomRms > 0.0f)
+        recordedRoom = [played, nearestTo, room, roomRms](int midi, std::size_t samples) {
+            const float gain = played(midi, 0.0).second * nearestTo(midi)->second.roomRms / roomRms;
+            std::vector<float> out(samples);
+            for (std::size_t i = 0; i < samples; ++i)
+                out[i] = gain * (*room)[i % room->size()];
+            return out;
+        };
+    return Source{"Salamander piano",
+                  false,
+                  {{"piano", kPiano.lowest, kPiano.highest, render, recordedRoom}}};
 }
 
 Source syntheticSource(synthetic::Instrument instrument)
@@ -143,14 +233,16 @@ Source syntheticSource(synthetic::Instrument instrument)
     const std::string name = "synthetic " + std::string(synthetic::nameOf(instrument));
     switch (instrument) {
     case synthetic::Instrument::Piano:
-        return {name, false, {{"piano", 36, 84, render}}};
+        return {name, false, {{"piano", kPiano.lowest, kPiano.highest, render}}};
     case synthetic::Instrument::Violin:
-        return {name, false, {{"violin", 55, 83, render}}};
+        return {name, false, {{"violin", kViolin.lowest, kViolin.highest, render}}};
     case synthetic::Instrument::Guitar:
-        return {name, false, {{"guitar", 40, 79, render}}};
+        return {name, false, {{"guitar", kGuitar.lowest, kGuitar.highest, render}}};
     case synthetic::Instrument::Voice:
-        return {
-            name, false, {{"voice (bass)", 40, 64, render}, {"voice (soprano)", 60, 81, render}}};
+        return {name,
+                false,
+                {{"voice (bass)", kBassVoice.lowest, kBassVoice.highest, render},
+                 {"voice (soprano)", kSopranoVoice.lowest, kSopranoVoice.highest, render}}};
     }
     return {name, false, {}};
 }

@@ -15,11 +15,16 @@ namespace corpus {
 // One note, `cents` off its pitch, held 1.5 s and released over 0.3 s, as mono 48000 Hz.
 using RenderNote = std::function<std::vector<float>(int midi, double cents)>;
 
+// The room a recorded note was made in, as much of it as asked for and at the level it has
+// under that note once rendered.
+using RenderRoom = std::function<std::vector<float>(int midi, std::size_t samples)>;
+
 struct SourceInstrument
 {
     std::string name;
     int lowest = 0, highest = 0; // MIDI, the range the program's instrument plays
     RenderNote render;
+    RenderRoom room; // empty for a source made without one
 };
 
 struct Source

@@ -1,5 +1,5 @@
-// detect FILE.wav [--noise NOISE.wav] [--lowest MIDI]
-// detect --events FILE.wav [--noise NOISE.wav] [--lowest MIDI]
+// detect FILE.wav [--noise NOISE.wav] [--lowest MIDI] [--highest MIDI]
+// detect --events FILE.wav [--noise NOISE.wav] [--lowest MIDI] [--highest MIDI]
 //
 // Runs a recording through the pitch detector exactly as the program does: one second of
 // noise calibration, then consecutive, non-overlapping 8192-sample frames. Prints a line per
@@ -37,7 +37,8 @@ int fail(const std::string& message)
 
 int usage()
 {
-    return fail("usage: detect [--events] FILE.wav [--noise NOISE.wav] [--lowest MIDI]");
+    return fail("usage: detect [--events] FILE.wav [--noise NOISE.wav] [--lowest MIDI] "
+                "[--highest MIDI]");
 }
 
 std::optional<WavAudio> load(const std::string& path, std::string& error)
@@ -55,11 +56,15 @@ std::optional<WavAudio> load(const std::string& path, std::string& error)
     return audio;
 }
 
-constexpr int kDefaultLowest = 27; // a semitone under E1: any instrument's notes are searched for
-int printEvents(const std::vector<float>& samples, const std::vector<float>& noise, int lowest)
+// By default any instrument's notes are searched for: from a semitone under E1 up to C8.
+constexpr int kDefaultLowest = 27;
+constexpr int kDefaultHighest = 108;
+
+int printEvents(const std::vector<float>& samples, const std::vector<float>& noise, int lowest,
+                int highest)
 {
-    std::printf("# sample_index midi (lowest note searched for %d)\n", lowest);
-    for (const DecidedNote& note : listenThroughPipeline(samples, noise, lowest))
+    std::printf("# sample_index midi (notes searched for %d to %d)\n", lowest, highest);
+    for (const DecidedNote& note : listenThroughPipeline(samples, noise, lowest, highest))
         std::printf("%lld %ld\n", static_cast<long long>(note.sample), note.midi);
     return 0;
 }
@@ -70,7 +75,15 @@ int main(int argc, char* argv[])
 {
     std::string file, noiseFile;
     std::optional<int> lowest;
+    int highest = kDefaultHighest;
     bool eventsWanted = false;
+    const auto midiArgument = [](const char* text) -> std::optional<int> {
+        char* end = nullptr;
+        const long midi = std::strtol(text, &end, 10);
+        if (*end != '\0' || midi < 0 || midi > 127)
+            return std::nullopt;
+        return static_cast<int>(midi);
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--events") {
@@ -78,11 +91,14 @@ int main(int argc, char* argv[])
         } else if (arg == "--noise" && i + 1 < argc) {
             noiseFile = argv[++i];
         } else if (arg == "--lowest" && i + 1 < argc) {
-            char* end = nullptr;
-            const long midi = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || midi < 0 || midi > 127)
+            lowest = midiArgument(argv[++i]);
+            if (!lowest)
                 return fail("--lowest takes a MIDI number from 0 to 127");
-            lowest = static_cast<int>(midi);
+        } else if (arg == "--highest" && i + 1 < argc) {
+            const auto midi = midiArgument(argv[++i]);
+            if (!midi)
+                return fail("--highest takes a MIDI number from 0 to 127");
+            highest = *midi;
         } else if (!arg.empty() && arg[0] != '-' && file.empty()) {
             file = arg;
         } else {
@@ -105,11 +121,12 @@ int main(int argc, char* argv[])
     }
 
     if (eventsWanted)
-        return printEvents(audio->samples, noise, lowest.value_or(kDefaultLowest));
+        return printEvents(audio->samples, noise, lowest.value_or(kDefaultLowest), highest);
 
     FftAnalyzer analyzer(kFrame);
     if (lowest)
         analyzer.setLowestNote(*lowest);
+    analyzer.setHighestNote(highest);
 
     // One second of calibration, as the program does: whole frames until a second is covered.
     analyzer.beginCalibration();

@@ -17,7 +17,7 @@
 // octave (or other harmonic) error, a semitone error, or other. "first" is the median index
 // of the first right frame after the onset frame. With --write, each clean note is also saved
 // as a 48000 Hz float WAV for the detect tool; --quick takes every third note; --source
-// judges only the sources whose name holds NAME.
+// judges only the sources whose name holds NAME, and lists their worst notes, controls too.
 
 #include "listening/fftanalyzer.h"
 #include "music/note.h"
@@ -45,6 +45,9 @@ constexpr std::size_t kOnsetOffset = 3000; // the note starts this far into fram
 constexpr double kHeldSeconds = 1.5;
 constexpr float kRoomNoise = 0.0003f; // about -76 dBFS
 constexpr int kCalibrationFrames = 6;
+// The synthetic tones and the backgrounds alone are searched up to C8, as widely as for any
+// instrument.
+constexpr int kWidestHighest = 108;
 
 struct Tally
 {
@@ -129,10 +132,11 @@ struct Background
 
 // Calibrates on the background's first frames, then runs the note mixed into the rest of it.
 Tally judge(const std::vector<float>& note, int expectedMidi, const Background& background,
-            int lowestMidi, double cents = 0.0, std::string* readings = nullptr)
+            int lowestMidi, int highestMidi, double cents = 0.0, std::string* readings = nullptr)
 {
     FftAnalyzer analyzer(kFrame);
     analyzer.setLowestNote(lowestMidi - 1); // a semitone below the instrument, as the program does
+    analyzer.setHighestNote(highestMidi);
     analyzer.beginCalibration();
     for (int i = 0; i < kCalibrationFrames; ++i)
         analyzer.detectFundamental(
@@ -264,13 +268,30 @@ struct NoteResult
     std::string readings;
 };
 
+// The notes a summary is given for: all, those up to E6 and those above it, where the
+// search once stopped short of the note.
+enum Band
+{
+    AllNotes,
+    UpToE6,
+    AboveE6,
+    kBands
+};
+constexpr int kE6 = 88;
+constexpr const char* kBandNames[kBands] = {"all notes", "notes up to E6", "notes above E6"};
+
+struct Conditions
+{
+    Tally clean;    // clean and 20 cents sharp and flat
+    Tally twentyDb; // noise and hum 20 dB under the note
+    Tally tenDb;
+};
+
 struct SourceSummary
 {
     std::string name;
     bool control = false;
-    Tally clean;    // clean and 20 cents sharp and flat
-    Tally twentyDb; // noise and hum 20 dB under the note
-    Tally tenDb;
+    Conditions bands[kBands];
 };
 
 // The octave a note is in, as a register: "C4-B4".
@@ -281,10 +302,11 @@ std::string registerOf(int midi)
 }
 
 SourceSummary judgeSource(const corpus::Source& source, int step, std::uint32_t& seed,
-                          const std::filesystem::path& writeDir, std::vector<NoteResult>& worst)
+                          const std::filesystem::path& writeDir, bool listControls,
+                          std::vector<NoteResult>& worst)
 {
     const std::size_t caseSamples = std::size_t(kHeldSeconds * kRate) + kOnsetOffset + kFrame;
-    SourceSummary summary{source.name, source.control, {}, {}, {}};
+    SourceSummary summary{source.name, source.control, {}};
     std::printf("\n%s%s\n", source.name.c_str(), source.control ? " (control)" : "");
     printHeader();
     for (const auto& instrument : source.instruments) {
@@ -298,21 +320,34 @@ SourceSummary judgeSource(const corpus::Source& source, int step, std::uint32_t&
                                                     music::noteName(midi, 0) + ".wav"),
                                         note);
                 const float level = testaudio::loudestFrameRms(note);
-                for (const auto& background : backgroundsFor(level, caseSamples, seed++, true)) {
+                auto backgrounds = backgroundsFor(level, caseSamples, seed++, true);
+                if (instrument.room) {
+                    // Calibrated on the room the note was recorded in; after the calibration
+                    // the recording brings its room along.
+                    const auto room =
+                        instrument.room(midi, std::size_t(kCalibrationFrames) * kFrame);
+                    for (auto& background : backgrounds)
+                        for (std::size_t i = 0; i < room.size(); ++i)
+                            background.audio[i] += room[i];
+                }
+                for (const auto& background : backgrounds) {
                     // Detuned notes are judged clean; noise and hum on the note as it is.
                     if (cents != 0.0 && background.name != "clean")
                         continue;
                     const std::string condition =
                         cents == 0.0 ? background.name : (cents > 0 ? "+20 cents" : "-20 cents");
                     std::string readings;
-                    const Tally t =
-                        judge(note, midi, background, instrument.lowest, cents, &readings);
+                    const Tally t = judge(note, midi, background, instrument.lowest,
+                                          instrument.highest, cents, &readings);
                     perCondition[condition].add(t);
                     perRegister[midi / 12].add(t);
                     const bool tenDb = condition.find("10 dB") != std::string::npos;
                     const bool twentyDb = condition.find("20 dB") != std::string::npos;
-                    (tenDb ? summary.tenDb : twentyDb ? summary.twentyDb : summary.clean).add(t);
-                    if (!source.control)
+                    for (const Band band : {AllNotes, midi > kE6 ? AboveE6 : UpToE6}) {
+                        Conditions& c = summary.bands[band];
+                        (tenDb ? c.tenDb : twentyDb ? c.twentyDb : c.clean).add(t);
+                    }
+                    if (!source.control || listControls)
                         worst.push_back({source.name + ", " + instrument.name + " " +
                                              music::noteName(midi, 0) + ", " + condition,
                                          t.wrong(), t.none, readings});
@@ -393,7 +428,7 @@ int main(int argc, char* argv[])
         const float level = testaudio::loudestFrameRms(s.audio);
         for (const auto& background :
              backgroundsFor(level, caseSamples + twoSeconds, seed++, true)) {
-            const Tally t = judge(s.audio, s.midi, background, 28, s.cents);
+            const Tally t = judge(s.audio, s.midi, background, 28, kWidestHighest, s.cents);
             syntheticTotal.add(t);
             printRow(s.name + ", " + background.name, t);
         }
@@ -404,7 +439,7 @@ int main(int argc, char* argv[])
     Tally backgroundTotal;
     for (const float level : {0.003f, 0.03f}) {
         for (const auto& background : backgroundsFor(level, 3 * kRate, seed++, false)) {
-            const Tally t = judge({}, -1, background, 28);
+            const Tally t = judge({}, -1, background, 28, kWidestHighest);
             backgroundTotal.add(t);
             printBackgroundRow(background.name + " (at " +
                                    std::to_string(int(std::lround(20 * std::log10(level)))) +
@@ -420,37 +455,46 @@ int main(int argc, char* argv[])
     for (const auto& source : sources) {
         if (!only.empty() && source.name.find(only) == std::string::npos)
             continue;
-        summaries.push_back(judgeSource(source, step, seed, writeDir, results));
+        summaries.push_back(judgeSource(source, step, seed, writeDir, !only.empty(), results));
     }
     for (const auto& line : skipped)
         std::printf("\n(skipped: %s)\n", line.c_str());
 
-    std::printf("\nSummary per source: sounding frames, wrong %% (target at most 0.5 clean and at "
-                "20 dB, 2 at 10 dB) and with a note %% (target at least 98)\n");
-    std::printf("%-32s %8s %8s %8s %8s %8s %8s\n", "source", "clean", "", "20 dB", "", "10 dB", "");
-    std::printf("%-32s %8s %8s %8s %8s %8s %8s\n", "", "wrong%", "note%", "wrong%", "note%",
-                "wrong%", "note%");
-    for (const auto& s : summaries) {
-        auto cell = [](const Tally& t, double limit, bool checkNote) {
-            const double wrong = percent(t.wrong(), t.frames);
-            const double note = percent(t.right + t.wrong(), t.frames);
-            std::printf(" %7.2f%s %7.2f%s", wrong, wrong <= limit ? " " : "!", note,
-                        !checkNote || note >= 98.0 ? " " : "!");
-        };
-        std::printf("%-32s", (s.name + (s.control ? " *" : "")).c_str());
-        cell(s.clean, 0.5, true);
-        cell(s.twentyDb, 0.5, true);
-        cell(s.tenDb, 2.0, false);
-        std::printf("\n");
+    for (int band = AllNotes; band < kBands; ++band) {
+        std::printf("\nSummary per source, %s: sounding frames, wrong %% (target at most 0.5 clean "
+                    "and at 20 dB, 2 at 10 dB) and with a note %% (target at least 98)\n",
+                    kBandNames[band]);
+        std::printf("%-32s %8s %8s %8s %8s %8s %8s\n", "source", "clean", "", "20 dB", "", "10 dB",
+                    "");
+        std::printf("%-32s %8s %8s %8s %8s %8s %8s\n", "", "wrong%", "note%", "wrong%", "note%",
+                    "wrong%", "note%");
+        for (const auto& s : summaries) {
+            const Conditions& c = s.bands[band];
+            if (c.clean.frames == 0)
+                continue;
+            auto cell = [](const Tally& t, double limit, bool checkNote) {
+                const double wrong = percent(t.wrong(), t.frames);
+                const double note = percent(t.right + t.wrong(), t.frames);
+                std::printf(" %7.2f%s %7.2f%s", wrong, wrong <= limit ? " " : "!", note,
+                            !checkNote || note >= 98.0 ? " " : "!");
+            };
+            std::printf("%-32s", (s.name + (s.control ? " *" : "")).c_str());
+            cell(c.clean, 0.5, true);
+            cell(c.twentyDb, 0.5, true);
+            cell(c.tenDb, 2.0, false);
+            std::printf("\n");
+        }
     }
     std::printf("(* a control: shares recordings with the program's bank. ! misses its target.)\n");
 
-    // The ten notes named worst, outside the controls, with what each frame read.
+    // The ten notes named worst, outside the controls unless the sources were named, with what
+    // each frame read.
     std::sort(results.begin(), results.end(), [](const NoteResult& a, const NoteResult& b) {
         return std::pair(a.wrong, a.none) > std::pair(b.wrong, b.none);
     });
-    std::printf("\nTen worst notes outside the controls (wrong frames, frames with no note; "
-                "each sounding frame's reading)\n");
+    std::printf("\nTen worst notes%s (wrong frames, frames with no note; each sounding frame's "
+                "reading)\n",
+                only.empty() ? " outside the controls" : "");
     for (std::size_t i = 0; i < results.size() && i < 10; ++i) {
         const auto& r = results[i];
         if (r.wrong == 0 && r.none == 0)

@@ -242,7 +242,7 @@ int main(int argc, char* argv[])
                     audioSeconds += double(heard.size()) / kRate;
                     score(phrase,
                           listenThroughPipeline(heard, background, instrument.lowest - 1,
-                                                &cpuSeconds),
+                                                instrument.highest, &cpuSeconds),
                           byRegister, byHeight);
                 }
                 Tally total;
@@ -290,8 +290,8 @@ int main(int argc, char* argv[])
         const auto hum = testaudio::tone(50.0, level, 4 * kRate, {1.0f, 0.5f, 0.3f, 0.2f});
         for (const auto* background : {&noise, &hum}) {
             const std::vector<float> rest(background->begin() + kRate, background->end());
-            falseEvents +=
-                static_cast<long>(listenThroughPipeline(rest, *background, 27, &cpuSeconds).size());
+            falseEvents += static_cast<long>(
+                listenThroughPipeline(rest, *background, 27, 108, &cpuSeconds).size());
         }
     }
     std::printf("Events on noise and hum alone: %ld\n", falseEvents);

@@ -46,11 +46,12 @@ private:
 
 std::vector<DecidedNote> listenThroughPipeline(std::span<const float> recording,
                                                std::span<const float> background, int lowestMidi,
-                                               double* cpuSeconds)
+                                               int highestMidi, double* cpuSeconds)
 {
     auto* source = new RecordingSource;
     ListeningPipeline pipeline{std::unique_ptr<AudioSource>(source)};
     pipeline.setLowestNote(lowestMidi);
+    pipeline.setHighestNote(highestMidi);
     pipeline.startCalibration();
 
     std::vector<DecidedNote> decided;

@@ -14,8 +14,8 @@ struct DecidedNote
     long midi = 0;
 };
 
-// `lowestMidi`: the lowest note searched for. `cpuSeconds` gains the time the recording's
-// polls took, the calibration left out.
+// `lowestMidi`, `highestMidi`: the range of notes searched for. `cpuSeconds` gains the time
+// the recording's polls took, the calibration left out.
 std::vector<DecidedNote> listenThroughPipeline(std::span<const float> recording,
                                                std::span<const float> background, int lowestMidi,
-                                               double* cpuSeconds = nullptr);
+                                               int highestMidi, double* cpuSeconds = nullptr);

@@ -314,7 +314,7 @@ void InstrumentEdit::startListening()
     // A bass guitar may be tuned far below the strings it was copied from (a guitar's, at first),
     // so it is heard from the lowest note there is.
     const bool low = strings.front() < kLowBassString || type() == InstrumentType::BassGuitar;
-    listener.setLowestDetectableNote(low ? kLowestNote : strings.front() - 12);
+    listener.setDetectableRange(low ? kLowestNote : strings.front() - 12, kHighestNote);
     lstStrings->item(row)->setText(tr("%1:  Listening...").arg(row + 1));
     const bool midi = listener.isMidiInUse();
     if (isVoice())

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the editors need of the window's listening, to set a note by playing it: the detected
-// pitches, whether a MIDI keyboard is in use, and the lowest note the detector looks for.
+// pitches, whether a MIDI keyboard is in use, and the range of notes the detector looks for.
 
 class PitchSignals;
 
@@ -11,7 +11,7 @@ public:
     // Every note heard, and the end of each sound.
     virtual PitchSignals* pitchSource() = 0;
     virtual bool isMidiInUse() const = 0;
-    virtual void setLowestDetectableNote(int midi) = 0;
+    virtual void setDetectableRange(int lowest, int highest) = 0;
     // Back to the current instrument's range.
     virtual void resetDetectionRange() = 0;
 

@@ -236,7 +236,7 @@ std::optional<FftAnalyzer::Period> FftAnalyzer::findPeriod(std::span<const float
 {
     // Lags from the ceiling's period to the lowest note's, and no further than half the frame,
     // so at least two periods are compared.
-    const int minLag = std::max(2, static_cast<int>(std::floor(kSampleRate / kSearchCeilingHz)));
+    const int minLag = std::max(2, static_cast<int>(std::floor(kSampleRate / maxFrequencyHz)));
     const int maxLag =
         std::min(fftSize / 2, static_cast<int>(std::ceil(kSampleRate / minFrequencyHz)) + 2);
     if (minLag + 2 > maxLag)
@@ -385,7 +385,7 @@ FftAnalyzer::Period FftAnalyzer::settleOctave(Period period, int maxLag) const
         bool moved = false;
         for (const int divisor : {2, 3}) {
             const double frequency = kSampleRate / period.lag;
-            if (frequency * divisor > kSearchCeilingHz ||
+            if (frequency * divisor > maxFrequencyHz ||
                 evidence.strongestPresent(frequency, kHarmonics, divisor, false) > 0.0f ||
                 evidence.strongestPresent(frequency, 2 * divisor, divisor, true) <= 0.0f)
                 continue;
@@ -472,16 +472,22 @@ std::optional<double> FftAnalyzer::detectFundamental(std::span<const float> fram
 
     computeSpectrum(frame);
 
+    // The peak of the fundamentals searched; for the envelope of recent frames.
     const int lo = std::max(1, static_cast<int>(minFrequencyHz * fftSize / kSampleRate));
-    const int hi =
-        std::min(static_cast<int>(kSearchCeilingHz * fftSize / kSampleRate), bins / kHarmonics - 1);
+    const int hi = std::min(static_cast<int>(maxFrequencyHz * fftSize / kSampleRate), bins - 2);
 
     float peak = 0.0f;
-    for (int k = lo; k <= hi; ++k)
-        peak = std::max(peak, magnitude[static_cast<std::size_t>(k)]);
+    int peakBin = lo;
+    for (int k = lo; k <= hi; ++k) {
+        if (magnitude[static_cast<std::size_t>(k)] > peak)
+            peak = magnitude[static_cast<std::size_t>(k)], peakBin = k;
+    }
     diag.peak = peak;
 
-    const float decayed = envelope * decayPerFrame;
+    const double fasterBy = std::max(1.0, envelopeHz / kFastDecayFromHz);
+    const float decayed = envelope * static_cast<float>(std::pow(decayPerFrame, fasterBy));
+    if (peak >= decayed)
+        envelopeHz = double(peakBin) * kSampleRate / fftSize;
     envelope = std::max(decayed, peak);
     if (decayed > 0.0f && decayed * kEnvelopeFraction > peak) {
         lastLag = 0.0;
@@ -512,7 +518,7 @@ std::optional<double> FftAnalyzer::detectFundamental(std::span<const float> fram
         return finish(DetectionStatus::Hum);
     }
     // Only a frequency inside the search range is a note.
-    if (frequency < minFrequencyHz || frequency > kSearchCeilingHz) {
+    if (frequency < minFrequencyHz || frequency > maxFrequencyHz) {
         lastLag = 0.0;
         return finish(DetectionStatus::NoCandidate);
     }
@@ -523,6 +529,13 @@ std::optional<double> FftAnalyzer::detectFundamental(std::span<const float> fram
 void FftAnalyzer::setLowestNote(int midi)
 {
     setMinFrequencyHz(std::min(music::midiToFrequency(midi), kDefaultMinFrequencyHz));
+}
+
+void FftAnalyzer::setHighestNote(int midi)
+{
+    maxFrequencyHz =
+        std::max(music::midiToFrequency(midi) * std::pow(2.0, kTopNoteMarginCents / 1200.0),
+                 kDefaultMaxFrequencyHz);
 }
 
 void FftAnalyzer::beginCalibration()

@@ -64,10 +64,18 @@ public:
     static constexpr int kSampleRate = kListeningSampleRate;
     static constexpr float kGateDb = 12.0f;
     static constexpr float kLowestFloorDb = -90.0f;
-    static constexpr double kSearchCeilingHz = 1300.0;
+    // The highest fundamental searched, unless the instrument reaches higher (setHighestNote).
+    static constexpr double kDefaultMaxFrequencyHz = 1300.0;
+    // Over the instrument's top note, so a note played a little sharp is still searched.
+    static constexpr double kTopNoteMarginCents = 50.0;
     static constexpr int kHarmonics =
         5; // partials looked at for the noise profile and the octave rule
-    static constexpr float kEnvelopeFraction = 0.4f;    // of the decayed recent peak
+    static constexpr float kEnvelopeFraction = 0.4f; // of the decayed recent peak
+    // High notes die faster: a string's losses to the air and in itself, and a room's, grow
+    // with frequency, and a piano's top strings fall 50-130 dB a second. Above this, the
+    // envelope of recent peaks falls faster in proportion to the peak's frequency, so a high
+    // note's own decay is not taken for the tail of an earlier, louder sound.
+    static constexpr double kFastDecayFromHz = 1000.0;
     static constexpr double kProfileMargin = 1.3815510; // 12 dB in natural-log units
     static constexpr double kMinConfidence = 3.0;       // dB of periodic over aperiodic power
     static constexpr double kKeyMaximumFraction =
@@ -96,6 +104,10 @@ public:
     void restartEnvelope() { envelope = 0.0f; }
     // Searches down to this MIDI note's frequency, or to the default 70 Hz if that is lower.
     void setLowestNote(int midi);
+    // Searches up to a quarter tone over this MIDI note, or to the default 1300 Hz if that is
+    // higher. A note whose upper partials lie past the Nyquist limit is judged on those below.
+    void setHighestNote(int midi);
+    double maxFrequency() const { return maxFrequencyHz; }
 
     bool isCalibrated() const { return calibrated; }
     bool isCalibrating() const { return calibratingNow; }
@@ -137,6 +149,7 @@ private:
     int fftSize;
     int bins;
     double minFrequencyHz = kDefaultMinFrequencyHz;
+    double maxFrequencyHz = kDefaultMaxFrequencyHz;
     std::vector<float> window;
     std::vector<float> input;
     std::vector<std::complex<float>> spectrum;
@@ -147,6 +160,7 @@ private:
     PartialEvidence evidence;      // over `magnitude`
     double lastLag = 0;            // the period of the last frame that named a note; 0 after a gap
     float envelope = 0;
+    double envelopeHz = 0; // where the peak that set the envelope lies
     std::vector<float> calibrationLevels;
     std::vector<float> noiseProfile; // mean log magnitude by bin, from the calibration
     std::vector<float> noisePower;   // what it takes out of the padded frame's power spectrum

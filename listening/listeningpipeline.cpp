@@ -21,6 +21,7 @@ ListeningPipeline::ListeningPipeline(std::unique_ptr<AudioSource> audio, QObject
       tracker(std::make_unique<NoteTracker>(kDefaultLowestNote))
 {
     analyzer.setLowestNote(kDefaultLowestNote);
+    setHighestNote(kDefaultHighestNote);
     pollTimer = new QTimer(this);
     pollTimer->setInterval(kPollIntervalMs);
     connect(pollTimer, &QTimer::timeout, this, &ListeningPipeline::poll);
@@ -99,9 +100,17 @@ void ListeningPipeline::setLowestNote(int midi)
         return;
     }
     tracker = std::make_unique<NoteTracker>(midi);
+    tracker->setHighestNote(highestNote);
     lastDecided.reset();
     if (!midiActive && (isMeasuringNoise() || analyzer.isCalibrated()))
         startCalibration();
+}
+
+void ListeningPipeline::setHighestNote(int midi)
+{
+    highestNote = midi;
+    analyzer.setHighestNote(midi);
+    tracker->setHighestNote(midi);
 }
 
 void ListeningPipeline::setSuppressed(bool on)

@@ -41,8 +41,9 @@ class ListeningPipeline : public NoteSource
 
 public:
     static constexpr int kFrameSize = 8192;
-    static constexpr int kDeviceCheckPolls = 50;  // devices are looked at twice a second
-    static constexpr int kDefaultLowestNote = 39; // a semitone under a guitar's low E
+    static constexpr int kDeviceCheckPolls = 50;   // devices are looked at twice a second
+    static constexpr int kDefaultLowestNote = 39;  // a semitone under a guitar's low E
+    static constexpr int kDefaultHighestNote = 84; // C6, a 49-key keyboard's top
 
     ListeningPipeline(std::unique_ptr<AudioSource> source, QObject* parent = nullptr);
     ~ListeningPipeline() override;
@@ -66,6 +67,8 @@ public:
     // The lowest note searched for. A tracker of another window size needs the noise measured
     // again: a measurement starts unless MIDI is the input.
     void setLowestNote(int midi);
+    // The highest note searched for: the instrument's top note (the analysers add a margin).
+    void setHighestNote(int midi);
     void setVerboseDiagnostics(bool on) { verbose = on; }
 
     bool isCalibrating() const { return calibrating; }
@@ -130,6 +133,7 @@ private:
     bool suppressed = false;
     bool verbose = false;
     int keySignature = 0;
+    int highestNote = kDefaultHighestNote; // kept for a tracker made anew
     std::string wantedDevice; // the device asked for; kept while another stands in for it
     bool standingIn = false;  // another device, or none, stands in for the one asked for
     int pollsUntilDeviceCheck = kDeviceCheckPolls;

@@ -66,6 +66,12 @@ void NoteTracker::setLowestNote(int midi)
                    kShortWindow, longSize);
 }
 
+void NoteTracker::setHighestNote(int midi)
+{
+    shortAnalyzer.setHighestNote(midi);
+    longAnalyzer.setHighestNote(midi);
+}
+
 void NoteTracker::beginCalibration()
 {
     calibrating = true;

@@ -88,6 +88,8 @@ public:
     void reset();
     // Another lowest note whose notes fit the same long window: the calibration is kept.
     void setLowestNote(int midi);
+    // The highest note searched for (FftAnalyzer::setHighestNote), in both windows.
+    void setHighestNote(int midi);
 
     // The note of the latest event while it still sounds.
     std::optional<music::Note> sounding() const { return current; }

@@ -13,6 +13,7 @@
 #include "platform/screensaverinhibitor.h"
 #include "sound/scheduledplayer.h"
 #include "storage/appsettings.h"
+#include "storage/instruments.h"
 #include "widgets/scorewidget.h"
 #include "widgets/vumeter.h"
 
@@ -165,9 +166,10 @@ void MainWindow::reportMissingMidiDevice(const std::string& device)
         kButtonsOk, QMessageBox::Ok);
 }
 
-void MainWindow::setLowestDetectableNote(int midi)
+void MainWindow::setDetectableRange(int lowest, int highest)
 {
-    pipeline->setLowestNote(midi);
+    pipeline->setLowestNote(lowest);
+    pipeline->setHighestNote(highest);
 }
 
 bool MainWindow::isMidiInUse() const
@@ -208,10 +210,9 @@ void MainWindow::buildComputerKeyboard()
 
 void MainWindow::resetDetectionRange()
 {
-    // A semitone below the instrument's lowest open string.
-    const auto& strings = currentInstrument().strings;
-    const int lowest = strings.empty() ? 0 : *std::min_element(strings.begin(), strings.end());
-    setLowestDetectableNote(lowest - 1);
+    // From a semitone below the instrument's lowest open string to its highest note.
+    const auto [lowest, highest] = Instruments::range(currentInstrument());
+    setDetectableRange(lowest - 1, highest);
 }
 
 void MainWindow::setListeningText(const QString& text)

@@ -111,7 +111,7 @@ public:
     void finishNoiseCheck();
 
     void resetDetectionRange() override;
-    void setLowestDetectableNote(int midi) override;
+    void setDetectableRange(int lowest, int highest) override;
     // The editors set notes by playing them: this window's pitchDetected signal.
     PitchSignals* pitchSource() override { return pitches; }
     bool isMidiInUse() const override;

@@ -1,6 +1,7 @@
 #include "listening/fftanalyzer.h"
 
 #include "music/note.h"
+#include "rendernotes.h"
 #include "syntheticinstruments.h"
 #include "testaudio.h"
 
@@ -324,7 +325,7 @@ TEST_F(CalibratedAnalyzer, NeverReportsAFrequencyOutsideTheSearchRange)
             const auto found = fresh->detectFundamental(withBackground(frames[i], 20 + repeat));
             if (found) {
                 EXPECT_GE(*found, 70.0) << "frame " << i;
-                EXPECT_LE(*found, FftAnalyzer::kSearchCeilingHz) << "frame " << i;
+                EXPECT_LE(*found, fresh->maxFrequency()) << "frame " << i;
             }
         }
     }
@@ -427,5 +428,63 @@ TEST(FftAnalyzer, HumBetweenAPartialsDoesNotMoveANoteAnOctaveDown)
             testaudio::add(frameOf(synthetic::Instrument::Voice, midi, 0.0, 0.5), tail));
         ASSERT_TRUE(found) << midi << ": " << detectionStatusName(analyzer.diagnostics().status);
         EXPECT_EQ(music::frequencyToNote(*found, 0).midi, midi) << *found << " Hz";
+    }
+}
+
+// The search once stopped at 1300 Hz whatever the instrument: a piano's C7 and C8 and a violin's
+// E7 were named an octave (or two) low in every frame. It now reaches the instrument's top note,
+// and the octave of a note whose upper partials lie past the Nyquist limit is settled on the
+// partials below it. A high piano string falls 50-130 dB a second: its second frame was taken
+// for the tail of its first ("QuietVsRecent") until the envelope fell faster for a high peak.
+TEST(FftAnalyzer, NamesAnInstrumentsTopNotesOnceTheSearchReachesThem)
+{
+    struct Case
+    {
+        std::string label;
+        std::vector<float> note; // starting with the first frame's samples
+        int lowest, highest, midi;
+    };
+    const auto synthetic = [](synthetic::Instrument instrument, int midi) {
+        return synthetic::render(instrument, midi);
+    };
+    std::vector<Case> cases = {
+        {"synthetic piano C7", synthetic(synthetic::Instrument::Piano, 96), 36, 108, 96},
+        {"synthetic piano C8", synthetic(synthetic::Instrument::Piano, 108), 36, 108, 108},
+        {"synthetic violin E7", synthetic(synthetic::Instrument::Violin, 100), 55, 100, 100},
+        // A 61-key keyboard's top note, searched no further.
+        {"synthetic piano C7 on a 61-key keyboard", synthetic(synthetic::Instrument::Piano, 96), 36,
+         96, 96},
+    };
+    // The bank's C8 is a plink that falls under the gate within a frame; the synthetic one rings.
+    if (!testaudio::installedSoundFont().empty()) {
+        const auto bank = [](int program, int midi) {
+            return testaudio::renderNote(program, midi, 1.2, 0.1);
+        };
+        cases.push_back({"sampled piano C7", bank(testaudio::kProgramPiano, 96), 36, 108, 96});
+        cases.push_back({"sampled violin E7", bank(testaudio::kProgramViolin, 100), 55, 100, 100});
+    }
+    for (const auto& c : cases) {
+        auto analyzer = calibratedAnalyzer();
+        analyzer->setLowestNote(c.lowest - 1);
+        analyzer->setHighestNote(c.highest);
+        int named = 0;
+        // The attack's frame sets the envelope; the frames after it are judged, until a high
+        // piano string has died under the gate.
+        analyzer->detectFundamental(
+            withBackground(std::vector<float>(c.note.begin(), c.note.begin() + kN)));
+        for (std::size_t at = kN; at + kN <= static_cast<std::size_t>(0.7 * testaudio::kRate);
+             at += kN) {
+            const std::vector<float> frame(c.note.begin() + static_cast<std::ptrdiff_t>(at),
+                                           c.note.begin() + static_cast<std::ptrdiff_t>(at + kN));
+            const auto found = analyzer->detectFundamental(withBackground(frame));
+            if (analyzer->diagnostics().status == DetectionStatus::BelowFloor)
+                break;
+            ASSERT_TRUE(found) << c.label << " at " << at << ": "
+                               << detectionStatusName(analyzer->diagnostics().status);
+            EXPECT_EQ(music::frequencyToNote(*found, 0).midi, c.midi)
+                << c.label << " at " << at << ": " << *found << " Hz";
+            ++named;
+        }
+        EXPECT_GE(named, 1) << c.label;
     }
 }

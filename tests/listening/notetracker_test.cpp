@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -59,9 +60,10 @@ std::vector<float> underNoise(std::vector<float> audio, std::uint32_t seed)
     return testaudio::add(std::move(audio), testaudio::noise(level * std::sqrt(3.0f), size, seed));
 }
 
-std::vector<NoteTracker::Event> track(const std::vector<float>& audio, int lowest)
+std::vector<NoteTracker::Event> track(const std::vector<float>& audio, int lowest, int highest = 84)
 {
     NoteTracker tracker(lowest);
+    tracker.setHighestNote(highest);
     std::vector<NoteTracker::Event> events;
     tracker.beginCalibration();
     tracker.feed(testaudio::noise(0.0003f, kRate, 9), events);
@@ -228,5 +230,22 @@ TEST(NoteTracker, KeepsTheOctaveOfALowStringHeldInNoise)
             track(underNoise(line(synthetic::Instrument::Guitar, {{44, 1.0}}, onsets), seed), 39);
         ASSERT_EQ(events.size(), 1u) << "noise " << seed;
         EXPECT_EQ(events.front().note.midi, 44) << "noise " << seed;
+    }
+}
+
+// Both windows once stopped at 1300 Hz: a piano's C7 was named C6. They reach the instrument's
+// top note now.
+TEST(NoteTracker, NamesTheTopNotesOfAPianoAndAViolinOnceTheSearchReachesThem)
+{
+    for (const auto& [instrument, midi, lowest, highest] :
+         {std::tuple{synthetic::Instrument::Piano, 96, 35, 108},
+          std::tuple{synthetic::Instrument::Piano, 108, 35, 108},
+          std::tuple{synthetic::Instrument::Violin, 100, 54, 100}}) {
+        synthetic::NoteShape shape;
+        shape.heldSeconds = 0.6;
+        const auto events =
+            track(afterSilence(synthetic::render(instrument, midi, shape), midi), lowest, highest);
+        ASSERT_EQ(events.size(), 1u) << midi;
+        EXPECT_EQ(events.front().note.midi, midi);
     }
 }

@@ -1,8 +1,9 @@
 // The listening window end to end: SDL's disk driver plays a recording into the real capture
 // path, and the window's own timers poll, calibrate and analyse it.
 
-#include "mainwindow/filelogger.h"
+#include "dialogs/instrumentsdialog.h"
 #include "listening/listeningpipeline.h"
+#include "mainwindow/filelogger.h"
 #include "mainwindow/mainwindow.h"
 #include "storage/appsettings.h"
 
@@ -10,12 +11,15 @@
 #include "testaudio.h"
 #include "programrun.h"
 #include "testsettings.h"
+#include "whenopen.h"
 
 #include <SDL3/SDL_hints.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListWidget>
+#include <QPushButton>
 #include <QProcess>
 #include <QToolButton>
 #include <QSettings>
@@ -109,6 +113,36 @@ TEST(Listening, HearsSampledInstrumentsThroughTheRealCapturePath)
     EXPECT_GE(text.count(QRegularExpression(
                   R"(\] \[INFO\] \d+ \w+ rms -?[\d.]+ floor .* backlog \d+ \()")),
               10);
+}
+
+// The search once stopped at 1300 Hz: a pianist who played a 61-key keyboard's top C7 was told
+// it was C6. Choosing the instrument sets how high the window listens.
+TEST(Listening, TheTopNoteOfTheInstrumentChosenIsHeardThroughTheRealCapturePath)
+{
+    if (testaudio::installedSoundFont().empty())
+        GTEST_SKIP() << "no SoundFont installed";
+    testsupport::resetStoredSettings();
+    QTemporaryDir dir;
+    SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "disk");
+    SDL_SetHint(SDL_HINT_AUDIO_DISK_INPUT_FILE,
+                writeRecording(dir, testaudio::kProgramPiano, 96).c_str());
+    SDL_SetHint(SDL_HINT_AUDIO_DISK_OUTPUT_FILE, dir.filePath("speaker.raw").toUtf8().constData());
+
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    testsupport::whenOpen<InstrumentsDialog>([](InstrumentsDialog& dialog) {
+        auto* list = dialog.findChild<QListWidget*>("lstBuiltIn");
+        list->setCurrentItem(list->findItems("Piano / keyboard 61-key", Qt::MatchExactly).front());
+        dialog.onOkClicked();
+    });
+    window.findChild<QPushButton*>("cmdInstrument")->click();
+    window.startListening();
+
+    const Heard heard = listenFor(window, 6000);
+    ASSERT_TRUE(heard.found);
+    EXPECT_EQ(music::frequencyToNote(heard.frequency, 0).midi, 96) << heard.frequency << " Hz";
+    EXPECT_EQ(heard.name, "C");
 }
 
 TEST(Listening, AStoredDeviceThatIsGoneFallsBackToTheDefaultAndSaysSo)

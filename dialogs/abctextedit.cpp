@@ -79,14 +79,14 @@ void AbcTextEdit::inputMethodEvent(QInputMethodEvent* event)
     QPlainTextEdit::inputMethodEvent(event);
 }
 
-QStringList AbcTextEdit::localFiles(const QMimeData* source)
+QList<QUrl> AbcTextEdit::localFiles(const QMimeData* source)
 {
-    QStringList paths;
+    QList<QUrl> files;
     if (source && source->hasUrls())
         for (const QUrl& url : source->urls())
             if (url.isLocalFile())
-                paths << url.toLocalFile();
-    return paths;
+                files << url;
+    return files;
 }
 
 bool AbcTextEdit::canInsertFromMimeData(const QMimeData* source) const
@@ -96,7 +96,7 @@ bool AbcTextEdit::canInsertFromMimeData(const QMimeData* source) const
 
 void AbcTextEdit::insertFromMimeData(const QMimeData* source)
 {
-    if (const QStringList files = localFiles(source); !files.isEmpty()) {
+    if (const QList<QUrl> files = localFiles(source); !files.isEmpty()) {
         emit filesDropped(files);
         return;
     }

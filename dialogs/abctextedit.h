@@ -7,7 +7,9 @@
 // these sizes no tune reads anyway (a tune holds at most ten thousand notes, and a stored value
 // at most a mebibyte).
 
+#include <QList>
 #include <QPlainTextEdit>
+#include <QUrl>
 
 class AbcTextEdit : public QPlainTextEdit
 {
@@ -23,14 +25,15 @@ public:
     // with what stands before and after the selection on its lines, stay within the limits.
     bool accepts(const QString& text) const;
 
-    // The local files among dropped or pasted data; empty when it holds none.
-    static QStringList localFiles(const QMimeData* source);
+    // The local files among dropped or pasted data, as URLs (which keep a name's own bytes);
+    // empty when it holds none.
+    static QList<QUrl> localFiles(const QMimeData* source);
 
 signals:
     // A paste or drop was refused; `why` says so in a sentence for the player.
     void refused(const QString& why);
     // Files were dropped on the box: they are tunes to read, not text to insert.
-    void filesDropped(const QStringList& paths);
+    void filesDropped(const QList<QUrl>& files);
 
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;

@@ -28,11 +28,12 @@ namespace {
 constexpr int kReparseMs = 300;
 
 // An ABC file's text, or nothing with the reason; no larger than the text box takes.
-std::optional<QString> readAbcFile(const QString& path, QString* why)
+std::optional<QString> readAbcFile(const std::filesystem::path& path, QString* why)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *why = file.errorString();
+    QFile file;
+    std::string error;
+    if (!tuneimport::openForReading(file, path, &error)) {
+        *why = QString::fromStdString(error);
         return std::nullopt;
     }
     if (file.size() > AbcTextEdit::kMaxTextChars) {
@@ -163,12 +164,13 @@ void MelodyEdit::accept()
 
 void MelodyEdit::onFromFilesClicked()
 {
-    const QStringList paths = QFileDialog::getOpenFileNames(
-        this, tr("Add Tunes from Files"), QString(),
+    const QList<QUrl> files = QFileDialog::getOpenFileUrls(
+        this, tr("Add Tunes from Files"), QUrl(),
         tr("Tunes (*.mid *.midi *.musicxml *.xml *.mxl *.abc);;MIDI files (*.mid *.midi);;"
-           "MusicXML scores (*.musicxml *.xml *.mxl);;ABC tunes (*.abc);;All files (*)"));
-    if (!paths.isEmpty())
-        addFiles(paths);
+           "MusicXML scores (*.musicxml *.xml *.mxl);;ABC tunes (*.abc);;All files (*)"),
+        nullptr, {}, {QStringLiteral("file")});
+    if (!files.isEmpty())
+        addFiles(files);
 }
 
 void MelodyEdit::dragEnterEvent(QDragEnterEvent* event)
@@ -179,14 +181,14 @@ void MelodyEdit::dragEnterEvent(QDragEnterEvent* event)
 
 void MelodyEdit::dropEvent(QDropEvent* event)
 {
-    const QStringList paths = AbcTextEdit::localFiles(event->mimeData());
-    if (paths.isEmpty())
+    const QList<QUrl> files = AbcTextEdit::localFiles(event->mimeData());
+    if (files.isEmpty())
         return;
     event->acceptProposedAction();
-    addFiles(paths);
+    addFiles(files);
 }
 
-void MelodyEdit::addFiles(const QStringList& paths)
+void MelodyEdit::addFiles(const QList<QUrl>& files)
 {
     if (purpose != New) {
         lblStatus->setText(tr("Tunes from files are added with New, in the melody list."));
@@ -195,15 +197,17 @@ void MelodyEdit::addFiles(const QStringList& paths)
     QString imported;
     QStringList read;
     QStringList problems;
-    for (const QString& path : paths) {
-        const QString name = QFileInfo(path).fileName();
+    for (const QUrl& url : files) {
+        const std::filesystem::path path = tuneimport::nativePathOf(url);
+        const QString name = QFile::decodeName(path.filename().string().c_str());
         QString why;
         std::optional<QString> text;
-        if (QFileInfo(path).suffix().compare(QLatin1String("abc"), Qt::CaseInsensitive) == 0) {
+        if (QFile::decodeName(path.extension().string().c_str())
+                .compare(QLatin1String(".abc"), Qt::CaseInsensitive) == 0) {
             text = readAbcFile(path, &why);
         } else {
             std::string error;
-            const std::string abcText = tuneimport::toAbc(path.toStdString(), &error);
+            const std::string abcText = tuneimport::toAbc(path, &error);
             if (!abcText.empty())
                 text = QString::fromStdString(abcText);
             why = QString::fromStdString(error);

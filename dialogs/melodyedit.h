@@ -10,6 +10,8 @@
 #include "storage/melodies.h"
 
 #include <QDialog>
+#include <QList>
+#include <QUrl>
 #include <QTimer>
 
 #include <optional>
@@ -48,7 +50,7 @@ public:
 
     // Reads each file as a tune and adds its ABC to the text; says which could not be read and
     // why. For new tunes only.
-    void addFiles(const QStringList& paths);
+    void addFiles(const QList<QUrl>& files);
 
 public slots:
     void onFromFilesClicked();

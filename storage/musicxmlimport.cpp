@@ -1,5 +1,7 @@
 #include "storage/musicxmlimport.h"
 
+#include "storage/sizetext.h"
+
 #include <QIODevice>
 #include <QXmlStreamReader>
 
@@ -647,8 +649,8 @@ std::optional<ImportedTune> read(QIODevice& device, const std::string& fallbackT
 {
     if (device.size() > kMaxBytes) {
         if (error)
-            *error = fmt::format("The score is {} MB, too large to read (at most {} MB).",
-                                 device.size() >> 20, kMaxBytes >> 20);
+            *error = fmt::format("The score is {}, too large to read (at most {}).",
+                                 sizeText(device.size()), sizeText(kMaxBytes));
         return std::nullopt;
     }
     try {

@@ -1,6 +1,7 @@
 #include "storage/mxlarchive.h"
 
 #include "storage/musicxmlimport.h"
+#include "storage/sizetext.h"
 
 #include <QXmlStreamReader>
 
@@ -48,9 +49,9 @@ std::optional<QByteArray> readEntry(zip_t* archive, zip_uint64_t index, qint64 l
         }
         bytes.resize(at + got);
         if (bytes.size() > limit) {
-            *error = fmt::format("The compressed score unpacks to more than {} MB, far more "
+            *error = fmt::format("The compressed score unpacks to more than {}, far more "
                                  "than a score needs.",
-                                 limit >> 20);
+                                 sizeText(limit));
             return std::nullopt;
         }
         if (got == 0)
@@ -77,8 +78,8 @@ std::optional<QByteArray> scoreOf(const QByteArray& bytes, std::string* error)
     std::string scratch;
     std::string* why = error ? error : &scratch;
     if (bytes.size() > kMaxArchiveBytes) {
-        *why = fmt::format("The compressed score is {} MB, too large to read (at most {} MB).",
-                           bytes.size() >> 20, kMaxArchiveBytes >> 20);
+        *why = fmt::format("The compressed score is {}, too large to read (at most {}).",
+                           sizeText(bytes.size()), sizeText(kMaxArchiveBytes));
         return std::nullopt;
     }
     zip_error_t failure;

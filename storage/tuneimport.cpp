@@ -4,12 +4,19 @@
 #include "music/midiimport.h"
 #include "storage/musicxmlimport.h"
 #include "storage/mxlarchive.h"
+#include "storage/sizetext.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
+#include <QUrl>
 
 #include <fmt/format.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <system_error>
 
 namespace tuneimport {
 namespace {
@@ -41,14 +48,15 @@ Kind kindOf(const QByteArray& start, const QString& suffix)
     return Kind::Unknown;
 }
 
-std::optional<ImportedTune> readFile(QFile& file, const std::string& title, std::string* error)
+std::optional<ImportedTune> readFile(QFile& file, const QString& suffix, const std::string& title,
+                                     std::string* error)
 {
-    const Kind kind = kindOf(file.peek(64), QFileInfo(file).suffix().toLower());
+    const Kind kind = kindOf(file.peek(64), suffix);
     switch (kind) {
     case Kind::Midi: {
         if (file.size() > qint64(midifile::kMaxBytes)) {
-            *error = fmt::format("The file is {} MB, too large for a tune (at most {} MB).",
-                                 file.size() >> 20, midifile::kMaxBytes >> 20);
+            *error = fmt::format("The file is {}, too large for a tune (at most {}).",
+                                 sizeText(file.size()), sizeText(qint64(midifile::kMaxBytes)));
             return std::nullopt;
         }
         const QByteArray bytes = file.readAll();
@@ -59,9 +67,8 @@ std::optional<ImportedTune> readFile(QFile& file, const std::string& title, std:
         return musicxml::read(file, title, error);
     case Kind::CompressedMusicXml: {
         if (file.size() > mxl::kMaxArchiveBytes) {
-            *error = fmt::format("The compressed score is {} MB, too large to read (at most {} "
-                                 "MB).",
-                                 file.size() >> 20, mxl::kMaxArchiveBytes >> 20);
+            *error = fmt::format("The compressed score is {}, too large to read (at most {}).",
+                                 sizeText(file.size()), sizeText(mxl::kMaxArchiveBytes));
             return std::nullopt;
         }
         auto score = mxl::scoreOf(file.readAll(), error);
@@ -81,19 +88,54 @@ std::optional<ImportedTune> readFile(QFile& file, const std::string& title, std:
 
 } // namespace
 
-std::string toAbc(const std::string& path, std::string* error)
+std::filesystem::path nativePathOf(const QUrl& url)
+{
+    // The encoded path keeps the name's own bytes, percent-encoded; toLocalFile() would make
+    // them Unicode, and a byte that is not UTF-8 would be lost.
+    const QByteArray bytes =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    return std::filesystem::path(bytes.toStdString());
+}
+
+bool openForReading(QFile& file, const std::filesystem::path& path, std::string* error)
+{
+    std::error_code failure;
+    const auto status = std::filesystem::status(path, failure);
+    if (failure || !std::filesystem::exists(status)) {
+        *error = "The file is not there any more.";
+        return false;
+    }
+    if (std::filesystem::is_directory(status)) {
+        *error = "That is a folder, not a file.";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        *error = "That is not a regular file (a pipe or a device), so it cannot be read as a tune.";
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = fmt::format("The file cannot be opened: {}.", std::strerror(errno));
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *error = fmt::format("The file cannot be opened: {}.", file.errorString().toStdString());
+        return false;
+    }
+    return true;
+}
+
+std::string toAbc(const std::filesystem::path& path, std::string* error)
 {
     std::string scratch;
     std::string* why = error ? error : &scratch;
-    const QString name = QString::fromStdString(path);
-    QFile file(name);
-    if (!QFileInfo(name).isFile() || !file.open(QIODevice::ReadOnly)) {
-        *why = fmt::format("The file cannot be opened: {}.", file.errorString().toStdString());
-        if (QFileInfo(name).isDir())
-            *why = "That is a folder, not a file.";
+    QFile file;
+    if (!openForReading(file, path, why))
         return {};
-    }
-    const auto tune = readFile(file, QFileInfo(name).completeBaseName().toStdString(), why);
+    const QString suffix = QFile::decodeName(path.extension().string().c_str()).mid(1).toLower();
+    const std::string title = QFile::decodeName(path.stem().string().c_str()).toStdString();
+    const auto tune = readFile(file, suffix, title, why);
     if (!tune)
         return {};
     std::string text;

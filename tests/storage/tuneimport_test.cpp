@@ -8,17 +8,22 @@
 
 #include "tunefiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <zip.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 
@@ -370,7 +375,8 @@ TEST_P(TuneImport, ReadsBackToTheSameNotesAtTheSameTimes)
 {
     const Case& c = GetParam();
     std::string error;
-    const std::string text = tuneimport::toAbc(write(c.file, c.content).toStdString(), &error);
+    const std::string text =
+        tuneimport::toAbc(QFile::encodeName(write(c.file, c.content)).toStdString(), &error);
     ASSERT_FALSE(text.empty()) << error;
     const abc::ParseResult back = abc::parse(text);
     ASSERT_EQ(back.tunes.size(), 1u) << text;
@@ -548,6 +554,21 @@ std::vector<Hostile> hostileFiles()
              std::free(zeros);
          },
          "unpacks to more than"},
+        // Its limit was shown in whole megabytes: "more than 0 MB".
+        {"MxlContainerHuge", "container.mxl",
+         [](const QString& p) {
+             writeBytes(p, testtunes::zipArchive(
+                               {{"META-INF/container.xml", std::string(200 * 1024, ' ')}}));
+         },
+         "unpacks to more than 64 KB"},
+        // A read of a pipe waits for a writer, and the error was read before any open was tried:
+        // "The file cannot be opened: Unknown error."
+        {"Pipe", "pipe.mid",
+         [](const QString& p) { ASSERT_EQ(mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
+         "not a regular file"},
+        {"Folder", "folder.mid", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); },
+         "a folder, not a file"},
+        {"Missing", "missing.mid", [](const QString&) {}, "not there any more"},
     };
 }
 
@@ -575,7 +596,7 @@ TEST_P(HostileImport, IsRefusedQuicklyWithAMessageAndLittleMemory)
     const long before = peakKilobytes();
     const auto start = std::chrono::steady_clock::now();
     std::string error;
-    const std::string text = tuneimport::toAbc(path.toStdString(), &error);
+    const std::string text = tuneimport::toAbc(QFile::encodeName(path).toStdString(), &error);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(text, "");
@@ -590,3 +611,24 @@ INSTANTIATE_TEST_SUITE_P(Files, HostileImport, ::testing::ValuesIn(hostileFiles(
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// A name that is not UTF-8 (a Latin-1 "café" from an old disk) went through Unicode on its way
+// to the file and was never found. The system's bytes are kept, from a dropped file's URL too.
+TEST(TuneImportNames, AFileWhoseNameIsNotUtf8IsRead)
+{
+    QTemporaryDir dir;
+    const std::filesystem::path file =
+        std::filesystem::path(QFile::encodeName(dir.path()).toStdString()) / "caf\xe9.mid";
+    {
+        const std::string bytes = oneNoteMidi(500000, 480);
+        std::ofstream out(file, std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    std::string error;
+    EXPECT_NE(tuneimport::toAbc(file, &error), "") << error;
+    // A file manager sends the name's bytes percent-encoded.
+    const QUrl dropped = QUrl::fromEncoded(
+        "file://" + QByteArray::fromStdString(file.string()).toPercentEncoding("/"));
+    EXPECT_EQ(tuneimport::nativePathOf(dropped), file);
+    EXPECT_NE(tuneimport::toAbc(tuneimport::nativePathOf(dropped), &error), "") << error;
+}

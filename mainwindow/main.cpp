@@ -86,17 +86,23 @@ int run(int argc, char* argv[])
     quitOnTerminationSignals();
     macquithandler::install();
     QApplication::setWindowIcon(QIcon(resources::kLogo));
-    // First of all: the first handle on a damaged store is the one told it cannot be read.
-    // Before any handle reads the store (the first one is the one told it is damaged).
-    settingsstore::recoverInterruptedSave(storePath());
-    const auto unreadable = keepCopyOfUnreadableSettings();
-    SingleInstance instance(QSettings().fileName());
+    // First of all, before any file is touched: a copy refused here leaves the running one's
+    // store and log as they are (it says so on the standard error only).
+    SingleInstance instance(storePath());
     if (!instance.claim()) {
         qInfo() << "Another copy of the program is running with the same settings";
         if (!quitRequested() && askToBringForward())
             instance.bringForwardRunningCopy();
         return 0;
     }
+    installFileLogger();
+    qInfo().noquote() << "Pelicorda"
+                      << QLatin1String(version::kCurrent.data(),
+                                       static_cast<qsizetype>(version::kCurrent.size()))
+                      << "starting";
+    // Before any handle reads the store (the first one is the one told it is damaged).
+    settingsstore::recoverInterruptedSave(storePath());
+    const auto unreadable = keepCopyOfUnreadableSettings();
     appInstruments().loadUserInstruments();
     auto window = std::make_unique<MainWindow>();
     QObject::connect(&instance, &SingleInstance::bringForwardRequested, window.get(),
@@ -131,11 +137,6 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("pelicorda"));
     QGuiApplication::setDesktopFileName(desktopentry::runningEntryName());
     QSettings::setDefaultFormat(QSettings::IniFormat);
-    installFileLogger();
-    qInfo().noquote() << "Pelicorda"
-                      << QLatin1String(version::kCurrent.data(),
-                                       static_cast<qsizetype>(version::kCurrent.size()))
-                      << "starting";
 
     try {
         return run(argc, argv);

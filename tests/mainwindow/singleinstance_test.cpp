@@ -3,6 +3,10 @@
 
 #include "mainwindow/singleinstance.h"
 
+#include "programrun.h"
+
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <thread>
 
 TEST(SingleInstance, ASecondCopyOnTheSameStoreIsRefusedAndBringsTheFirstForward)
@@ -43,4 +48,38 @@ TEST(SingleInstance, NoRunningCopyToAskIsAnAnswerToo)
     QTemporaryDir home;
     SingleInstance lone(home.filePath("pelicorda.ini"));
     EXPECT_FALSE(lone.bringForwardRunningCopy());
+}
+
+// A copy that is refused opened the log first, as the first thing the program did: where the
+// running copy did not hold the log's lock (it had started while an earlier one was ending), the
+// refused one moved the running copy's log aside and started its own in its place.
+TEST(SingleInstance, ARefusedCopyTouchesNoFileOfTheRunningOne)
+{
+    QTemporaryDir home;
+    SingleInstance running(home.filePath("config/com.pelicorda/pelicorda.ini"));
+    ASSERT_TRUE(running.claim());
+    const QString logs = home.filePath("data/com.pelicorda/pelicorda");
+    ASSERT_TRUE(QDir().mkpath(logs));
+    QFile log(logs + "/pelicorda.log");
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write("the running copy's log\n");
+    log.close();
+
+    QProcess second;
+    second.setReadChannel(QProcess::StandardError);
+    testsupport::startProgram(second, home, "dummy");
+    // It asks whether to bring the running copy forward; a termination signal answers.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            second.waitForReadyRead(50);
+            return second.peek(1 << 16).contains("Another copy of the program is running") ||
+                   second.state() == QProcess::NotRunning;
+        },
+        20000));
+    ::kill(static_cast<pid_t>(second.processId()), SIGTERM);
+    ASSERT_TRUE(second.waitForFinished(20000));
+
+    EXPECT_EQ(QDir(logs).entryList(QDir::Files), QStringList{"pelicorda.log"});
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), "the running copy's log\n");
 }

@@ -120,11 +120,12 @@ void MainWindow::onImportSettings()
         report(tr("%1 couldn't be read.").arg(shown));
         return;
     }
-    if (imported.leftOut + imported.arraysCut > 0)
+    const int leftOut = imported.leftOut + imported.arraysCut + imported.unknown;
+    if (leftOut > 0)
         showMessageBox(this, tr("Import Settings"), tr("Some entries were left out"),
-                       tr("%1 holds entries that %2 couldn't use, so they were left out. The rest "
-                          "was imported; the "
-                          "details are in the log.")
+                       tr("%1 holds %n entries that %2 couldn't use, so they were left out. The "
+                          "rest was imported; the details are in the log.",
+                          nullptr, leftOut)
                            .arg(shown, app),
                        kButtonsOk, QMessageBox::Ok);
     restartPending = true;

@@ -32,6 +32,27 @@ constexpr std::array kLocalGroups = {
     "audio",    "midi",           "InstrumentInputs", "window", "ComputerKeyboard",
     "WhatsNew", "PelicordaExport"};
 
+// Every group and key of the store the program reads: a file's other keys are no settings of
+// this program, and 100,000 of them kept in the store made every start read them all.
+constexpr std::array kKnownGroups = {
+    "Instruments", "Presets",          "UserMelodies", "HighScores",
+    "StepByStep",  "Chords",           "Echo",         "Guitar",
+    "Intervals",   "KeySignatures",    "Melodies",     "MidiPlayer",
+    "NoteHunt",    "RandomNotes",      "EarTraining",  "Scales",
+    "Scale",       "Session",          "Updates",      "audio",
+    "midi",        "InstrumentInputs", "window",       "ComputerKeyboard",
+    "WhatsNew"};
+constexpr std::array kKnownKeys = {
+    "GameMode",          "DesktopEntryOffered", "ShowGettingStarted", "ShowQuestionNoteName",
+    "ShowScale",         "ShowScaleIntervals",  "ShowTuningFeedback", "SoundEffectVolume",
+    "UseGuitarNotation", "UseMidiInput",        "UseXWayland",        "UserMelodiesNextId"};
+
+bool inGroup(const QString& key, const char* group)
+{
+    const QLatin1String name(group);
+    return key.size() > name.size() && key.startsWith(name) && key[name.size()] == QLatin1Char('/');
+}
+
 QStringList transferableKeys(const QSettings& store)
 {
     QStringList keys = store.allKeys();
@@ -183,13 +204,16 @@ bool isLocal(const QString& key)
         if (key == QLatin1String(name))
             return true;
     }
-    for (const char* group : kLocalGroups) {
-        const QLatin1String name(group);
-        if (key.size() > name.size() && key.startsWith(name) &&
-            key[name.size()] == QLatin1Char('/'))
-            return true;
-    }
-    return false;
+    return std::any_of(kLocalGroups.begin(), kLocalGroups.end(),
+                       [&](const char* group) { return inGroup(key, group); });
+}
+
+bool isKnown(const QString& key)
+{
+    return std::any_of(kKnownKeys.begin(), kKnownKeys.end(),
+                       [&](const char* name) { return key == QLatin1String(name); }) ||
+           std::any_of(kKnownGroups.begin(), kKnownGroups.end(),
+                       [&](const char* group) { return inGroup(key, group); });
 }
 
 int exportTo(QSettings& source, const QString& path, const QString& appVersion)
@@ -245,9 +269,16 @@ int importFrom(const QString& path, QSettings& target, ImportReport* report)
             ++found.leftOut;
             continue;
         }
+        if (!isKnown(key)) {
+            ++found.unknown;
+            continue;
+        }
         values.emplace(key, std::move(value));
     }
     found.arraysCut = cutArraySizes(values);
+    if (found.unknown > 0)
+        qWarning().noquote() << "Settings import: left out" << found.unknown
+                             << "keys this program does not know";
 
     for (const QString& key : transferableKeys(target))
         target.remove(key);

@@ -35,6 +35,8 @@ inline constexpr int kMaxValueLength = 1024 * 1024;
 // Keys of this computer: never exported, never imported, never removed by an import. The
 // update server is one: a file from elsewhere must not choose whom the program trusts.
 bool isLocal(const QString& key);
+// Keys of a group or a name the program reads; an import keeps no other.
+bool isKnown(const QString& key);
 
 int exportTo(QSettings& source, const QString& path, const QString& appVersion);
 // Checks a file against the default settings store.
@@ -44,6 +46,7 @@ struct ImportReport
 {
     QString appVersion; // the program version that wrote the file
     int leftOut = 0;    // keys whose values were not plain text
+    int unknown = 0;    // keys the program does not know
     int arraysCut = 0;  // arrays whose size claimed more entries than the file holds
 };
 

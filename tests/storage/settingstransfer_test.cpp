@@ -93,8 +93,12 @@ TEST_F(SettingsTransfer, AnExportImportedOnAFreshHomeBringsBackEverythingButThis
     const QSettings exported(file, QSettings::IniFormat);
     EXPECT_EQ(exported.value("PelicordaExport/Format").toInt(), 1);
     EXPECT_EQ(exported.value("PelicordaExport/AppVersion").toString(), "3.001");
-    for (const QString& key : exported.allKeys())
+    for (const QString& key : exported.allKeys()) {
         EXPECT_TRUE(!st::isLocal(key) || key.startsWith("PelicordaExport/")) << key.toStdString();
+        // Every key a player's store holds is one an import keeps.
+        EXPECT_TRUE(st::isKnown(key) || key == "windows/x" || key.startsWith("PelicordaExport/"))
+            << key.toStdString();
+    }
     EXPECT_EQ(exported.value("windows/x").toInt(), 7);
 
     // The fresh home: its own devices and window, and a key the export does not hold.
@@ -110,6 +114,8 @@ TEST_F(SettingsTransfer, AnExportImportedOnAFreshHomeBringsBackEverythingButThis
     ASSERT_EQ(st::importFrom(file, store, &report), st::kOk);
     EXPECT_EQ(report.appVersion, "3.001");
     EXPECT_EQ(report.leftOut, 0);
+    EXPECT_EQ(report.unknown, 1) << "windows/x is no key of the program's";
+    EXPECT_FALSE(store.contains("windows/x"));
     EXPECT_FALSE(store.contains("Stale/key"));
     EXPECT_FALSE(store.contains("PelicordaExport/Format"));
     EXPECT_EQ(store.value("audio/deviceName").toString(), "Built-in Audio");
@@ -210,8 +216,10 @@ TEST_F(SettingsTransfer, HostileValuesAreLeftOutOrCutAndTheReadersKeepToTheirRan
     EXPECT_EQ(report.appVersion, "9.999");
     EXPECT_EQ(report.leftOut, 2);
     EXPECT_EQ(report.arraysCut, 2);
+    EXPECT_EQ(report.unknown, 1);
     EXPECT_FALSE(store.contains("Planted"));
     EXPECT_FALSE(store.contains("Blob"));
+    EXPECT_FALSE(store.contains("Unknown Key"));
     EXPECT_EQ(store.value("Instruments/size").toInt(), 2);
     EXPECT_EQ(store.value("UserMelodies/size").toInt(), 1);
     EXPECT_EQ(store.value("audio/deviceName").toString(), "Mic");
@@ -228,6 +236,22 @@ TEST_F(SettingsTransfer, HostileValuesAreLeftOutOrCutAndTheReadersKeepToTheirRan
     EXPECT_EQ(appInstruments().find(1000), nullptr);
     ASSERT_NE(appInstruments().find(1001), nullptr);
     EXPECT_EQ(melodies::loadUser().size(), 1u);
+}
+
+// A file of 100,000 keys the program does not know was kept whole in the store, and every
+// start read them all (849 ms instead of about 80). They are left out, and counted.
+TEST_F(SettingsTransfer, KeysTheProgramDoesNotKnowAreLeftOutAndCounted)
+{
+    QByteArray text = "[PelicordaExport]\nFormat=1\n[General]\nGameMode=3\n[Planted]\n";
+    for (int i = 0; i < 100000; ++i)
+        text += "k" + QByteArray::number(i) + "=1\n";
+    const QString file = writeFile("planted.ini", text);
+    QSettings store;
+    st::ImportReport report;
+    ASSERT_EQ(st::importFrom(file, store, &report), st::kOk);
+    EXPECT_EQ(report.unknown, 100000);
+    EXPECT_EQ(store.value("GameMode").toInt(), 3) << "what the program knows is imported";
+    EXPECT_TRUE(store.childGroups().filter("Planted").isEmpty());
 }
 
 } // namespace

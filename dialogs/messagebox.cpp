@@ -1,5 +1,6 @@
 #include "dialogs/messagebox.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,4 +83,12 @@ int showMessageBox(QWidget* parent, const QString& title, const QString& text,
     }
     outer->addLayout(lower);
     return box.exec();
+}
+
+QString ownFileText(const QString& shown)
+{
+    return QCoreApplication::translate("MessageBox",
+                                       "%1 is one of Pelicorda's own files (its settings, practice "
+                                       "history or log). Please choose another name or folder.")
+        .arg(shown);
 }

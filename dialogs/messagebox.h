@@ -19,3 +19,6 @@ enum MessageBoxButtons : int
 // was closed otherwise.
 int showMessageBox(QWidget* parent, const QString& title, const QString& text,
                    const QString& detail, int buttons, int defaultButton);
+
+// The detail of a refused save: `shown` (a path) is one of the program's own files.
+QString ownFileText(const QString& shown);

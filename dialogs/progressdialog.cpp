@@ -4,6 +4,7 @@
 #include "games/gamemode.h"
 #include "music/note.h"
 #include "storage/historystats.h"
+#include "storage/samefile.h"
 #include "widgets/accuracymap.h"
 
 #include <QAreaSeries>
@@ -337,6 +338,8 @@ void ProgressDialog::showIntonation(const std::vector<history::Answer>& all)
 
 bool ProgressDialog::exportTo(const QString& path)
 {
+    if (isOneOf(path, ownFiles + QStringList{history.path()}))
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
@@ -351,10 +354,13 @@ void ProgressDialog::onExportClicked()
                                                       tr("CSV files (*.csv)"));
     if (path.isEmpty())
         return;
-    if (!exportTo(path))
+    const QString shown = QDir::toNativeSeparators(path);
+    if (isOneOf(path, ownFiles + QStringList{history.path()}))
         showMessageBox(this, tr("Export History"), tr("The history could not be exported."),
-                       tr("%1 could not be written.").arg(QDir::toNativeSeparators(path)),
-                       kButtonsOk, QMessageBox::Ok);
+                       ownFileText(shown), kButtonsOk, QMessageBox::Ok);
+    else if (!exportTo(path))
+        showMessageBox(this, tr("Export History"), tr("The history could not be exported."),
+                       tr("%1 could not be written.").arg(shown), kButtonsOk, QMessageBox::Ok);
 }
 
 void ProgressDialog::onClearClicked()

@@ -27,7 +27,11 @@ public:
     ProgressDialog(AnswerHistory& history, std::map<int, QString> instruments, int mode,
                    int instrument, QWidget* parent = nullptr);
 
-    // Writes the history, all of it, to a CSV file; false when it could not be written.
+    // The program's own files (its store and log; the history is known already), which an
+    // export never writes onto.
+    void setOwnFiles(const QStringList& files) { ownFiles = files; }
+    // Writes the history, all of it, to a CSV file; false when it could not be written or is
+    // one of the program's own files.
     bool exportTo(const QString& path);
 
 public slots:
@@ -43,6 +47,7 @@ private:
     void offerIntonationChoices(const std::vector<history::Answer>& answers);
 
     std::vector<history::Answer> shown; // the answers the filters chose
+    QStringList ownFiles;
 
     AnswerHistory& history;
     std::map<int, QString> names;

@@ -240,6 +240,9 @@ private:
     void wireHistory();
     // The progress window, from the practice history.
     void openProgress();
+    // The files the program has open or keeps (its store, history and logs): no save dialog
+    // writes onto one.
+    QStringList ownFiles() const;
     // Gives the game the player's earlier answers in its mode, for drawing by weak spots.
     void loadPastAnswers();
     void buildWidgets();

@@ -8,12 +8,14 @@
 #include "games/gamemode.h"
 #include "listening/audiocapture.h"
 #include "listening/listeningpipeline.h"
-#include "mainwindow/inputcontroller.h"
 #include "mainwindow/filelogger.h"
+#include "mainwindow/inputcontroller.h"
 #include "music/note.h"
 #include "music/scale.h"
-#include "storage/settingsstore.h"
+#include "storage/answerhistory.h"
 #include "storage/instruments.h"
+#include "storage/samefile.h"
+#include "storage/settingsstore.h"
 #include "storage/version.h"
 
 #include <QAction>
@@ -204,6 +206,12 @@ void MainWindow::offerToSaveLog()
         saveLogCopy();
 }
 
+QStringList MainWindow::ownFiles() const
+{
+    return {settingsstore::handle().fileName(), answers->path(), activeLogFilePath(), logFilePath(),
+            previousLogFilePath()};
+}
+
 void MainWindow::saveLogCopy()
 {
     const DialogScope scope(*this);
@@ -222,6 +230,9 @@ void MainWindow::saveLogCopy()
             tr("%1 is the log Pelicorda is writing now. Please choose another name or folder.")
                 .arg(shown),
             kButtonsOk, QMessageBox::Ok);
+    else if (isOneOf(path, ownFiles()))
+        showMessageBox(this, tr("Diagnostic Logging"), tr("Couldn't save the log"),
+                       ownFileText(shown), kButtonsOk, QMessageBox::Ok);
     else if (copyLogTo(path))
         showMessageBox(
             this, tr("Diagnostic Logging"), tr("Log saved"),

@@ -28,6 +28,7 @@ void MainWindow::openProgress()
     ProgressDialog dialog(*answers, names, static_cast<int>(g_appSettings.gameMode),
                           g_appSettings.instrumentId, this);
     dialog.setObjectName(QStringLiteral("ProgressDialog"));
+    dialog.setOwnFiles(ownFiles());
     dialog.exec();
     loadPastAnswers(); // the history may have been cleared
 }

@@ -3,6 +3,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "dialogs/messagebox.h"
+#include "storage/samefile.h"
 #include "storage/settingsstore.h"
 #include "storage/settingstransfer.h"
 #include "storage/version.h"
@@ -45,9 +46,14 @@ void MainWindow::onExportSettings()
         this, tr("Export Settings"), QDir(documentsFolder()).filePath(name), settingsFilter());
     if (path.isEmpty())
         return;
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!isSameFile(path, settingsstore::handle().fileName()) && isOneOf(path, ownFiles())) {
+        showMessageBox(this, tr("Export Settings"), tr("Couldn't export your settings"),
+                       ownFileText(shown), kButtonsOk, QMessageBox::Ok);
+        return;
+    }
     settingsSave();
     QSettings& store = settingsstore::handle();
-    const QString shown = QDir::toNativeSeparators(path);
     const int result =
         settingstransfer::exportTo(store, path, QString::fromLatin1(version::kCurrent));
     if (result == settingstransfer::kIsTheStore)

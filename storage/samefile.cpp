@@ -30,3 +30,14 @@ bool isSameFile(const QString& a, const QString& b)
         return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
     return realPath(a) == realPath(b);
 }
+
+bool isOneOf(const QString& path, const QStringList& files)
+{
+    for (const QString& file : files) {
+        for (const char* companion : {"", "-wal", "-shm", "-journal", ".lock"}) {
+            if (isSameFile(path, file + QLatin1String(companion)))
+                return true;
+        }
+    }
+    return false;
+}

@@ -1,8 +1,12 @@
 // Tools > Export Settings and Import Settings in a running window.
 
+#include "dialogs/progressdialog.h"
+#include "mainwindow/filelogger.h"
 #include "mainwindow/mainwindow.h"
+#include "storage/answerhistory.h"
 #include "storage/appsettings.h"
 #include "storage/melodies.h"
+#include "storage/settingsstore.h"
 
 #include "answerdialogs.h"
 #include "filesizelimit.h"
@@ -19,6 +23,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -167,4 +173,52 @@ TEST_F(Transfer, ASaveThatCannotBeWrittenWholeIsReportedOnceAndTheStoreKept)
     window.settingsSave();
     EXPECT_EQ(QSettings().value("GameMode").toInt(), static_cast<int>(GameMode::Scales))
         << "saved once there is room";
+}
+
+namespace {
+
+// A file's bytes, or nothing when there is none.
+std::optional<QByteArray> bytesOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+} // namespace
+
+// Nothing stopped Export Settings, Save a Copy of the Log or Export History from writing onto
+// the live history (a save renames over it, and the next start set it aside as damaged), the
+// store or the log.
+TEST_F(Transfer, NoSaveWritesOntoTheProgramsOwnFiles)
+{
+    MainWindow window;
+    window.settingsRestore();
+    window.settingsSave();
+    const QString history = window.answerHistory().path();
+    const QString store = settingsstore::handle().fileName();
+    const QString log = logFilePath();
+    struct Case
+    {
+        const char* action;
+        QString target;
+    };
+    for (const Case& c : {Case{"actionExportSettings", history}, Case{"actionExportSettings", log},
+                          Case{"actionSaveLog", history}, Case{"actionSaveLog", store}}) {
+        const auto before = bytesOf(c.target);
+        const QStringList said = run(window, c.action, c.target, {QMessageBox::Ok});
+        ASSERT_EQ(said.size(), 1) << c.action << " onto " << c.target.toStdString();
+        EXPECT_TRUE(said[0].contains("is one of Pelicorda's own files")) << said[0].toStdString();
+        EXPECT_EQ(bytesOf(c.target), before) << c.action << " onto " << c.target.toStdString();
+    }
+
+    ProgressDialog progress(window.answerHistory(), {}, 0, 0);
+    progress.setOwnFiles({store, log});
+    for (const QString& target : {history, history + "-wal", store, log}) {
+        const auto before = bytesOf(target);
+        EXPECT_FALSE(progress.exportTo(target)) << target.toStdString();
+        EXPECT_EQ(bytesOf(target), before) << target.toStdString();
+    }
+    EXPECT_TRUE(progress.exportTo(folder.filePath("history.csv"))) << "elsewhere it is written";
 }

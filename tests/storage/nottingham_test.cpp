@@ -114,7 +114,8 @@ TEST(Nottingham, EveryTuneComesBackFromMidiAndMusicXml)
                 file.write(bytes.data(), qint64(bytes.size()));
                 file.close();
                 std::string error;
-                const std::string abcText = tuneimport::toAbc(QFile::encodeName(path).toStdString(), &error);
+                const std::string abcText =
+                    tuneimport::toAbc(QFile::encodeName(path).toStdString(), &error);
                 ASSERT_FALSE(abcText.empty()) << format.name << ", " << tune.title << ": " << error;
                 const abc::ParseResult back = abc::parse(abcText);
                 ASSERT_EQ(back.tunes.size(), 1u) << abcText;

@@ -108,6 +108,8 @@ inline FileDialogSeen answerFileDialog(const QString& path)
                 dialog->reject();
             } else {
                 dialog->selectFile(path);
+                // The player has said yes to replacing a file that is there.
+                dialog->setOption(QFileDialog::DontConfirmOverwrite);
                 static_cast<QDialog*>(dialog)
                     ->accept(); // QFileDialog hides it, but it is what OK does
             }

@@ -1,26 +1,54 @@
-// Times the progress window on a history of 100,000 answers (a year of daily practice), and what
-// storing one answer costs the GUI thread. Prints its figures; not a test.
+// Times the progress window on a history of 100,000 answers (a year of daily practice), or as
+// many as asked: the GUI thread's own time (its CPU time, from opening the window to every tab
+// drawn with the figures in), the time until the figures are in (summed up on the history's
+// thread), and the memory the window took at its peak; then what storing one answer costs the
+// GUI thread. Prints its figures; not a test.
 //
 //   progress_bench [ANSWERS]
 
 #include "dialogs/progressdialog.h"
 #include "games/gamemode.h"
+#include "storage/answerhistory.h"
+#include "storage/historydatabase.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <string>
 #include <random>
 #include <vector>
 
 namespace {
 
 constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
+
+// The CPU time of the calling thread: what it spent working, not waiting.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// A line of /proc/self/status in kB: "VmRSS:" now, "VmHWM:" at the peak.
+long residentKilobytes(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(field.size()));
+    return 0;
+}
 
 history::Answer answerAt(qint64 time, std::mt19937& random)
 {
@@ -50,31 +78,58 @@ int main(int argc, char* argv[])
     std::mt19937 random(1);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     {
-        AnswerHistory fixture(dir.filePath(QStringLiteral("history.sqlite")));
-        for (int i = 0; i < count; ++i)
-            fixture.record(
+        // Stored directly in batches: the history's queue keeps at most kMaxQueued answers.
+        const QString connection = QStringLiteral("fixture");
+        history::open(connection, dir.filePath(QStringLiteral("history.sqlite")));
+        std::vector<history::Answer> batch;
+        for (int i = 0; i < count; ++i) {
+            batch.push_back(
                 answerAt(now - 365 * kDayMs + qint64(i) * (365 * kDayMs / count), random));
-        fixture.flush();
+            if (batch.size() == 10000 || i + 1 == count) {
+                QString error;
+                if (!history::append(connection, batch, &error)) {
+                    std::fprintf(stderr, "progress_bench: %s\n", qPrintable(error));
+                    return 1;
+                }
+                batch.clear();
+            }
+        }
+        history::close(connection);
     }
 
     AnswerHistory answers(dir.filePath(QStringLiteral("history.sqlite")));
     answers.read({std::nullopt, std::nullopt, now, 1}); // the reader's connection, opened once
+    std::ofstream("/proc/self/clear_refs") << "5";      // the peak memory counts from here
+    const long before = residentKilobytes("VmRSS:");
     QElapsedTimer timer;
     timer.start();
+    const double guiStart = threadCpuMs();
     ProgressDialog dialog(answers, {{0, QStringLiteral("Guitar")}},
                           static_cast<int>(GameMode::RandomNotes), 0);
     auto* period = dialog.findChild<QComboBox*>(QStringLiteral("cboPeriod"));
     period->setCurrentIndex(2); // all time: every answer
     dialog.resize(820, 620);
     dialog.show();
+    QEventLoop figuresIn;
+    // After the dialog's own receiver, which takes the figures in.
+    QObject::connect(&answers, &AnswerHistory::summaryReady, &figuresIn, [&] {
+        if (dialog.isUpToDate())
+            figuresIn.quit();
+    });
+    if (!dialog.isUpToDate())
+        figuresIn.exec();
+    const double figuresMs = double(timer.nsecsElapsed()) / 1e6;
     auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("tabsProgress"));
     for (int tab = 0; tab < tabs->count(); ++tab) {
         tabs->setCurrentIndex(tab);
         dialog.grab();
     }
-    const double drawMs = double(timer.nsecsElapsed()) / 1e6;
-    std::printf("progress window, %d answers: read, charted and drawn (every tab) in %.0f ms\n",
-                count, drawMs);
+    const double guiMs = threadCpuMs() - guiStart;
+    const long peak = residentKilobytes("VmHWM:");
+    std::printf("progress window, %d answers: the GUI thread busy %.0f ms (open, chart, draw "
+                "every tab); the figures in after %.0f ms; memory at its peak %.0f MB over the "
+                "%.0f MB before\n",
+                count, guiMs, figuresMs, double(peak - before) / 1024.0, double(before) / 1024.0);
 
     // What the GUI thread pays for each answer, while the writer stores them.
     constexpr int kRecords = 20000;

@@ -167,14 +167,15 @@ ProgressDialog::ProgressDialog(AnswerHistory& answers, std::map<int, QString> in
     for (QComboBox* box : {cboInstrument, cboMode, cboPeriod})
         connect(box, &QComboBox::currentIndexChanged, this, &ProgressDialog::refresh);
     connect(cboIntonationOf, &QComboBox::currentIndexChanged, this,
-            [this] { showIntonation(shown); });
+            &ProgressDialog::askForIntonation);
+    connect(&history, &AnswerHistory::summaryReady, this, &ProgressDialog::showSummary);
     connect(cmdExport, &QPushButton::clicked, this, &ProgressDialog::onExportClicked);
     connect(cmdClear, &QPushButton::clicked, this, &ProgressDialog::onClearClicked);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     refresh();
 }
 
-void ProgressDialog::refresh()
+history::Filter ProgressDialog::chosenFilter() const
 {
     history::Filter filter;
     if (cboMode->currentData().isValid())
@@ -183,49 +184,85 @@ void ProgressDialog::refresh()
         filter.instrument = QString::number(cboInstrument->currentData().toInt());
     if (const int days = cboPeriod->currentData().toInt(); days > 0)
         filter.since = QDateTime::currentMSecsSinceEpoch() - days * kDayMs;
-    shown = history.read(filter);
-    const std::vector<history::Answer>& answers = shown;
-
-    int right = 0;
-    for (const history::Answer& a : answers)
-        right += a.right ? 1 : 0;
-    const int percent = answers.empty() ? 0 : qRound(100.0 * right / double(answers.size()));
-    lblSummary->setText(answers.empty() ? tr("No answers yet for this choice.")
-                        : answers.size() == 1
-                            ? tr("1 answer, %1% right.").arg(percent)
-                            : tr("%1 answers, %2% right.").arg(answers.size()).arg(percent));
-    showDays(answers);
-    showMap(answers);
-    offerIntonationChoices(answers);
-    showIntonation(answers);
+    return filter;
 }
 
-void ProgressDialog::offerIntonationChoices(const std::vector<history::Answer>& answers)
+historystats::IntonationOf ProgressDialog::intonationOf() const
 {
     // Item data: nothing for every note, -string for a string, the MIDI number for a note.
-    const QVariant keep = cboIntonationOf->currentData();
-    std::set<int> strings, notes;
-    for (const history::Answer& a : answers) {
-        if (!a.cents)
-            continue;
-        if (a.stringNumber)
-            strings.insert(*a.stringNumber);
-        notes.insert(a.played);
+    const QVariant of = cboIntonationOf->currentData();
+    if (!of.isValid())
+        return {};
+    if (of.toInt() < 0)
+        return {-of.toInt(), std::nullopt};
+    return {std::nullopt, of.toInt()};
+}
+
+void ProgressDialog::refresh()
+{
+    pending = history.summarize(chosenFilter(), intonationOf());
+    pendingIntonationOnly = false;
+    lblSummary->setText(tr("Reading the practice history..."));
+}
+
+void ProgressDialog::askForIntonation()
+{
+    // A whole summary on its way brings the intonation chosen now too.
+    if (pending != 0 && !pendingIntonationOnly) {
+        pending = history.summarize(chosenFilter(), intonationOf());
+        return;
     }
+    pending = history.summarize(chosenFilter(), intonationOf(), true);
+    pendingIntonationOnly = true;
+}
+
+void ProgressDialog::showSummary(quint64 request, const historystats::Summary& summary)
+{
+    if (request != pending)
+        return; // an answer to a question asked before the filters changed
+    pending = 0;
+    showTotals(summary);
+    if (!pendingIntonationOnly) {
+        showDays(summary.days);
+        showMap(summary);
+        offerIntonationChoices(summary);
+    }
+    showIntonation(summary.intonation);
+}
+
+void ProgressDialog::showTotals(const historystats::Summary& summary)
+{
+    const int percent =
+        summary.answers == 0 ? 0 : qRound(100.0 * summary.right / double(summary.answers));
+    QString text = !summary.available     ? tr("The practice history cannot be read just now.")
+                   : summary.answers == 0 ? tr("No answers yet for this choice.")
+                   : summary.answers == 1
+                       ? tr("1 answer, %1% right.").arg(percent)
+                       : tr("%1 answers, %2% right.").arg(summary.answers).arg(percent);
+    if (summary.unstored > 0)
+        text += QLatin1Char(' ') +
+                tr("%n answers of the last moments are still waiting to be stored and are not "
+                   "counted yet.",
+                   nullptr, static_cast<int>(summary.unstored));
+    lblSummary->setText(text);
+}
+
+void ProgressDialog::offerIntonationChoices(const historystats::Summary& summary)
+{
+    const QVariant keep = cboIntonationOf->currentData();
     const QSignalBlocker quiet(cboIntonationOf);
     cboIntonationOf->clear();
     cboIntonationOf->addItem(tr("Every note"));
-    for (const int s : strings)
+    for (const int s : summary.measuredStrings)
         cboIntonationOf->addItem(tr("String %1").arg(s), -s);
-    for (const int midi : notes)
+    for (const int midi : summary.measuredNotes)
         cboIntonationOf->addItem(QString::fromStdString(music::noteName(midi, 0)), midi);
     cboIntonationOf->setCurrentIndex(keep.isValid() ? std::max(0, cboIntonationOf->findData(keep))
                                                     : 0);
 }
 
-void ProgressDialog::showDays(const std::vector<history::Answer>& answers)
+void ProgressDialog::showDays(const std::vector<historystats::Day>& days)
 {
-    const auto days = historystats::perDay(answers);
     QChart* chart = newChart(this);
     chart->setTitle(tr("Accuracy and median response time per day"));
     auto* accuracy = new QLineSeries;
@@ -261,10 +298,10 @@ void ProgressDialog::showDays(const std::vector<history::Answer>& answers)
     delete old;
 }
 
-void ProgressDialog::showMap(const std::vector<history::Answer>& answers)
+void ProgressDialog::showMap(const historystats::Summary& summary)
 {
     // On the neck when the answers know their places, else on the keys.
-    const auto places = historystats::perPlace(answers);
+    const auto& places = summary.places;
     if (!places.empty()) {
         std::map<std::pair<int, int>, AccuracyCell> cells;
         int strings = 0, frets = 0;
@@ -278,26 +315,14 @@ void ProgressDialog::showMap(const std::vector<history::Answer>& answers)
         return;
     }
     std::map<int, AccuracyCell> notes;
-    for (const auto& [midi, tally] : historystats::perNote(answers))
+    for (const auto& [midi, tally] : summary.notes)
         notes[midi] = {tally.answers, tally.right};
     keys->setNotes(notes);
     map->setCurrentWidget(keys);
 }
 
-void ProgressDialog::showIntonation(const std::vector<history::Answer>& all)
+void ProgressDialog::showIntonation(const std::vector<historystats::Day>& days)
 {
-    std::vector<history::Answer> answers;
-    const QVariant of = cboIntonationOf->currentData();
-    for (const history::Answer& a : all) {
-        const bool wanted = !of.isValid() || (of.toInt() < 0 ? a.stringNumber == -of.toInt()
-                                                             : a.played == of.toInt());
-        if (wanted)
-            answers.push_back(a);
-    }
-    std::vector<historystats::Day> days;
-    for (const auto& day : historystats::perDay(answers))
-        if (day.measured > 0)
-            days.push_back(day);
     QChart* chart = newChart(this);
     chart->setTitle(tr("Intonation of the notes heard: mean and spread of cents per day"));
     auto* mean = new QLineSeries;

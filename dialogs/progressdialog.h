@@ -39,14 +39,23 @@ public slots:
     void onExportClicked();
     void onClearClicked();
 
-private:
-    void showDays(const std::vector<history::Answer>& answers);
-    void showMap(const std::vector<history::Answer>& answers);
-    void showIntonation(const std::vector<history::Answer>& answers);
-    // The strings and notes the answers hold, offered for the intonation chart.
-    void offerIntonationChoices(const std::vector<history::Answer>& answers);
+    // The figures asked for last are shown: the history sums them up on its own thread.
+    bool isUpToDate() const { return pending == 0; }
 
-    std::vector<history::Answer> shown; // the answers the filters chose
+private:
+    history::Filter chosenFilter() const;
+    historystats::IntonationOf intonationOf() const;
+    void askForIntonation();
+    void showSummary(quint64 request, const historystats::Summary& summary);
+    void showTotals(const historystats::Summary& summary);
+    void showDays(const std::vector<historystats::Day>& days);
+    void showMap(const historystats::Summary& summary);
+    void showIntonation(const std::vector<historystats::Day>& days);
+    // The strings and notes whose cents were measured, offered for the intonation chart.
+    void offerIntonationChoices(const historystats::Summary& summary);
+
+    quint64 pending = 0; // the request whose figures are awaited, 0 for none
+    bool pendingIntonationOnly = false;
     QStringList ownFiles;
 
     AnswerHistory& history;

@@ -1,11 +1,13 @@
 #include "storage/answerhistory.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <atomic>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -55,65 +57,119 @@ void AnswerHistory::record(const history::Answer& answer)
     }
 }
 
-void AnswerHistory::flush()
+bool AnswerHistory::flush(int timeoutMs)
 {
     std::unique_lock guard(lock);
     const std::uint64_t target = recordedCount;
     flushWanted = true;
     wake.notify_all();
-    stored.wait(guard, [&] { return writerOpened && handledCount >= target; });
+    const auto done = [&] { return writerOpened && handledCount >= target; };
+    if (timeoutMs < 0) {
+        stored.wait(guard, done);
+        return true;
+    }
+    return stored.wait_for(guard, std::chrono::milliseconds(timeoutMs), done);
+}
+
+quint64 AnswerHistory::summarize(const history::Filter& filter,
+                                 const historystats::IntonationOf& of, bool intonationOnly)
+{
+    {
+        const std::lock_guard guard(lock);
+        requests.push_back({++lastRequest, filter, of, intonationOnly});
+    }
+    wake.notify_all();
+    return lastRequest;
 }
 
 void AnswerHistory::report(const QString& message)
 {
+    qWarning().noquote() << "Practice history:" << message;
     // From the writer thread: the signal is delivered on the GUI thread.
     QMetaObject::invokeMethod(
         this, [this, message] { emit problem(message); }, Qt::QueuedConnection);
 }
 
-void AnswerHistory::writerLoop()
+bool AnswerHistory::openWriter(const QString& connection)
 {
-    const QString connection = uniqueConnection("writer");
-    const history::OpenResult opened = history::open(connection, file);
+    const history::OpenResult opened = history::open(connection, file, kWriteWaitMs);
     if (!opened.setAside.isEmpty())
         report(tr("The practice history could not be read, so a new one was started; the old "
                   "file was kept as %1.")
                    .arg(QDir::toNativeSeparators(opened.setAside)));
-    if (!opened.ok)
-        report(tr("The practice history cannot be kept (%1); practice goes on without it.")
-                   .arg(opened.error));
+    if (opened.ok) {
+        if (std::exchange(openFailed, false))
+            qInfo().noquote() << "Practice history: opened" << file << "at last";
+        return true;
+    }
+    if (!openFailed)
+        report(tr("The practice history cannot be opened (%1); practice goes on, and it is tried "
+                  "again.")
+                   .arg(opened.error.isEmpty() ? tr("the system gave no reason") : opened.error));
+    openFailed = true;
+    return false;
+}
+
+void AnswerHistory::writerLoop()
+{
+    const QString connection = uniqueConnection("writer");
+    bool open = openWriter(connection);
 
     std::unique_lock guard(lock);
     writerOpened = true;
     stored.notify_all();
     while (true) {
         wake.wait_for(guard, std::chrono::milliseconds(kFlushEveryMs),
-                      [&] { return stopping || flushWanted; });
+                      [&] { return stopping || flushWanted || !requests.empty(); });
         const bool last = stopping;
         flushWanted = false;
         std::vector<history::Answer> batch(queue.begin(), queue.end());
         queue.clear();
+        std::vector<SummaryRequest> asked(requests.begin(), requests.end());
+        requests.clear();
         guard.unlock();
-        bool ok = !opened.ok || batch.empty();
+        // A file that could not be opened (a full disk, a lock) is tried again as writes are.
+        if (!open && (!batch.empty() || !asked.empty()))
+            open = openWriter(connection);
+        bool ok = batch.empty();
         QString error;
-        if (opened.ok && !batch.empty())
+        if (open && !batch.empty())
             ok = history::append(connection, batch, &error);
         guard.lock();
         if (ok) {
-            writeFailed = false;
+            if (!batch.empty())
+                writeFailed = false;
             handledCount += batch.size();
         } else {
-            if (!writeFailed)
+            if (open && !writeFailed)
                 report(tr("The practice history could not be saved (%1); practice goes on, and "
                           "saving is tried again.")
                            .arg(error));
-            writeFailed = true;
+            writeFailed = writeFailed || open;
             for (auto it = batch.rbegin(); it != batch.rend() && queue.size() < kMaxQueued; ++it)
                 queue.push_front(*it);
             // A flush must not wait on a disk that refuses: what is queued is tried again later.
             handledCount = recordedCount;
         }
+        const std::size_t unstored = queue.size();
         stored.notify_all();
+        guard.unlock();
+        for (const SummaryRequest& request : asked) {
+            historystats::Summary summary;
+            if (open)
+                summary = historystats::summarize(connection, request.filter, request.of,
+                                                  request.intonationOnly);
+            else
+                summary.available = false;
+            summary.unstored = unstored;
+            QMetaObject::invokeMethod(
+                this,
+                [this, id = request.id, summary = std::move(summary)] {
+                    emit summaryReady(id, summary);
+                },
+                Qt::QueuedConnection);
+        }
+        guard.lock();
         if (last)
             break;
     }
@@ -124,15 +180,16 @@ void AnswerHistory::writerLoop()
 bool AnswerHistory::openReader()
 {
     if (!readerOpen) {
-        flush(); // the writer opens (and, if need be, sets aside and starts) the file first
-        readerOpen = history::open(readerConnection, file).ok;
+        // The writer opens (and, if need be, sets aside and starts) the file first.
+        flush(kReadWaitMs);
+        readerOpen = history::open(readerConnection, file, kReadWaitMs).ok;
     }
     return readerOpen;
 }
 
 std::vector<history::Answer> AnswerHistory::read(const history::Filter& filter)
 {
-    flush(); // what was recorded is read back
+    flush(kReadWaitMs); // what was recorded is read back, unless the disk holds it up
     if (!openReader())
         return {};
     return history::read(readerConnection, filter);
@@ -140,6 +197,6 @@ std::vector<history::Answer> AnswerHistory::read(const history::Filter& filter)
 
 bool AnswerHistory::clear()
 {
-    flush();
+    flush(kReadWaitMs);
     return openReader() && history::clear(readerConnection);
 }

@@ -107,20 +107,29 @@ QVariant optional(const auto& value)
 
 } // namespace
 
-bool migrate(const QString& connection, int version)
+bool migrate(const QString& connection, int version, QString* error)
 {
+    QString scratch;
+    QString* why = error ? error : &scratch;
     QSqlDatabase db = QSqlDatabase::database(connection);
     const int from = userVersion(db);
     for (int v = from; v < version; ++v) {
-        if (!db.transaction())
+        if (!db.transaction()) {
+            *why = db.lastError().text();
             return false;
+        }
         const QStringList statements =
             QString::fromLatin1(kMigrations[v]).split(QLatin1Char(';'), Qt::SkipEmptyParts);
         bool ok = true;
         for (const QString& statement : statements)
-            ok = ok && run(db, statement);
-        ok = ok && run(db, QStringLiteral("PRAGMA user_version = %1").arg(v + 1));
-        if (!ok || !db.commit()) {
+            ok = ok && run(db, statement, why);
+        ok = ok && run(db, QStringLiteral("PRAGMA user_version = %1").arg(v + 1), why);
+        if (ok && !db.commit()) {
+            *why = db.lastError().text();
+            ok = false;
+        }
+        if (!ok) {
+            // The reason is the failing step's; the rollback's own complaint would hide it.
             db.rollback();
             return false;
         }
@@ -128,7 +137,7 @@ bool migrate(const QString& connection, int version)
     return true;
 }
 
-OpenResult open(const QString& connection, const QString& path)
+OpenResult open(const QString& connection, const QString& path, int busyTimeoutMs)
 {
     OpenResult result;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -138,6 +147,7 @@ OpenResult open(const QString& connection, const QString& path)
                     ? QSqlDatabase::database(connection, false)
                     : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
             db.setDatabaseName(path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
             if (!db.open()) {
                 result.error = db.lastError().text();
                 return result;
@@ -158,8 +168,8 @@ OpenResult open(const QString& connection, const QString& path)
                 // transaction it was in.
                 run(db, QStringLiteral("PRAGMA journal_mode = WAL"));
                 run(db, QStringLiteral("PRAGMA synchronous = NORMAL"));
-                if (!migrate(connection, kSchemaVersion)) {
-                    result.error = db.lastError().text();
+                if (!migrate(connection, kSchemaVersion, &result.error)) {
+                    db.close();
                     return result;
                 }
                 result.ok = true;
@@ -230,28 +240,41 @@ bool append(const QString& connection, const std::vector<Answer>& answers, QStri
     return true;
 }
 
-std::vector<Answer> read(const QString& connection, const Filter& filter)
+QString whereOf(const Filter& filter)
 {
-    QSqlDatabase db = QSqlDatabase::database(connection, false);
-    QString sql = QStringLiteral(
-        "SELECT time_ms, mode, session, instrument, key_signature, scale, asked, expected, "
-        "played, right, response_ms, cents, input, string_number, fret FROM answers WHERE "
-        "time_ms >= ?");
+    QString sql = QStringLiteral(" WHERE time_ms >= ?");
     if (filter.mode)
         sql += QStringLiteral(" AND mode = ?");
     if (filter.instrument)
         sql += QStringLiteral(" AND instrument = ?");
-    sql += QStringLiteral(" ORDER BY time_ms DESC, id DESC");
+    return sql;
+}
+
+QVariantList valuesOf(const Filter& filter)
+{
+    QVariantList values{filter.since};
+    if (filter.mode)
+        values << *filter.mode;
+    if (filter.instrument)
+        values << *filter.instrument;
+    return values;
+}
+
+std::vector<Answer> read(const QString& connection, const Filter& filter)
+{
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    QString sql =
+        QStringLiteral("SELECT time_ms, mode, session, instrument, key_signature, scale, asked, "
+                       "expected, played, right, response_ms, cents, input, string_number, fret "
+                       "FROM answers") +
+        whereOf(filter) + QStringLiteral(" ORDER BY time_ms DESC, id DESC");
     if (filter.newest > 0)
         sql += QStringLiteral(" LIMIT %1").arg(filter.newest);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(sql);
-    query.addBindValue(filter.since);
-    if (filter.mode)
-        query.addBindValue(*filter.mode);
-    if (filter.instrument)
-        query.addBindValue(*filter.instrument);
+    for (const QVariant& value : valuesOf(filter))
+        query.addBindValue(value);
     std::vector<Answer> answers;
     if (!query.exec())
         return answers;

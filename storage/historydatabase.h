@@ -6,6 +6,7 @@
 // the calling thread; a connection is used only on the thread that opened it.
 
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
 #include <vector>
@@ -46,11 +47,13 @@ struct OpenResult
 // Opens (creating or migrating) the database at `path` as connection `connection`. A file that
 // is not a database, or fails SQLite's quick check, is moved aside under a dated name and a new
 // one started. Newer schemas than this program's are left alone and refused.
-OpenResult open(const QString& connection, const QString& path);
+// `busyTimeoutMs`: how long a statement waits for another process that holds the file locked.
+OpenResult open(const QString& connection, const QString& path, int busyTimeoutMs = 5000);
 void close(const QString& connection);
 
-// Brings the schema up to `version` (for tests of the migrations: kSchemaVersion otherwise).
-bool migrate(const QString& connection, int version);
+// Brings the schema up to `version` (for tests of the migrations: kSchemaVersion otherwise);
+// false with the reason in `error` when a step fails.
+bool migrate(const QString& connection, int version, QString* error = nullptr);
 
 // Stores the answers in one transaction; false with `error` set when the disk refused.
 bool append(const QString& connection, const std::vector<Answer>& answers, QString* error);
@@ -65,6 +68,11 @@ struct Filter
 
 // Oldest first.
 std::vector<Answer> read(const QString& connection, const Filter& filter);
+
+// The filter as SQL: " WHERE ..." with its placeholders, and their values in order (the
+// newest-answers limit aside).
+QString whereOf(const Filter& filter);
+QVariantList valuesOf(const Filter& filter);
 bool clear(const QString& connection);
 
 } // namespace history

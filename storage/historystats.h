@@ -1,14 +1,18 @@
 #pragma once
 
-// What the progress window shows, computed from the practice history's answers: accuracy and
-// median response time per day, accuracy per note and per place on the neck, and the
-// intonation of the notes heard per day (the mean and spread of their cents). Pure; any thread.
+// What the progress window shows of the practice history: accuracy and median response time per
+// day, accuracy per note and per place on the neck, and the intonation of the notes heard per
+// day (the mean and spread of their cents). Computed in SQL on a connection of the history, so
+// a million answers are summed up by the database, not read into memory. Any thread; a
+// connection only on the thread that opened it.
 
 #include "storage/historydatabase.h"
 
 #include <QDate>
 
 #include <map>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace historystats {
@@ -32,12 +36,34 @@ struct Tally
     double accuracy() const { return answers > 0 ? double(right) / answers : 0.0; }
 };
 
-// Oldest day first; days without answers are left out.
-std::vector<Day> perDay(const std::vector<history::Answer>& answers);
-// By the note asked (the note played when none was asked in order).
-std::map<int, Tally> perNote(const std::vector<history::Answer>& answers);
-// By string (1 is the highest) and fret, where the fretboard knew them.
-std::map<std::pair<int, int>, Tally> perPlace(const std::vector<history::Answer>& answers);
+// Whose intonation is charted: every note heard, one string's (1 is the highest) or one note's.
+struct IntonationOf
+{
+    std::optional<int> stringNumber;
+    std::optional<int> note; // MIDI number
+    bool operator==(const IntonationOf&) const = default;
+};
+
+struct Summary
+{
+    bool available = true; // the history could be read at all
+    int answers = 0;
+    int right = 0;
+    std::vector<Day> days; // oldest first; days without answers are left out
+    // By the note asked (the note played when none was asked in order).
+    std::map<int, Tally> notes;
+    // By string (1 is the highest) and fret, where the fretboard knew them.
+    std::map<std::pair<int, int>, Tally> places;
+    // The strings and notes of the answers whose cents were measured, to chart one of them.
+    std::set<int> measuredStrings, measuredNotes;
+    std::vector<Day> intonation; // days with cents measured, of `IntonationOf`
+    std::size_t unstored = 0;    // answers recorded but not stored yet: they are not counted
+};
+
+// Everything above for the answers the filter chooses, on `connection`; with `intonationOnly`
+// only the totals and the intonation (another string or note chosen for the chart).
+Summary summarize(const QString& connection, const history::Filter& filter, const IntonationOf& of,
+                  bool intonationOnly = false);
 
 // One line per answer with a heading line, for a spreadsheet.
 QString toCsv(const std::vector<history::Answer>& answers);

@@ -21,6 +21,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -75,8 +76,15 @@ struct History
     }
 };
 
+// The history sums the figures up on its own thread: what the dialog shows once they are in.
+void waitForFigures(ProgressDialog& dialog)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isUpToDate(); }, 10000));
+}
+
 QString summaryOf(ProgressDialog& dialog)
 {
+    waitForFigures(dialog);
     return dialog.findChild<QLabel*>("lblSummary")->text();
 }
 
@@ -120,11 +128,13 @@ TEST(ProgressDialog, ChartsTheDaysThePlacesAndTheCentsInBothThemes)
         // One string's notes: string 1 holds answers n = 0, 6, 12 and 18, all heard 9 sharp.
         auto* of = dialog.findChild<QComboBox*>("cboIntonationOf");
         of->setCurrentIndex(of->findText("String 1"));
+        waitForFigures(dialog);
         const QChart* string1 = dialog.findChild<QChartView*>("chartIntonation")->chart();
         const auto* string1Mean = qobject_cast<QLineSeries*>(string1->series()[1]);
         ASSERT_EQ(string1Mean->count(), 10);
         EXPECT_DOUBLE_EQ(string1Mean->at(3).y(), 9.0);
         of->setCurrentIndex(0);
+        waitForFigures(dialog);
 
         auto* tabs = dialog.findChild<QTabWidget*>("tabsProgress");
         for (int tab = 0; tab < tabs->count(); ++tab) {

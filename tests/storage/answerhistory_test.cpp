@@ -4,10 +4,12 @@
 #include "storage/answerhistory.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +40,25 @@ history::Answer answer(int n)
     a.stringNumber = 3;
     a.fret = 5;
     return a;
+}
+
+// The writer process run to its end on a disk of its mode: what it printed and what it logged.
+struct WriterRun
+{
+    QString output, log;
+};
+
+WriterRun runWriter(const QString& file, const char* first, const char* mode)
+{
+    QProcess writer;
+    writer.start(QStringLiteral(HISTORY_WRITER), {file, first, mode});
+    EXPECT_TRUE(writer.waitForFinished(30000));
+    WriterRun run{QString::fromLocal8Bit(writer.readAllStandardOutput()),
+                  QString::fromLocal8Bit(writer.readAllStandardError())};
+    EXPECT_EQ(writer.exitCode(), 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.trimmed().endsWith("done")) << run.output.toStdString();
+    EXPECT_EQ(run.output.count("problem:"), 1) << "one report: " << run.output.toStdString();
+    return run;
 }
 
 } // namespace
@@ -92,21 +113,83 @@ TEST(AnswerHistory, AFullDiskIsReportedOnceAndPracticeGoesOn)
         for (int n = 0; n < 100; ++n)
             answers.record(answer(n));
     }
-    QProcess writer;
-    writer.start(QStringLiteral(HISTORY_WRITER), {file, "100", "--nearly-full"});
-    ASSERT_TRUE(writer.waitForFinished(30000));
-    const QString output = QString::fromLocal8Bit(writer.readAllStandardOutput());
-    EXPECT_EQ(writer.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.trimmed().endsWith("done")) << output.toStdString();
-    EXPECT_EQ(output.count("problem: The practice history could not be saved"), 1)
-        << output.toStdString();
-    EXPECT_EQ(output.count("problem:"), 1) << output.toStdString();
+    const WriterRun run = runWriter(file, "100", "--nearly-full");
+    EXPECT_EQ(run.output.count("problem: The practice history could not be saved"), 1)
+        << run.output.toStdString();
 
     AnswerHistory reopened(file);
     const auto stored = reopened.read({});
     EXPECT_TRUE(QDir(dir.path()).entryList({"*damaged*"}).isEmpty()) << "a sound file set aside";
     ASSERT_GE(stored.size(), 100u);
     EXPECT_EQ(stored.front(), answer(0));
+}
+
+// A disk full at start-up turned the history off for the whole run, with an empty reason ("The
+// practice history cannot be kept ()") and nothing in the log: once space came back, 0 of 3,000
+// answers were stored. The history is tried again as writes are, its queue kept.
+TEST(AnswerHistory, AHistoryThatCannotBeMadeAtStartIsMadeOnceThereIsRoomWithEveryAnswer)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("history.sqlite"));
+    const WriterRun run = runWriter(file, "0", "--full-then-freed");
+    const QString& output = run.output;
+    const QString& log = run.log;
+    const qsizetype said = output.indexOf("problem: The practice history cannot be opened (");
+    ASSERT_GE(said, 0) << output.toStdString();
+    EXPECT_LT(said, output.indexOf("freed")) << "said while the disk was full";
+    EXPECT_FALSE(output.contains("()")) << "a reason is given: " << output.toStdString();
+    EXPECT_TRUE(log.contains("Practice history: The practice history cannot be opened"))
+        << "the log says so too: " << log.toStdString();
+
+    AnswerHistory reopened(file);
+    const auto stored = reopened.read({});
+    ASSERT_EQ(stored.size(), 100u) << "the answers from before the room came back are kept too";
+    EXPECT_EQ(stored.front().responseMs, 0);
+    EXPECT_EQ(stored.back().responseMs, 99);
+}
+
+// Another process holding the history locked (an sqlite3 shell in a transaction) froze the
+// window: a read waited for the writer, which waited out SQLite's five seconds for the lock.
+// A read waits a moment at most; what is not stored yet is read later, and the progress
+// window's figures say that some answers are still waiting.
+TEST(AnswerHistory, AFileAnotherProcessHoldsLockedHoldsUpNoRead)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("history.sqlite"));
+    AnswerHistory answers(file);
+    for (int n = 0; n < 10; ++n)
+        answers.record(answer(n));
+    ASSERT_TRUE(answers.flush());
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
+        other.setDatabaseName(file);
+        ASSERT_TRUE(other.open());
+        QSqlQuery hold(other);
+        ASSERT_TRUE(hold.exec("BEGIN EXCLUSIVE")) << hold.lastError().text().toStdString();
+        ASSERT_TRUE(hold.exec("INSERT INTO answers (time_ms, mode, instrument, key_signature, "
+                              "scale, asked, played, right, response_ms, input) VALUES (1, 0, "
+                              "'0', 0, 0, '', 60, 1, 1, 0)"));
+        for (int n = 10; n < 13; ++n)
+            answers.record(answer(n));
+        QElapsedTimer clock;
+        clock.start();
+        const auto read = answers.read({});
+        // Not a benchmark: waiting for the lock shows here as five seconds.
+        EXPECT_LT(clock.elapsed(), 2000) << "the read waited for the lock";
+        EXPECT_EQ(read.size(), 10u) << "what was stored is read";
+
+        QSignalSpy figures(&answers, &AnswerHistory::summaryReady);
+        answers.summarize({}, {});
+        ASSERT_TRUE(figures.wait(15000));
+        const auto summary = figures.first().at(1).value<historystats::Summary>();
+        EXPECT_EQ(summary.answers, 10);
+        EXPECT_EQ(summary.unstored, 3u);
+        ASSERT_TRUE(hold.exec("ROLLBACK"));
+    }
+    QSqlDatabase::removeDatabase("other");
+    // A flush does not wait on a file that refused: the batch is tried again at the next turn.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answers.read({}).size() == 13u; }, 10000))
+        << "stored once the lock is let go";
 }
 
 TEST(AnswerHistory, ADamagedFileIsSetAsideAndANewOneStarted)

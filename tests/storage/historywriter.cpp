@@ -6,7 +6,9 @@
 //
 // With "--nearly-full" as a third argument it stores 2000 answers on a disk with room for only a
 // little more than the file holds, prints each problem the history reports ("problem: ...") and
-// "done" when it has got through them all.
+// "done" when it has got through them all. With "--full-then-freed" the disk has no room at
+// all when the history is opened; 50 answers are recorded, "freed" is printed as room comes
+// back, 50 more are recorded, and "done" follows once they are flushed.
 
 #include "storage/answerhistory.h"
 
@@ -26,6 +28,15 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QString file = QString::fromLocal8Bit(argv[1]);
     const bool nearlyFull = argc > 3 && std::strcmp(argv[3], "--nearly-full") == 0;
+    const bool fullThenFreed = argc > 3 && std::strcmp(argv[3], "--full-then-freed") == 0;
+    rlimit unlimited{};
+    getrlimit(RLIMIT_FSIZE, &unlimited);
+    if (fullThenFreed) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = unlimited;
+        none.rlim_cur = 0; // no file may grow at all
+        setrlimit(RLIMIT_FSIZE, &none);
+    }
     if (nearlyFull) {
         // Files may grow only a little past the history: a write beyond is cut short.
         std::signal(SIGXFSZ, SIG_IGN);
@@ -39,7 +50,22 @@ int main(int argc, char* argv[])
         std::printf("problem: %s\n", message.toLocal8Bit().constData());
         std::fflush(stdout);
     });
+    const auto deliverProblems = [&] {
+        answers.flush();
+        QCoreApplication::processEvents();
+        std::fflush(stdout);
+    };
     for (qint64 n = first;; ++n) {
+        if (fullThenFreed && n == first + 50) {
+            deliverProblems();
+            setrlimit(RLIMIT_FSIZE, &unlimited);
+            std::printf("freed\n");
+        }
+        if (fullThenFreed && n == first + 100) {
+            deliverProblems();
+            std::printf("done\n");
+            return 0;
+        }
         if (nearlyFull && n == first + 2000) {
             answers.flush();
             QCoreApplication::processEvents();
@@ -53,7 +79,7 @@ int main(int argc, char* argv[])
         a.played = static_cast<int>(n % 128);
         a.responseMs = n;
         answers.record(a);
-        if (n % 25 == 24) {
+        if (n % 25 == 24 && !fullThenFreed) {
             answers.flush();
             QCoreApplication::processEvents(); // delivers the history's reports
             std::printf("stored %lld\n", static_cast<long long>(n + 1 - first));

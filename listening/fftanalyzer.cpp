@@ -484,7 +484,8 @@ std::optional<double> FftAnalyzer::detectFundamental(std::span<const float> fram
     }
     diag.peak = peak;
 
-    const double fasterBy = std::max(1.0, envelopeHz / kFastDecayFromHz);
+    const double fasterBy =
+        envelopeHz > kDefaultMaxFrequencyHz ? envelopeHz / kFastDecayFromHz : 1.0;
     const float decayed = envelope * static_cast<float>(std::pow(decayPerFrame, fasterBy));
     if (peak >= decayed)
         envelopeHz = double(peakBin) * kSampleRate / fftSize;

@@ -72,9 +72,12 @@ public:
         5; // partials looked at for the noise profile and the octave rule
     static constexpr float kEnvelopeFraction = 0.4f; // of the decayed recent peak
     // High notes die faster: a string's losses to the air and in itself, and a room's, grow
-    // with frequency, and a piano's top strings fall 50-130 dB a second. Above this, the
-    // envelope of recent peaks falls faster in proportion to the peak's frequency, so a high
-    // note's own decay is not taken for the tail of an earlier, louder sound.
+    // with frequency, and a piano's top strings fall 50-130 dB a second. For a peak above the
+    // default ceiling the envelope of recent peaks falls faster, in proportion to the peak's
+    // frequency over this one, so a high note's own decay is not taken for the tail of an
+    // earlier, louder sound. Up to the ceiling it keeps its rate: that rate is what keeps a
+    // note still held after its answer (a guitar's, a voice's) from being heard as a new one
+    // when listening resumes.
     static constexpr double kFastDecayFromHz = 1000.0;
     static constexpr double kProfileMargin = 1.3815510; // 12 dB in natural-log units
     static constexpr double kMinConfidence = 3.0;       // dB of periodic over aperiodic power

@@ -47,6 +47,29 @@ TEST(DetectTool, PrintsOneLinePerFrame)
     }
 }
 
+// The search reaches C8 unless told to stop lower: a C7 is C7 by default and with a 61-key
+// keyboard's top, and an octave low where the search stops at the former 1300 Hz.
+TEST(DetectTool, SearchesUpToTheHighestNoteItIsGiven)
+{
+    QTemporaryDir dir;
+    const QString wav = dir.filePath("c7.wav");
+    testaudio::writeWav(wav.toStdString(), testaudio::tone(2093.0, 0.3f, 8192 * 3));
+    for (const auto& [arguments, name] :
+         {std::pair{QStringList{wav}, QString("C7")},
+          std::pair{QStringList{wav, "--highest", "96"}, QString("C7")},
+          std::pair{QStringList{wav, "--highest", "84"}, QString("C6")}}) {
+        const ToolRun run = detect(arguments);
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        ASSERT_EQ(run.out.size(), 3);
+        EXPECT_EQ(run.out[1].split(' ').value(2), name) << arguments.join(' ').toStdString();
+    }
+    const ToolRun events = detect({"--events", wav, "--highest", "96"});
+    ASSERT_EQ(events.status, 0) << events.err.toStdString();
+    ASSERT_GE(events.out.size(), 2);
+    EXPECT_EQ(events.out[1].split(' ').value(1), "96") << "the pipeline searches as far";
+    EXPECT_EQ(detect({wav, "--highest", "200"}).status, 2);
+}
+
 TEST(DetectTool, RefusesWhatItCannotReadWithStatusTwo)
 {
     QTemporaryDir dir;

@@ -13,6 +13,7 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -319,9 +320,22 @@ void QuestionFlow::logVerdict(const JudgedNote& judged) const
 {
     // What was heard, for a player's report: the note asked, the note played, and how long the
     // verdict took from the attack.
+    // A question answered in any order names every note it accepts; one in any octave, the
+    // names without their octaves.
+    const bool anyOctave = current->question() && current->question()->anyOctave;
+    QStringList accepted;
+    for (const int midi : judged.asked) {
+        QString name = QString::fromStdString(music::noteName(midi, 0));
+        if (anyOctave)
+            name.remove(QRegularExpression(QStringLiteral("-?\\d+$")));
+        if (!accepted.contains(name))
+            accepted << name;
+    }
+    const QString names = accepted.join(QStringLiteral(", "));
     const QString asked = judged.expected
                               ? QString::fromStdString(music::noteName(*judged.expected, 0))
-                              : QStringLiteral("any of %1 notes").arg(judged.asked.size());
+                          : anyOctave ? QStringLiteral("%1 in any octave").arg(names)
+                                      : QStringLiteral("any of %1").arg(names);
     QString line = QStringLiteral("Verdict: asked %1, played %2 (%3), %4")
                        .arg(asked,
                             QString::fromStdString(

@@ -1,6 +1,7 @@
 // The question flow on its own, fed scripted notes with a scripted clock and a sound output
 // that records what it is asked to play: each case runs in milliseconds.
 
+#include "games/gamemode.h"
 #include "mainwindow/answerrecorder.h"
 #include "mainwindow/questionflow.h"
 #include "sound/soundoutput.h"
@@ -439,4 +440,35 @@ TEST(QuestionFlow, EachVerdictIsLoggedWithWhatWasAskedAndPlayedAndHowLongItTook)
     EXPECT_EQ(
         verdicts[1],
         QString("Verdict: asked %1, played %1 (MIDI), right, 0 ms from the attack").arg(askedName));
+}
+
+// Note hunt and Key signatures accept any of several notes, and the line said only "asked any
+// of 4 notes" (Key signatures "of 1 notes"): a player's log could not show what was accepted.
+TEST(QuestionFlow, AVerdictOnAQuestionOfManyNotesNamesEveryNoteItAccepts)
+{
+    for (const GameMode mode : {GameMode::NoteHunt, GameMode::KeySignatures}) {
+        Flow f(mode);
+        f.pose();
+        const Question& q = *f.flow.game().question();
+        const auto& notes = q.notes;
+        QStringList names;
+        for (const music::Note& n : notes) {
+            QString name = QString::fromStdString(music::noteName(int(n.midi), 0));
+            if (q.anyOctave)
+                name.chop(1); // the octave: the questions lie in octaves 3 to 5
+            names << name;
+        }
+        const QString accepted =
+            q.anyOctave ? names.join(", ") + " in any octave" : "any of " + names.join(", ");
+        g_logged.clear();
+        const auto previous = qInstallMessageHandler(collectLog);
+        f.now += 500;
+        f.hear(static_cast<long>(notes.front().midi), NoteOrigin::Midi);
+        f.flow.tick();
+        qInstallMessageHandler(previous);
+        const QStringList verdicts = g_logged.filter("Verdict:");
+        ASSERT_EQ(verdicts.size(), 1) << g_logged.join('\n').toStdString();
+        EXPECT_TRUE(verdicts[0].startsWith("Verdict: asked " + accepted + ","))
+            << gameModeName(mode) << ": " << verdicts[0].toStdString();
+    }
 }

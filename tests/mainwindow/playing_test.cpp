@@ -289,11 +289,14 @@ TEST_F(PlayingByEar, WithHeadphonesANoteIsJudgedWhileTheProgramStillSounds)
                          if (played.note.midi == asked && !audibleWhenHeard)
                              audibleWhenHeard = window.soundOutput().isAudible();
                      });
+    // Rendered before: a render after the verdict (the bank read from a cold disk) could take
+    // longer than the figure sounds.
+    const auto right = testaudio::renderNote(testaudio::kProgramNylonGuitar, asked, 1.0, 0.3);
     guitar->sound(asked <= 60 ? asked + 2 : asked - 2, testaudio::kProgramNylonGuitar);
     EXPECT_EQ(testplay::judgement(judged, testplay::kBusyMachineMs), AnswerResult::Wrong);
     judged.clear();
     guitar->damp();
-    guitar->sound(asked, testaudio::kProgramNylonGuitar);
+    guitar->play(right);
     EXPECT_EQ(testplay::judgement(judged, testplay::kBusyMachineMs), AnswerResult::Completed);
     ASSERT_TRUE(audibleWhenHeard.has_value());
     EXPECT_TRUE(*audibleWhenHeard) << "the figure had faded before the note was heard";

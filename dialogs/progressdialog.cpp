@@ -361,9 +361,14 @@ void ProgressDialog::showIntonation(const std::vector<historystats::Day>& days)
     delete old;
 }
 
+bool ProgressDialog::isOwnFile(const QString& path) const
+{
+    return isOneOf(path, ownFiles + QStringList{history.path()});
+}
+
 bool ProgressDialog::exportTo(const QString& path)
 {
-    if (isOneOf(path, ownFiles + QStringList{history.path()}))
+    if (isOwnFile(path))
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
@@ -380,7 +385,7 @@ void ProgressDialog::onExportClicked()
     if (path.isEmpty())
         return;
     const QString shown = QDir::toNativeSeparators(path);
-    if (isOneOf(path, ownFiles + QStringList{history.path()}))
+    if (isOwnFile(path))
         showMessageBox(this, tr("Export History"), tr("The history could not be exported."),
                        ownFileText(shown), kButtonsOk, QMessageBox::Ok);
     else if (!exportTo(path))

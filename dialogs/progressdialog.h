@@ -43,6 +43,8 @@ public slots:
     bool isUpToDate() const { return pending == 0; }
 
 private:
+    // One of the program's own files, or the history itself.
+    bool isOwnFile(const QString& path) const;
     history::Filter chosenFilter() const;
     historystats::IntonationOf intonationOf() const;
     void askForIntonation();

@@ -484,9 +484,12 @@ std::optional<double> FftAnalyzer::detectFundamental(std::span<const float> fram
     }
     diag.peak = peak;
 
-    const double fasterBy =
-        envelopeHz > kDefaultMaxFrequencyHz ? envelopeHz / kFastDecayFromHz : 1.0;
-    const float decayed = envelope * static_cast<float>(std::pow(decayPerFrame, fasterBy));
+    // Only a peak above the former ceiling pays for the power, every hop.
+    const float decay =
+        envelopeHz > kDefaultMaxFrequencyHz
+            ? static_cast<float>(std::pow(decayPerFrame, envelopeHz / kFastDecayFromHz))
+            : decayPerFrame;
+    const float decayed = envelope * decay;
     if (peak >= decayed)
         envelopeHz = double(peakBin) * kSampleRate / fftSize;
     envelope = std::max(decayed, peak);

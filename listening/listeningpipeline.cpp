@@ -189,16 +189,10 @@ void ListeningPipeline::poll()
     const bool dimmed = isDimmed();
     emit inputSamples(fresh, dimmed);
 
-    if (dimmed) {
-        if (!wasDimmed) {
-            // The program's sound, not the player, is what the tracker would hear next.
-            tracker->reset();
-            lastDecided.reset();
-        }
-    } else {
+    if (dimmed)
+        tracker->pass(fresh);
+    else
         track(fresh);
-    }
-    wasDimmed = dimmed;
 
     fillCount += n;
     if (fillCount < frame.size())
@@ -223,10 +217,12 @@ void ListeningPipeline::track(std::span<const float> fresh)
         const std::int64_t onsetAt = readCount - (tracker->consumed() - event.onsetSample);
         lastDecided =
             PlayedNote{note, NoteOrigin::Microphone,
-                       static_cast<int>((readCount - onsetAt) * 1000 / AudioSource::kSampleRate)};
+                       static_cast<int>((readCount - onsetAt) * 1000 / AudioSource::kSampleRate),
+                       event.begunUnheard};
         if (verbose)
             qInfo().noquote() << diagnosticsClock() << "NOTE" << note.midi << "decided at sample"
-                              << decidedAt << "onset" << onsetAt;
+                              << decidedAt << "onset" << onsetAt
+                              << (event.begunUnheard ? "unheard" : "");
         decidedSinceFrame = true;
         emit onset();
         emit noteDecided(*lastDecided, decidedAt);
@@ -271,10 +267,11 @@ void ListeningPipeline::discardFrame()
         qInfo().noquote() << diagnosticsClock() << (suppressed ? "DISCARD inactive" : "DISCARD")
                           << "backlog" << source->available();
     // Drain what came in meanwhile, so no backlog builds up while the program is dimmed.
-    std::size_t drained = 0;
-    while (const std::size_t n = source->read(frame))
-        drained += n;
-    readCount += static_cast<std::int64_t>(drained);
+    // The tracker counts every sample read, so positions in the input stay exact.
+    while (const std::size_t n = source->read(frame)) {
+        tracker->pass(std::span<const float>(frame.data(), n));
+        readCount += static_cast<std::int64_t>(n);
+    }
     fillCount = 0;
 }
 

@@ -9,8 +9,10 @@
 // pipeline also measures the noise floor and switches devices.
 //
 // While a MIDI keyboard is the input the pipeline keeps reading the device and throws the
-// samples away. While dimmed (the program sounds, or is in the background) nothing is analysed,
-// the device is drained so no backlog builds up, and the tracker starts afresh afterwards.
+// samples away. While dimmed (the program sounds, or is in the background) nothing is analysed
+// and the device is drained so no backlog builds up; the samples only pass the tracker, which
+// keeps the note sounding: a note the player holds through the program's sound is the same note
+// afterwards, not a new one to judge.
 //
 // GUI thread only. The frame buffer, the tracker and the analysers' work buffers are allocated
 // when the lowest note is set, never while listening.
@@ -121,7 +123,6 @@ private:
     std::unique_ptr<NoteTracker> tracker;
     std::vector<NoteTracker::Event> decided; // this poll's; its capacity is kept
     std::optional<PlayedNote> lastDecided;   // the tracker's latest note while it sounds
-    bool wasDimmed = false;
     // For the diagnostics line: a note was decided since the last frame. Its "stable" column
     // says whether the frame heard the tracker's note; "rise" is no longer measured (-99).
     bool decidedSinceFrame = false;

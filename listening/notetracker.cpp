@@ -91,6 +91,8 @@ void NoteTracker::endCalibration()
 
 void NoteTracker::reset()
 {
+    passing = false;
+    resumedAt.reset();
     std::fill(ring.begin(), ring.end(), 0.0f);
     flux.reset();
     breaks.clear();
@@ -105,8 +107,50 @@ void NoteTracker::reset()
     silentHops = 0;
 }
 
+void NoteTracker::pass(std::span<const float> samples)
+{
+    if (!passing) {
+        passing = true;
+        passStart = samplesConsumed;
+        passRise.reset();
+        passLevelsKnown = 0;
+        passEnergy = 0;
+        passFill = 0;
+    }
+    for (const float x : samples) {
+        passEnergy += double(x) * double(x);
+        ++samplesConsumed;
+        if (++passFill < kHop)
+            continue;
+        const double level = 10.0 * std::log10(std::max(1e-18, passEnergy / kHop));
+        passEnergy = 0;
+        passFill = 0;
+        // The attack's rise of level, without its test of new partials: the program's own sound
+        // is mixed in, so this is where the player's note most likely began, not proof of it.
+        if (passLevelsKnown == kAttackHistory &&
+            level - *std::min_element(passLevels.begin(), passLevels.end()) >= kAttackRiseDb &&
+            level > longAnalyzer.floorDb() + FftAnalyzer::kGateDb)
+            passRise = samplesConsumed - kHop;
+        std::rotate(passLevels.begin(), passLevels.begin() + 1, passLevels.end());
+        passLevels.back() = level;
+        passLevelsKnown = std::min(passLevelsKnown + 1, kAttackHistory);
+    }
+}
+
+void NoteTracker::resumeAfterPass()
+{
+    const std::int64_t onset = passRise.value_or(passStart);
+    const auto kept = current;
+    reset();
+    current = kept;
+    resumedAt = samplesConsumed;
+    unheardOnset = onset;
+}
+
 void NoteTracker::feed(std::span<const float> samples, std::vector<Event>& events)
 {
+    if (passing && !samples.empty())
+        resumeAfterPass();
     for (const float x : samples) {
         breaks.feed(x);
         ring[writeAt] = x;
@@ -334,7 +378,12 @@ void NoteTracker::decide(const std::optional<Reading>& reading, std::vector<Even
     const bool isNew = !current || current->midi != midi || struck;
     if (isNew) {
         const music::Note note = music::heardAs(midi, reading->note.frequency, 0);
-        events.push_back({samplesConsumed, struck ? attackSample : candidateSince, note});
+        const bool unheard = !struck && resumedAt && candidateSince < *resumedAt + longSize;
+        events.push_back({samplesConsumed,
+                          struck    ? attackSample
+                          : unheard ? unheardOnset
+                                    : candidateSince,
+                          note, unheard});
         hopsSinceEvent = 0;
         current = note;
         struck = false;

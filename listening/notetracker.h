@@ -19,6 +19,10 @@
 // steady or fading sound (a swell that has been growing is none), with new partials sounding;
 // or many new partials at once, as a note struck again while it still sounds brings; or a break
 // in the sound (soundbreak.h), as a note sung or bowed again brings.
+// While the input is set aside (the program sounds) the samples only pass: the note sounding is
+// kept, so a note that rings on through the gap is the same note when listening resumes, not a
+// new one; a note of another name then is one begun unheard, and its onset is put at the last
+// sharp rise of level in the gap.
 // Pure analysis: no device, no Qt widgets; allocates only in its constructor.
 
 #include "listening/fftanalyzer.h"
@@ -73,6 +77,9 @@ public:
         // without one (legato).
         std::int64_t onsetSample = 0;
         music::Note note;
+        // It was sounding when listening resumed after a pass: its onset was not heard, and
+        // onsetSample is the last rise of level in the audio passed (else where the pass began).
+        bool begunUnheard = false;
     };
 
     // `lowestMidi`: the lowest note searched for (a semitone under the instrument's lowest).
@@ -84,7 +91,10 @@ public:
 
     // Consumes samples; appends the notes decided in them to `events`.
     void feed(std::span<const float> samples, std::vector<Event>& events);
-    // Forgets the audio and the note sounding (after the input was set aside).
+    // Samples heard while the input is set aside: counted, never named. The note sounding is
+    // kept for the first feed after them, which starts the windows afresh.
+    void pass(std::span<const float> samples);
+    // Forgets the audio and the note sounding (another device, another input).
     void reset();
     // Another lowest note whose notes fit the same long window: the calibration is kept.
     void setLowestNote(int midi);
@@ -112,6 +122,7 @@ private:
     // The newest audio's flux over the mean of the hops before; takes it into their history.
     double fluxRise();
     void decide(const std::optional<Reading>& reading, std::vector<Event>& events);
+    void resumeAfterPass();
 
     int longSize;
     FftAnalyzer shortAnalyzer;
@@ -141,4 +152,16 @@ private:
     int candidateHops = 0;
     std::int64_t candidateSince = 0; // the start of the hop that first named the candidate
     int silentHops = 0;
+    // A pass: where it began, its hops' levels (dB, oldest first) and its last sharp rise.
+    bool passing = false;
+    std::int64_t passStart = 0;
+    std::array<double, kAttackHistory> passLevels{};
+    int passLevelsKnown = 0;
+    double passEnergy = 0;
+    int passFill = 0;
+    std::optional<std::int64_t> passRise;
+    // Since the last pass: a note first named before the long window held only audio heard
+    // since began unheard.
+    std::optional<std::int64_t> resumedAt;
+    std::int64_t unheardOnset = 0;
 };

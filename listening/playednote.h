@@ -39,6 +39,9 @@ struct PlayedNote
     // How long after its onset the note was known: the microphone's listening time (a key's
     // pitch is known at once).
     int sinceOnsetMs = 0;
+    // It already sounded when the microphone was listened to again after the program's own
+    // sound: its onset was not heard, and sinceOnsetMs counts from where it most likely began.
+    bool begunUnheard = false;
 
     // A key's pitch is exact; only the microphone's notes carry intonation.
     bool isKey() const { return origin != NoteOrigin::Microphone; }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
+#include <numbers>
 #include <stdexcept>
 
 struct SpectralFlux::Plan
@@ -23,6 +25,14 @@ SpectralFlux::SpectralFlux(int windowSize, int hop)
                        static_cast<int>(kHighestHz * windowSize / kListeningSampleRate))),
       window(FftAnalyzer::makeHannWindow(windowSize)),
       input(static_cast<std::size_t>(windowSize), 0.0f), bins(windowSize / 2 + 1),
+      shiftSteps([windowSize] {
+          // The pitch moves fastest through the note's centre, 2 pi f A cents a second, and
+          // no farther than the vibrato's whole width.
+          const double seconds = windowSize / 2.0 / kListeningSampleRate;
+          const double cents = std::min(2.0 * kVibratoCents, 2.0 * std::numbers::pi * kVibratoHz *
+                                                                 kVibratoCents * seconds);
+          return static_cast<int>(std::ceil(cents / kShiftStepCents));
+      }()),
       levels(static_cast<std::size_t>(std::max(1, windowSize / 2 / hop)) + 1,
              std::vector<float>(static_cast<std::size_t>(bins), 0.0f)),
       plan(std::make_unique<Plan>())
@@ -52,13 +62,21 @@ double SpectralFlux::measure(std::span<const float> audio, double floorDb)
     known = std::min(known + 1, levels.size());
     if (known < levels.size())
         return 0.0;
-    double sum = 0.0;
-    for (int k = firstBin; k <= lastBin; ++k) {
-        const auto u = static_cast<std::size_t>(k);
-        if (now[u] < floorDb + kAudibleDb)
-            continue;
-        const float loudest = std::max({before[u - 1], before[u], before[u + 1]});
-        sum += std::clamp(double(now[u] - loudest), 0.0, kMostRiseDb);
+    double least = std::numeric_limits<double>::max();
+    for (int step = -shiftSteps; step <= shiftSteps; ++step) {
+        // Bin k now held, `step` shifts ago, what lay at k / ratio.
+        const double ratio = std::pow(2.0, step * kShiftStepCents / 1200.0);
+        double sum = 0.0;
+        for (int k = firstBin; k <= lastBin; ++k) {
+            const auto u = static_cast<std::size_t>(k);
+            if (now[u] < floorDb + kAudibleDb)
+                continue;
+            const auto j = static_cast<std::size_t>(
+                std::clamp(static_cast<int>(std::lround(k / ratio)), 1, bins - 2));
+            const float loudest = std::max({before[j - 1], before[j], before[j + 1]});
+            sum += std::clamp(double(now[u] - loudest), 0.0, kMostRiseDb);
+        }
+        least = std::min(least, sum);
     }
-    return sum / double(lastBin - firstBin + 1);
+    return least / double(lastBin - firstBin + 1);
 }

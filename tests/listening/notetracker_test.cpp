@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -247,5 +249,112 @@ TEST(NoteTracker, NamesTheTopNotesOfAPianoAndAViolinOnceTheSearchReachesThem)
             track(afterSilence(synthetic::render(instrument, midi, shape), midi), lowest, highest);
         ASSERT_EQ(events.size(), 1u) << midi;
         EXPECT_EQ(events.front().note.midi, midi);
+    }
+}
+
+// While the program sounds the tracker only passes the audio: a note the player holds on
+// through it is the same note afterwards, not one to judge again (a bowed note's vibrato, a
+// piano's ringing string); a note begun unheard in the gap is new, and its onset is put at the
+// rise it made there; a note struck again after the gap is heard struck.
+TEST(NoteTracker, ANoteHeldThroughTheProgramsSoundIsTheSameNoteWhenListeningResumes)
+{
+    const auto at = [](double seconds) { return static_cast<std::size_t>(seconds * kRate); };
+    synthetic::NoteShape held;
+    held.heldSeconds = 3.0;
+    const auto violin = synthetic::render(synthetic::Instrument::Violin, 69, held);
+    // The program's chord, which the microphone hears through the gap.
+    synthetic::NoteShape chordShape;
+    chordShape.heldSeconds = 0.15;
+    const auto chord = synthetic::render(synthetic::Instrument::Piano, 57, chordShape);
+    const auto guitar = synthetic::render(synthetic::Instrument::Guitar, 64);
+
+    struct Row
+    {
+        const char* name;
+        std::vector<float> audio;
+        std::vector<int> named;           // the notes of the events
+        std::vector<bool> unheard;        // begun unheard, per event
+        std::optional<std::size_t> onset; // of the last event, where it is known
+    };
+    const std::size_t gapFrom = at(0.7), gapTo = at(1.3);
+    auto throughGap = testaudio::add(violin, [&] {
+        std::vector<float> c(gapFrom, 0.0f);
+        c.insert(c.end(), chord.begin(), chord.end());
+        return c;
+    }());
+    // Bowed until the gap, then a guitar note begun in it.
+    auto changed = violin;
+    changed.resize(gapFrom + at(0.1), 0.0f);
+    for (std::size_t i = 0; i < at(0.1); ++i)
+        changed[gapFrom + i] *= 1.0f - float(i) / float(at(0.1));
+    changed.resize(gapFrom + at(0.3), 0.0f);
+    changed.insert(changed.end(), guitar.begin(), guitar.end());
+    // Held through the gap, then bowed again after it.
+    auto again = throughGap;
+    again.resize(at(1.8));
+    again.resize(at(1.85), 0.0f);
+    again.insert(again.end(), violin.begin(), violin.end());
+    const Row rows[] = {
+        {"held on through the gap", throughGap, {69}, {false}, std::nullopt},
+        {"another note begun in the gap", changed, {69, 64}, {false, true}, gapFrom + at(0.3)},
+        {"held on, then bowed again", again, {69, 69}, {false, false}, at(1.85)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto audio = afterSilence(row.audio, 3);
+        const std::size_t lead = at(0.1);
+        NoteTracker tracker(55);
+        std::vector<NoteTracker::Event> events;
+        tracker.beginCalibration();
+        tracker.feed(testaudio::noise(0.0003f, kRate, 9), events);
+        tracker.endCalibration();
+        const std::int64_t start = tracker.consumed();
+        for (std::size_t p = 0; p < audio.size(); p += kPoll) {
+            const std::span<const float> poll(audio.data() + p, std::min(kPoll, audio.size() - p));
+            if (p >= lead + gapFrom && p < lead + gapTo)
+                tracker.pass(poll);
+            else
+                tracker.feed(poll, events);
+        }
+        std::vector<int> named;
+        std::vector<bool> unheard;
+        for (const auto& event : events) {
+            named.push_back(int(event.note.midi));
+            unheard.push_back(event.begunUnheard);
+        }
+        EXPECT_EQ(named, row.named);
+        EXPECT_EQ(unheard, row.unheard);
+        if (row.onset && !events.empty()) {
+            const double ms =
+                1000.0 *
+                double(events.back().onsetSample - start - std::int64_t(lead + *row.onset)) / kRate;
+            EXPECT_LE(std::abs(ms), 25.0) << "onset " << ms << " ms from the note's start";
+        }
+    }
+}
+// A held note's vibrato moves its high partials by several bins, which read as the new sound of
+// a note struck again: a violin held three seconds with 30-cent vibrato was struck anew every
+// tenth of a second or so.
+TEST(NoteTracker, AHeldNotesVibratoStrikesNoNewNote)
+{
+    struct Row
+    {
+        synthetic::Instrument instrument;
+        int midi;
+        double vibratoCents;
+    };
+    const Row rows[] = {
+        {synthetic::Instrument::Violin, 57, 30.0}, {synthetic::Instrument::Violin, 65, 30.0},
+        {synthetic::Instrument::Violin, 76, 50.0}, {synthetic::Instrument::Voice, 48, 50.0},
+        {synthetic::Instrument::Voice, 67, 50.0},
+    };
+    for (const Row& row : rows) {
+        synthetic::NoteShape shape;
+        shape.heldSeconds = 3.0;
+        shape.vibratoCents = row.vibratoCents;
+        const auto events =
+            track(afterSilence(synthetic::render(row.instrument, row.midi, shape), 3), 39);
+        ASSERT_EQ(events.size(), 1u) << synthetic::nameOf(row.instrument) << " " << row.midi;
+        EXPECT_EQ(events.front().note.midi, row.midi);
     }
 }

@@ -125,13 +125,16 @@ std::vector<Partial> sawtooth(double f0, std::mt19937& random)
     return partials;
 }
 
-// Vibrato of a depth and rate drawn from the ranges given, at a phase of its own.
+// Vibrato of a depth and rate drawn from the ranges given (a depth asked for replaces the one
+// drawn), at a phase of its own.
 Motion withVibrato(std::mt19937& random, double fromCents, double toCents, double fromHz,
-                   double toHz)
+                   double toHz, double askedCents)
 {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     Motion motion;
     motion.vibratoCents = fromCents + (toCents - fromCents) * unit(random);
+    if (askedCents > 0.0)
+        motion.vibratoCents = askedCents;
     motion.vibratoHz = fromHz + (toHz - fromHz) * unit(random);
     motion.vibratoPhase = kTwoPi * unit(random);
     return motion;
@@ -198,7 +201,7 @@ std::vector<float> violin(int midi, const NoteShape& shape, std::mt19937& random
     const double f0 = hzOf(midi, shape.cents);
     auto partials = sawtooth(f0, random); // the bowed string's
     partials[0].amplitude *= 0.3;         // and a weak fundamental
-    Motion motion = withVibrato(random, 20.0, 40.0, 5.0, 6.5);
+    Motion motion = withVibrato(random, 20.0, 40.0, 5.0, 6.5, shape.vibratoCents);
     motion.attackSeconds = 0.06;
     motion.releaseSeconds = 0.1;
     // The body: the air mode, the main wood modes and the bridge hill, over a cut below the air
@@ -248,7 +251,7 @@ std::vector<float> voice(int midi, const NoteShape& shape, std::mt19937& random)
 {
     const double f0 = hzOf(midi, shape.cents);
     auto partials = sawtooth(f0, random); // the glottis's pulses
-    Motion motion = withVibrato(random, 20.0, 35.0, 4.5, 6.0);
+    Motion motion = withVibrato(random, 20.0, 35.0, 4.5, 6.0, shape.vibratoCents);
     motion.vibratoStart = 0.3;
     motion.attackSeconds = 0.04;
     motion.releaseSeconds = 0.12;

@@ -25,9 +25,10 @@ std::string_view nameOf(Instrument instrument);
 struct NoteShape
 {
     double heldSeconds = 1.5;
-    double tailSeconds = 0.3; // after the release: a damper, a bow lifted, a breath ending
-    double cents = 0.0;       // off the note's pitch
-    std::uint32_t seed = 1;   // for the noise, the vibrato's phase and the string's detuning
+    double tailSeconds = 0.3;  // after the release: a damper, a bow lifted, a breath ending
+    double cents = 0.0;        // off the note's pitch
+    std::uint32_t seed = 1;    // for the noise, the vibrato's phase and the string's detuning
+    double vibratoCents = 0.0; // the violin's and the voice's depth; 0 draws one from their range
 };
 
 // One note; its tone's loudest 8192 samples are at -26 dBFS RMS, noises of attack and bow added.

@@ -133,6 +133,20 @@ bool QuestionFlow::isAnswerable() const
            !questionNotePlaying && holdOffExpired() && (settings.headphones || !sound.isAudible());
 }
 
+bool QuestionFlow::mayPoseNow() const
+{
+    // Without headphones the microphone is listened to again once the program's sound is
+    // inaudible, and a note the player holds on from the last answer is known as the same note
+    // then (it began before the question), so the inaudible tail needs no waiting for. With
+    // headphones nothing waits, but news of a level is shown and heard out first.
+    return !sound.isAudible() || (settings.headphones && !newsSounding);
+}
+
+bool QuestionFlow::begunBeforeQuestion() const
+{
+    return detected && !detected->begunUnheard && detectedOnsetAt < answersFrom;
+}
+
 const fretboard::Guide* QuestionFlow::guide() const
 {
     return settings.fretboardView ? fretGuide.get() : nullptr;
@@ -167,14 +181,16 @@ void QuestionFlow::tick()
 {
     const bool expectsNote = current->expectedNote().has_value();
     const bool due = (current->question() && !expectsNote) || silent;
-    // The next question waits for the last sound to end, so a note the player still holds from
-    // this one is not taken for an answer to it.
-    if (due && !expectsNote && !sound.isPlaying()) {
+    if (due && !expectsNote && mayPoseNow()) {
         poseQuestion();
-        return;
+        // A note begun while the program sounded may answer it at once.
+        if (!isAnswerable())
+            return;
     }
     if (questionWaitsForSound) {
-        if (!sound.isReady())
+        // A question to be heard is played once the sounds are loaded and nothing else is heard
+        // over it (with headphones, the last answer's chord may still sound when it is posed).
+        if (!sound.isReady() || sound.isAudible())
             return;
         questionWaitsForSound = false;
         playQuestionNote();
@@ -213,6 +229,11 @@ void QuestionFlow::poseQuestion()
     tuning.reset(q.notes.size());
     tuningPending = false;
     setupReported = false;
+    newsSounding = false;
+    // A note begun after the last answer was judged is meant for this question, even before it
+    // is shown (the run loop poses it at its next step).
+    answersFrom = completedAt.value_or(now());
+    completedAt.reset();
     if (const fretboard::Guide* g = guide())
         emit fretboardQuestion(g->neck(), questionScope.keySignature, g->boxFrets());
     showScaleMap();
@@ -220,12 +241,13 @@ void QuestionFlow::poseQuestion()
     if (q.playNotes) {
         // The question is the sound: until the sounds are loaded it waits, and is played then.
         questionNotePlaying = true;
-        if (sound.isReady()) {
+        if (sound.isReady() && !sound.isAudible()) {
             playQuestionNote();
         } else {
             questionWaitsForSound = true;
             holdOffUntil = kNever;
-            emit soundWanted();
+            if (!sound.isReady())
+                emit soundWanted();
         }
     } else {
         answerStart = now();
@@ -236,7 +258,9 @@ void QuestionFlow::poseQuestion()
 
 void QuestionFlow::judgeDetectedNote()
 {
-    if (!current->expectedNote() || !detected)
+    // A note begun before the question was posed is not an answer to it: the player's note
+    // from the last answer, still sounding.
+    if (!current->expectedNote() || !detected || begunBeforeQuestion())
         return;
     const Question& q = *current->question();
     if (!setupReported && gameModeUse(currentMode).preset) {
@@ -297,6 +321,7 @@ void QuestionFlow::judgeDetectedNote()
         showQuestion();
         break;
     case AnswerResult::Completed:
+        completedAt = now();
         stopSounds();
         showQuestion();
         if (!showLevelEvent())
@@ -344,8 +369,12 @@ void QuestionFlow::logVerdict(const JudgedNote& judged) const
                             QLatin1String(judged.right ? "right" : "wrong"));
     if (!judged.played.isKey())
         line += QStringLiteral(", %1 cents").arg(judged.played.note.cents, 0, 'f', 0);
-    // The microphone knew the note some time after its attack; the flow took the rest.
-    if (attackAt >= 0)
+    // The microphone knew the note some time after its attack; the flow took the rest. A note
+    // begun while the microphone was set aside is timed from where it most likely began.
+    if (attackAt >= 0 && judged.played.begunUnheard)
+        line += QStringLiteral(", about %1 ms from its onset (begun while Pelicorda was sounding)")
+                    .arg(now() - attackAt + judged.played.sinceOnsetMs);
+    else if (attackAt >= 0)
         line += QStringLiteral(", %1 ms from the attack")
                     .arg(now() - attackAt + judged.played.sinceOnsetMs);
     qInfo().noquote() << line;
@@ -354,6 +383,7 @@ void QuestionFlow::logVerdict(const JudgedNote& judged) const
 void QuestionFlow::onOnset()
 {
     attackAt = now();
+    onsetPending = true;
     current->releaseHeldNote();
     tracker.reset();
 }
@@ -361,6 +391,7 @@ void QuestionFlow::onOnset()
 void QuestionFlow::onKeyPressed(const PlayedNote& note)
 {
     attackAt = now();
+    onsetPending = true;
     current->releaseHeldNote();
     echoSequenceNote(static_cast<int>(note.note.midi));
 }
@@ -379,6 +410,10 @@ void QuestionFlow::onNoteDetected(const PlayedNote& played)
     silent = false;
     emit pitchDetected(note.frequency, QString::fromStdString(note.name),
                        static_cast<int>(note.cents));
+    // A note heard again (a frame of the note sounding) keeps the onset it came with.
+    if (onsetPending || !detected || detected->note.midi != note.midi)
+        detectedOnsetAt = now() - played.sinceOnsetMs;
+    onsetPending = false;
     detected = played;
     detectedJudged = false;
     if (paused)
@@ -396,7 +431,7 @@ void QuestionFlow::onNoteDetected(const PlayedNote& played)
     const bool named =
         expected && q && !q->anyOrder && !q->anyOctave && note.midi == expected->midi;
     NoteVerdict verdict = NoteVerdict::Neutral;
-    if (expected && current->isHeldOver(static_cast<long>(note.midi)))
+    if (expected && (begunBeforeQuestion() || current->isHeldOver(static_cast<long>(note.midi))))
         verdict = NoteVerdict::HeldOver;
     else if (expected)
         verdict = current->isExpected(static_cast<long>(note.midi)) ? NoteVerdict::Right
@@ -476,6 +511,7 @@ void QuestionFlow::refreshPrompt()
 
 void QuestionFlow::clearQuestionDisplay()
 {
+    completedAt.reset();
     replayAfterWrong = false;
     questionNotePlaying = false;
     questionWaitsForSound = false;
@@ -571,7 +607,11 @@ void QuestionFlow::playQuestionNote()
     for (std::size_t i = 0; i < q->notes.size(); ++i)
         sound.schedule(static_cast<int>(i) * step, static_cast<int>(q->notes[i].midi),
                        settings.volume, length);
-    holdOffUntil = now() + length + step * static_cast<std::int64_t>(q->notes.size() - 1);
+    // With headphones the microphone does not hear the question: the player may answer over it
+    // (an echo begun before the phrase has ended).
+    holdOffUntil = settings.headphones
+                       ? now()
+                       : now() + length + step * static_cast<std::int64_t>(q->notes.size() - 1);
 }
 
 void QuestionFlow::playWrongAnswer(int playedMidi, int chordMidi, bool fromKey)
@@ -604,6 +644,7 @@ bool QuestionFlow::showLevelEvent()
     if (event == LevelledGame::None)
         return false;
     const auto notes = steps->levelNotes();
+    newsSounding = true;
     std::vector<music::Note> shown;
     std::vector<std::pair<std::vector<fretboard::Position>, QString>> marked;
     for (const std::int64_t midi : notes) {

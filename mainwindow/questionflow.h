@@ -242,6 +242,11 @@ private:
     void updateNoteTuning();
     void showTuningFeedback();
     bool holdOffExpired() const;
+    // The next question may be posed over what the program still sounds.
+    bool mayPoseNow() const;
+    // The note heard began before the question could be answered (and was not begun unheard
+    // while the program sounded): it does not answer it.
+    bool begunBeforeQuestion() const;
 
     SoundOutput& sound;
     std::unique_ptr<Game> current;
@@ -269,6 +274,13 @@ private:
     std::int64_t holdOffUntil = 0; // no judging before: the program's own sounds
     std::int64_t answerStart = 0;  // when the current question note became answerable
     std::int64_t attackAt = -1;    // when the latest note was struck; -1 before any
+    // Notes begun from then on answer the current question: the verdict that completed the one
+    // before, else when it was posed.
+    std::int64_t answersFrom = 0;
+    std::optional<std::int64_t> completedAt;
+    std::int64_t detectedOnsetAt = 0; // where the detected note began, on the flow's clock
+    bool onsetPending = false;        // an onset came: the next note heard is a new one
+    bool newsSounding = false;        // a level's notes are shown and played
     bool questionNotePlaying = false;
     bool questionWaitsForSound = false; // the sounds were not loaded when it was posed
     bool replayAfterWrong = false;

@@ -83,6 +83,9 @@ public:
     // Damps what sounds, without waiting.
     void damp() { microphone.damp(); }
 
+    // Some of what it was asked to play has not reached the window yet.
+    bool isPlaying() { return microphone.isPlaying(); }
+
     // Where SDL's disk driver writes what the window plays.
     QString speakerPath() const { return dir.filePath("speaker.raw"); }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -86,7 +87,35 @@ struct Flow
             flow.onFrameHeard(noteOf(midi, cents));
         flow.onNoteDetected(PlayedNote{noteOf(midi, cents), origin});
     }
+
+    // Poses a question and answers it right at 500 ms, with a note begun 60 ms before; the
+    // answer's chord then sounds. Returns the note.
+    long answerFirstQuestion()
+    {
+        const long first = pose();
+        now = 500;
+        strike(first, 60);
+        flow.tick();
+        EXPECT_FALSE(flow.game().expectedNote()) << "answered";
+        sound.playing = true;
+        now += 100;
+        return first;
+    }
+
+    // A note the microphone decided now, begun `sinceOnsetMs` ago: an onset, then the note.
+    void strike(long midi, int sinceOnsetMs, bool begunUnheard = false)
+    {
+        flow.onOnset();
+        flow.onNoteDetected(
+            PlayedNote{noteOf(midi), NoteOrigin::Microphone, sinceOnsetMs, begunUnheard});
+    }
 };
+
+QStringList g_logged;
+void collectLog(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    g_logged << message;
+}
 
 } // namespace
 
@@ -137,14 +166,19 @@ TEST(QuestionFlow, QuestionNotesPlayAtTheirStepAndNothingIsJudgedUntilTheyHaveEn
         GameMode mode;
         std::vector<int> delays;
         std::int64_t judgedFrom; // ms after posing
+        bool headphones = false;
     };
     const Row rows[] = {
         // noteMs 0: 900 ms apart, each 1000 ms long.
         {"ear training, one note", GameMode::EarTraining, {0}, 1000},
         {"heard interval, two notes", GameMode::Intervals, {0, 900}, 1000 + 900},
+        // The microphone does not hear the question: a note played over it is judged at once.
+        {"heard interval, with headphones", GameMode::Intervals, {0, 900}, 1, true},
     };
     for (const auto& row : rows) {
-        Flow f(row.mode);
+        FlowSettings settings;
+        settings.headphones = row.headphones;
+        Flow f(row.mode, settings);
         f.pose();
         ASSERT_EQ(f.sound.played.size(), row.delays.size()) << row.name;
         for (std::size_t i = 0; i < row.delays.size(); ++i) {
@@ -156,7 +190,9 @@ TEST(QuestionFlow, QuestionNotesPlayAtTheirStepAndNothingIsJudgedUntilTheyHaveEn
         f.now = row.judgedFrom - 1;
         f.hear(static_cast<long>(question.notes.back().midi));
         f.flow.tick();
-        EXPECT_TRUE(judged.isEmpty()) << row.name << ": the question is still sounding";
+        if (!row.headphones) {
+            EXPECT_TRUE(judged.isEmpty()) << row.name << ": the question is still sounding";
+        }
         f.now = row.judgedFrom;
         f.flow.tick();
         EXPECT_EQ(judged.count(), 1) << row.name;
@@ -294,6 +330,145 @@ TEST(QuestionFlow, ANoteStillSoundingFromTheLastQuestionIsNeitherShownNorJudged)
     EXPECT_TRUE(judged.isEmpty());
 }
 
+// A note answers a question only when it began after the last answer was judged: one held on
+// from that answer, its vibrato or the pipeline hearing it again never does; a new attack does
+// (of the same name too), and so does one begun in the chord's silent tail before the run loop
+// poses the question, or one begun unheard while the chord set the microphone aside. The next
+// question comes as soon as the chord falls under audibility; with headphones at once.
+TEST(QuestionFlow, ANoteAnswersTheNextQuestionOnlyWhenItBeganAfterTheAnswerBefore)
+{
+    struct Row
+    {
+        const char* name;
+        bool headphones;
+        // Once the chord is under audibility (with headphones, while it sounds), with the first
+        // answer begun at 440 ms: plays notes, steps the flow, and returns what it expects
+        // judged.
+        std::function<std::vector<long>(Flow&, long held)> play;
+    };
+    const Row rows[] = {
+        {"held on with vibrato, heard again frame by frame", false,
+         [](Flow& f, long held) {
+             f.flow.tick();
+             EXPECT_TRUE(f.flow.game().expectedNote()) << "posed over the inaudible tail";
+             for (int i = 0; i < 12; ++i) {
+                 f.now += 170;
+                 f.hear(held, NoteOrigin::Microphone, i % 2 ? 30.0 : -30.0);
+                 f.flow.tick();
+             }
+             return std::vector<long>{};
+         }},
+        {"held on, reported again with the onset it had", false,
+         [](Flow& f, long held) {
+             f.flow.tick();
+             f.now += 300;
+             f.strike(held, int(f.now - 440));
+             f.flow.tick();
+             return std::vector<long>{};
+         }},
+        {"held on, then struck again", false,
+         [](Flow& f, long held) {
+             f.flow.tick();
+             f.now += 300;
+             f.hear(held, NoteOrigin::Microphone, 20.0);
+             f.flow.tick();
+             f.now += 400;
+             f.strike(held, 60);
+             f.flow.tick();
+             return std::vector<long>{held};
+         }},
+        {"begun 150 ms after the chord falls silent", false,
+         [](Flow& f, long held) {
+             f.flow.tick();
+             f.now += 210;
+             f.strike(held + 2, 60);
+             f.flow.tick();
+             return std::vector<long>{held + 2};
+         }},
+        {"begun as the chord falls silent, decided before the next step", false,
+         [](Flow& f, long held) {
+             f.now += 70;
+             f.strike(held + 2, 40);
+             f.now += 30;
+             f.flow.tick();
+             return std::vector<long>{held + 2};
+         }},
+        {"begun unheard while the chord sounded", false,
+         [](Flow& f, long held) {
+             f.now += 400;
+             f.strike(held + 2, 150, true); // the first thing heard as listening resumes
+             f.flow.tick();
+             return std::vector<long>{held + 2};
+         }},
+        {"with headphones, begun while the chord sounds", true,
+         [](Flow& f, long held) {
+             f.flow.tick();
+             EXPECT_TRUE(f.flow.game().expectedNote()) << "posed over the chord";
+             f.now += 60;
+             f.strike(held + 2, 60);
+             f.flow.tick();
+             return std::vector<long>{held + 2};
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FlowSettings settings;
+        settings.headphones = row.headphones;
+        Flow f(GameMode::RandomNotes, settings);
+        const long first = f.answerFirstQuestion();
+        if (!row.headphones) {
+            f.flow.tick();
+            EXPECT_FALSE(f.flow.game().expectedNote()) << "posed while the chord is heard";
+            f.sound.tailOnly = true; // its release, under audibility
+        }
+        std::vector<long> judged;
+        QObject::connect(&f.flow, &QuestionFlow::noteAnswered, [&](const JudgedNote& note) {
+            judged.push_back(long(note.played.note.midi));
+        });
+        const auto expected = row.play(f, first);
+        EXPECT_EQ(judged, expected);
+    }
+}
+
+// A note begun while the microphone was set aside is logged from where it most likely began,
+// saying it was not heard to begin.
+TEST(QuestionFlow, ANoteBegunUnheardIsLoggedFromWhereItBegan)
+{
+    Flow f(GameMode::RandomNotes);
+    const long first = f.answerFirstQuestion();
+    f.sound.tailOnly = true;
+    g_logged.clear();
+    const auto previous = qInstallMessageHandler(collectLog);
+    f.now += 400;
+    f.strike(first + 2, 150, true);
+    f.flow.tick();
+    qInstallMessageHandler(previous);
+    const QStringList verdicts = g_logged.filter("Verdict:");
+    ASSERT_EQ(verdicts.size(), 1) << g_logged.join('\n').toStdString();
+    EXPECT_TRUE(
+        verdicts[0].endsWith(", about 150 ms from its onset (begun while Pelicorda was sounding)"))
+        << verdicts[0].toStdString();
+}
+
+TEST(QuestionFlow, AnEchoBegunOverThePhrasesLastNoteIsJudgedWithHeadphones)
+{
+    FlowSettings settings;
+    settings.headphones = true;
+    Flow f(GameMode::Echo, settings);
+    const long first = f.pose();
+    int phraseEnds = 0;
+    for (const Scheduled& s : f.sound.played)
+        phraseEnds = std::max(phraseEnds, s.delayMs + s.lengthMs);
+    f.sound.playing = true;
+    QSignalSpy judged(&f.flow, &QuestionFlow::noteJudged);
+    f.now = phraseEnds - 500;
+    f.strike(first, 60);
+    f.flow.tick();
+    ASSERT_EQ(judged.count(), 1);
+    const auto result = judged.first().at(0).value<AnswerResult>();
+    EXPECT_TRUE(result == AnswerResult::Right || result == AnswerResult::Completed);
+}
+
 TEST(QuestionFlow, AKeyTappedAndLetGoBetweenTwoStepsIsStillJudged)
 {
     for (const NoteOrigin origin : {NoteOrigin::Midi, NoteOrigin::ComputerKeyboard}) {
@@ -403,14 +578,6 @@ TEST(QuestionFlow, AMicrophoneAnswerIsStoredWithTheIntonationOfTheNoteHeldOn)
     ASSERT_TRUE(stored[0].cents.has_value());
     EXPECT_NEAR(*stored[0].cents, (20.0 + 3 * 2.0) / 4, 0.01);
 }
-
-namespace {
-QStringList g_logged;
-void collectLog(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    g_logged << message;
-}
-} // namespace
 
 TEST(QuestionFlow, EachVerdictIsLoggedWithWhatWasAskedAndPlayedAndHowLongItTook)
 {

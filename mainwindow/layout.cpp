@@ -7,7 +7,9 @@
 #include "storage/instruments.h"
 #include "widgets/scalekeyswidget.h"
 #include "widgets/scorewidget.h"
+#include "widgets/flowlayout.h"
 #include "widgets/fretboardwidget.h"
+#include "widgets/pagestack.h"
 #include "widgets/vumeter.h"
 
 #include <QCheckBox>
@@ -20,7 +22,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStyle>
@@ -84,7 +85,8 @@ QWidget* MainWindow::addOptionPage(const char* name, std::initializer_list<QWidg
 {
     auto* page = new QWidget(stackGameModeOptions);
     page->setObjectName(QLatin1String(name));
-    auto* row = new QHBoxLayout(page);
+    // The row wraps where the window is too narrow for it.
+    auto* row = new FlowLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
     for (QWidget* control : controls) {
         control->setParent(page);
@@ -92,7 +94,6 @@ QWidget* MainWindow::addOptionPage(const char* name, std::initializer_list<QWidg
             keepCurrentTextWhole(choice);
         row->addWidget(control);
     }
-    row->addStretch(1);
     stackGameModeOptions->addWidget(page);
     return page;
 }
@@ -320,7 +321,7 @@ void MainWindow::buildWidgets()
     cmdGameModeInfo->setCursor(Qt::PointingHandCursor);
     cmdGameModeInfo->setToolTip(tr("About this mode: what it's for, its options, and how to pass"));
     connect(cmdGameModeInfo, &QToolButton::clicked, this, &MainWindow::onGameModeInfo);
-    stackGameModeOptions = new QStackedWidget(central);
+    stackGameModeOptions = new PageStack(central);
     stackGameModeOptions->setObjectName(QStringLiteral("stackGameModeOptions"));
     buildModePages();
     auto* modeRow = new QHBoxLayout;
@@ -333,7 +334,7 @@ void MainWindow::buildWidgets()
     cboSession =
         combo(central, "cboSession", {tr("Endless"), tr("Set of questions"), tr("Sudden death")});
     cboSession->setMinimumWidth(200);
-    stackSessionOptions = new QStackedWidget(central);
+    stackSessionOptions = new PageStack(central);
     stackSessionOptions->setObjectName(QStringLiteral("stackSessionOptions"));
     auto* pageEndless = new QWidget(stackSessionOptions);
     pageEndless->setObjectName(QStringLiteral("pageEndless"));
@@ -373,6 +374,8 @@ void MainWindow::buildWidgets()
     lblGameStatus->setObjectName(QStringLiteral("lblGameStatus"));
     lblGameStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblGameStatus->setFont(scaledFont(base, 1.2));
+    // In a narrow window the heading takes two lines rather than losing its first letters.
+    lblGameStatus->setWordWrap(true);
     gameGrid->addWidget(new QLabel(tr("Session:"), central), 1, 0);
     gameGrid->addWidget(cboSession, 1, 1);
     gameGrid->addWidget(stackSessionOptions, 1, 2);
@@ -497,8 +500,8 @@ void MainWindow::buildWidgets()
     setCentralWidget(central);
 
     buildStatusBar();
-    setMinimumSize(875, 700);
-    resize(875, 700);
+    setMinimumSize(kLeastWidth, kLeastHeight);
+    resize(kDefaultWidth, kDefaultHeight);
 
     connect(cboGameMode, &QComboBox::currentIndexChanged, this, [this](int index) {
         onGameModeChosen(static_cast<GameMode>(cboGameMode->itemData(index).toInt()));

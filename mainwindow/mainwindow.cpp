@@ -69,7 +69,12 @@ MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent) : Q
     wireSessions();
     wireHistory();
     QTimer::singleShot(kSoundLoadDelayMs, this, &MainWindow::startNotePlayer);
-    restoreGeometry(settingsstore::handle().value(QLatin1String(kGeometryKey)).toByteArray());
+    if (!restoreGeometry(
+            settingsstore::handle().value(QLatin1String(kGeometryKey)).toByteArray())) {
+        const ScreenLayout screens = currentScreens();
+        resize(
+            firstRunSize(size(), minimumSize(), screens.available.value(screens.primary, QRect())));
+    }
     onWayland = isWayland();
     buildComputerKeyboard();
     screenSaver = std::make_unique<ScreenSaverInhibitor>();

@@ -51,7 +51,7 @@ class QLabel;
 class QPushButton;
 class QSettings;
 class QSpinBox;
-class QStackedWidget;
+class PageStack;
 class QTimer;
 class QToolButton;
 class ScaleKeysWidget;
@@ -75,6 +75,11 @@ class MainWindow : public QMainWindow, public PitchListener
 
 public:
     static constexpr int kLoopIntervalMs = 100;
+    // The least size every row fits in, and the size of a first run.
+    static constexpr int kLeastWidth = 800;
+    static constexpr int kLeastHeight = 600;
+    static constexpr int kDefaultWidth = 875;
+    static constexpr int kDefaultHeight = 700;
     // The sounds load this long after the window opens, or at once when one is wanted sooner:
     // a window closed again at once never decodes the piano.
     static constexpr int kSoundLoadDelayMs = 1000;
@@ -351,9 +356,9 @@ private:
     ScaleKeysWidget* scaleKeys = nullptr;
     QAction* actionFretboardView = nullptr;
     QComboBox* cboGameMode = nullptr;
-    QStackedWidget* stackGameModeOptions = nullptr;
+    PageStack* stackGameModeOptions = nullptr;
     QComboBox* cboSession = nullptr;
-    QStackedWidget* stackSessionOptions = nullptr;
+    PageStack* stackSessionOptions = nullptr;
     QPushButton* cmdStartSession = nullptr;
     QSpinBox* spnSetSize = nullptr;
     QDoubleSpinBox* spnTimePerNote = nullptr;

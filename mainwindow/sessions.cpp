@@ -3,6 +3,8 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "widgets/pagestack.h"
+
 #include "dialogs/messagebox.h"
 #include "games/session.h"
 #include "games/levelledgame.h"
@@ -23,7 +25,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSignalBlocker>
-#include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QStatusBar>
 

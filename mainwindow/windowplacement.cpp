@@ -52,6 +52,15 @@ QPoint placeBesideMainWindow(QSize windowSize, QRect mainFrame, std::optional<QP
     return placeWindow(windowSize, wanted, available, primary);
 }
 
+QSize firstRunSize(QSize preferred, QSize least, QRect available)
+{
+    if (available.isEmpty())
+        return preferred;
+    const QSize room = available.size() - QSize(0, kTitleBarAllowance);
+    const QSize grown = preferred.scaled(room * 2 / 3, Qt::KeepAspectRatio);
+    return grown.expandedTo(preferred).boundedTo(room).expandedTo(least);
+}
+
 QPoint placeWindow(QSize windowSize, std::optional<QPoint> saved, const QList<QRect>& available,
                    int primary)
 {

@@ -18,6 +18,11 @@ struct ScreenLayout
 };
 ScreenLayout currentScreens();
 
+// A first run's size on a screen of `available` geometry: `preferred`, grown in its proportions
+// to two thirds of a larger screen so the staff and the neck have the room, and never larger
+// than the screen nor smaller than `least`.
+QSize firstRunSize(QSize preferred, QSize least, QRect available);
+
 // `available` holds each screen's available geometry; `primary` indexes it. The result is the
 // window's top-left corner. The window is taken as 40 pixels taller, for its title bar.
 QPoint placeWindow(QSize windowSize, std::optional<QPoint> saved, const QList<QRect>& available,

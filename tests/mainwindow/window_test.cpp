@@ -7,6 +7,7 @@
 #include "storage/answerhistory.h"
 #include "storage/appsettings.h"
 #include "storage/instrumentinputs.h"
+#include "widgets/pagestack.h"
 
 #include <SDL3/SDL_hints.h>
 
@@ -148,9 +149,8 @@ TEST_F(Window, ModeChooserListsEveryModeAndOffersThoseThatArePlayable)
 
     modes->setCurrentIndex(4); // Intervals
     EXPECT_EQ(g_appSettings.gameMode, GameMode::Intervals);
-    EXPECT_EQ(
-        window.findChild<QStackedWidget*>("stackGameModeOptions")->currentWidget()->objectName(),
-        "pageIntervals");
+    EXPECT_EQ(window.findChild<PageStack*>("stackGameModeOptions")->currentWidget()->objectName(),
+              "pageIntervals");
     EXPECT_EQ(window.currentQuestionScope().lowMidi, 48);
 }
 

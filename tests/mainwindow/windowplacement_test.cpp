@@ -31,6 +31,25 @@ TEST(WindowPlacement, SavedPlacesScreensAndClamping)
         EXPECT_EQ(placeWindow(window, c.saved, c.screens, c.primary), c.expected) << c.label;
 }
 
+TEST(WindowPlacement, AFirstRunUsesTheRoomOfALargeScreenAndFitsASmallOne)
+{
+    const QSize preferred(875, 700), least(800, 600);
+    struct Case
+    {
+        const char* label;
+        QRect screen;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {"a laptop's screen: as preferred, within it", QRect(0, 0, 1366, 728), QSize(875, 688)},
+        {"a large screen: two thirds of its height", QRect(0, 0, 2560, 1400), QSize(1133, 907)},
+        {"a screen smaller than preferred: the screen", QRect(0, 0, 1024, 640), QSize(875, 600)},
+        {"no screen known", QRect(), QSize(875, 700)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(firstRunSize(preferred, least, c.screen), c.expected) << c.label;
+}
+
 // The computer keyboard's window opened 102 pixels below a 1000-pixel screen and over the main
 // window's status line; a stored place of INT_MIN or INT_MAX overflowed the check and put it off
 // every screen.

@@ -49,15 +49,16 @@ void Session::questionAsked(long long nowMs)
 
 void Session::answered(AnswerResult result, long long nowMs, bool alreadyCounted)
 {
-    if (finished || !questionOpen || kind == SessionType::Endless ||
-        result == AnswerResult::Ignored)
+    if (finished || !questionOpen || result == AnswerResult::Ignored)
         return;
+    const bool scored = kind != SessionType::Endless;
     if (result == AnswerResult::Wrong) {
         ++wrongCount;
         ++wrongThisQuestion;
+        currentStreak = 0;
         if (kind == SessionType::SuddenDeath)
             finished = true;
-        else
+        else if (scored)
             points -= kWrongPenalty;
         return;
     }
@@ -69,15 +70,18 @@ void Session::answered(AnswerResult result, long long nowMs, bool alreadyCounted
     const std::int64_t t = nowMs - questionStartMs;
     ++timedNotes;
     totalNoteMs += t;
-    points += kind == SessionType::SuddenDeath ? 1 : pointsForAnswer(t);
+    if (scored)
+        points += kind == SessionType::SuddenDeath ? 1 : pointsForAnswer(t);
     if (result == AnswerResult::Right) {
         questionStartMs = nowMs;
         return;
     }
     questionOpen = false;
     ++answeredCount;
-    if (wrongThisQuestion == 0)
+    if (wrongThisQuestion == 0) {
         ++firstTimeCount;
+        longestStreak = std::max(longestStreak, ++currentStreak);
+    }
     if (kind == SessionType::SetOfQuestions && answeredCount >= setSize)
         finished = true;
 }

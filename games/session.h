@@ -1,8 +1,9 @@
 #pragma once
 
-// The scorekeeper of one scored session. It is told when each question is asked, how each
-// played note was judged and the time on every run-loop tick; it never reads a clock. All times
-// are milliseconds on the one clock the window starts with the session.
+// The scorekeeper of one session: a scored one, or an endless one, which counts the questions
+// answered right first time and the streak but scores nothing. It is told when each question is
+// asked, how each played note was judged and the time on every run-loop tick; it never reads a
+// clock. All times are milliseconds on the one clock the window starts with the session.
 
 #include "games/question.h"
 #include "games/sessiontypes.h"
@@ -39,6 +40,9 @@ public:
     int questionsAnswered() const { return answeredCount; }
     int correctFirstTime() const { return firstTimeCount; }
     int wrongNotes() const { return wrongCount; }
+    // Questions in a row right first time, up to the latest, and the most of them.
+    int streak() const { return currentStreak; }
+    int bestStreak() const { return longestStreak; }
     std::optional<std::int64_t> averageNoteMs() const;
     std::optional<std::int64_t> timeLeftMs(long long nowMs) const;
 
@@ -55,6 +59,8 @@ private:
     int answeredCount = 0;
     int firstTimeCount = 0;
     int wrongCount = 0;
+    int currentStreak = 0;
+    int longestStreak = 0;
     int timedNotes = 0;
     std::int64_t totalNoteMs = 0;
 };

@@ -3,6 +3,7 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "mainwindow/sessioncontroller.h"
 #include "music/scale.h"
 #include "storage/instruments.h"
 #include "widgets/scalekeyswidget.h"
@@ -608,6 +609,7 @@ void MainWindow::onGameModeChosen(GameMode mode)
     g_appSettings.gameMode = mode;
     stackGameModeOptions->setCurrentIndex(static_cast<int>(mode));
     flow->setGame(mode, g_appSettings.gameOptions);
+    sessions->restartEndlessCount();
     loadPastAnswers();
     installStepProgress();
     populateSessionCombo();
@@ -621,6 +623,7 @@ void MainWindow::onGameOptionsChanged()
 {
     applySetup(); // the note hunt's range changes the scope
     flow->setOptions(g_appSettings.gameOptions);
+    sessions->restartEndlessCount();
     updatePresetControls();
     updateSessionStatus();
 }

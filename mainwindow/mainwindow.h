@@ -309,8 +309,8 @@ private:
     void showPlayedNote(const music::Note& display, NoteVerdict verdict,
                         const std::vector<fretboard::Position>& positions);
     void clearPlayedNote();
-    void showTuningFeedback(const QString& text, bool good);
-    void applyTuningFeedbackColour();
+    void showFeedback(const QString& text, FeedbackTone tone);
+    void applyFeedbackColour();
     void setListeningText(const QString& text);
 
     std::unique_ptr<NotePlayer> player;
@@ -336,7 +336,7 @@ private:
     bool onWayland = false;
     QSize normalSize; // Wayland keeps no geometry of its own across a maximise
     bool promptWaiting = false;
-    bool tuningGood = false;
+    FeedbackTone feedbackTone = FeedbackTone::Plain;
     double promptBaseSize = 0.0;
 
     QTimer* loopTimer = nullptr;

@@ -230,6 +230,11 @@ void QuestionFlow::poseQuestion()
     tuningPending = false;
     setupReported = false;
     newsSounding = false;
+    if (judgedMark) {
+        judgedMark.reset();
+        emit playedNoteCleared();
+    }
+    emit feedbackChanged({}, FeedbackTone::Plain);
     // A note begun after the last answer was judged is meant for this question, even before it
     // is shown (the run loop poses it at its next step).
     answersFrom = completedAt.value_or(now());
@@ -289,21 +294,16 @@ void QuestionFlow::judgeDetectedNote()
             judged.position = places.front();
         judged.strings = static_cast<int>(g->neck().strings.size());
     }
+    const QString message =
+        result == AnswerResult::Wrong ? wrongNoteText(played.note, expected) : QString();
     if (guide()) {
         showPlayedNotes();
-        QString message;
-        if (result == AnswerResult::Wrong) {
-            const QString name = QString::fromStdString(played.note.name);
-            const std::string distance =
-                expected
-                    ? fretboard::distanceText(static_cast<int>(played.note.midi - expected->midi))
-                    : std::string();
-            message = distance.empty()
-                          ? tr("That was %1").arg(name)
-                          : tr("That was %1: %2").arg(name, QString::fromStdString(distance));
-        }
         emit fretboardMessage(message);
     }
+    // What was played stays shown, in the verdict's colour, until the next question.
+    judgedMark = shownNote(played.note,
+                           result == AnswerResult::Wrong ? NoteVerdict::Wrong : NoteVerdict::Right);
+    emit playedNoteShown(judgedMark->display, judgedMark->verdict, judgedMark->positions);
     current->answerTimed(result, judged.responseMs);
     showScaleMap();
 
@@ -311,6 +311,7 @@ void QuestionFlow::judgeDetectedNote()
     case AnswerResult::Wrong:
         stopSounds();
         playWrongAnswer(static_cast<int>(played.note.midi), chordRoot, played.isKey());
+        emit feedbackChanged(message, FeedbackTone::Wrong);
         showQuestion();
         if (current->restartsAfterWrong() && q.playNotes)
             replayAfterWrong = true;
@@ -318,6 +319,7 @@ void QuestionFlow::judgeDetectedNote()
     case AnswerResult::Right:
         answerStart = now();
         recordNoteTuning();
+        emit feedbackChanged({}, FeedbackTone::Plain);
         showQuestion();
         break;
     case AnswerResult::Completed:
@@ -327,7 +329,10 @@ void QuestionFlow::judgeDetectedNote()
         if (!showLevelEvent())
             playMidiChord({chordRoot, chordRoot + 5, chordRoot + 12}, kFigureNoteMs, kFigureNoteMs);
         recordNoteTuning();
-        showTuningFeedback();
+        // A key's note, or one whose frames are still to come, is marked right until its
+        // intonation is known.
+        if (!showTuningFeedback())
+            emit feedbackChanged(tr("Right"), FeedbackTone::Good);
         break;
     case AnswerResult::Ignored:
         break;
@@ -419,24 +424,45 @@ void QuestionFlow::onNoteDetected(const PlayedNote& played)
     if (paused)
         return;
 
-    music::Note display = note;
-    if (current->question() && current->question()->keySignature) {
-        const music::Note respelled =
-            music::noteFromMidi(static_cast<long>(note.midi), *current->question()->keySignature);
-        display.name = respelled.name;
-        display.octave = respelled.octave;
-    }
     const auto expected = current->expectedNote();
-    const auto& q = current->question();
-    const bool named =
-        expected && q && !q->anyOrder && !q->anyOctave && note.midi == expected->midi;
     NoteVerdict verdict = NoteVerdict::Neutral;
     if (expected && (begunBeforeQuestion() || current->isHeldOver(static_cast<long>(note.midi))))
         verdict = NoteVerdict::HeldOver;
     else if (expected)
         verdict = current->isExpected(static_cast<long>(note.midi)) ? NoteVerdict::Right
                                                                     : NoteVerdict::Wrong;
-    emit playedNoteShown(display, verdict, fretPositions(static_cast<long>(note.midi), named));
+    const ShownNote shown = shownNote(note, verdict);
+    emit playedNoteShown(shown.display, shown.verdict, shown.positions);
+}
+
+QuestionFlow::ShownNote QuestionFlow::shownNote(const music::Note& note, NoteVerdict verdict) const
+{
+    music::Note display = note;
+    const auto& q = current->question();
+    if (q && q->keySignature) {
+        const music::Note respelled =
+            music::noteFromMidi(static_cast<long>(note.midi), *q->keySignature);
+        display.name = respelled.name;
+        display.octave = respelled.octave;
+    }
+    // The one place the question names, when the note is the one it asks.
+    const auto expected = current->expectedNote();
+    const bool named =
+        expected && q && !q->anyOrder && !q->anyOctave && note.midi == expected->midi;
+    return {display, verdict, fretPositions(static_cast<long>(note.midi), named)};
+}
+
+QString QuestionFlow::wrongNoteText(const music::Note& played,
+                                    const std::optional<music::Note>& expected) const
+{
+    // On the neck in frets, on the staff and the keys in semitones.
+    const int semitones = expected ? static_cast<int>(played.midi - expected->midi) : 0;
+    const std::string distance = !expected ? std::string()
+                                 : guide() ? fretboard::distanceText(semitones)
+                                           : music::semitonesOffText(semitones);
+    const QString name = noteName(static_cast<long>(played.midi));
+    return distance.empty() ? tr("That was %1").arg(name)
+                            : tr("That was %1: %2").arg(name, QString::fromStdString(distance));
 }
 
 void QuestionFlow::clearNoteDisplay()
@@ -449,6 +475,8 @@ void QuestionFlow::clearNoteDisplay()
     }
     clearAfterJudging = false;
     emit playedNoteCleared();
+    if (judgedMark)
+        emit playedNoteShown(judgedMark->display, judgedMark->verdict, judgedMark->positions);
     detected.reset();
     current->releaseHeldNote();
     tracker.reset();
@@ -520,7 +548,8 @@ void QuestionFlow::clearQuestionDisplay()
     emit fretboardPlayedNotes({});
     emit fretboardMessage({});
     setPromptText({}, false);
-    emit tuningFeedbackChanged({}, false);
+    judgedMark.reset();
+    emit feedbackChanged({}, FeedbackTone::Plain);
     tuning.reset(0);
     tuningPending = false;
     showScaleMap();
@@ -721,11 +750,11 @@ void QuestionFlow::updateNoteTuning()
         showTuningFeedback();
 }
 
-void QuestionFlow::showTuningFeedback()
+bool QuestionFlow::showTuningFeedback()
 {
     const auto summary = tuning.summary();
     if (!summary || !settings.showTuningFeedback)
-        return;
+        return false;
     const auto verdict = intonation::judge(summary->meanCents);
     const int cents = static_cast<int>(std::lround(std::abs(summary->meanCents)));
     const bool multi = current->question() && current->question()->notes.size() > 1;
@@ -758,6 +787,7 @@ void QuestionFlow::showTuningFeedback()
     }
     if (verdict != intonation::TuningVerdict::InTune && settings.frettedInstrument)
         text = tr("%1 \u2013 check your tuning").arg(text);
-    emit tuningFeedbackChanged(text, verdict == intonation::TuningVerdict::InTune &&
-                                         summary->outOfTuneCount == 0);
+    const bool good = verdict == intonation::TuningVerdict::InTune && summary->outOfTuneCount == 0;
+    emit feedbackChanged(text, good ? FeedbackTone::Good : FeedbackTone::Plain);
+    return true;
 }

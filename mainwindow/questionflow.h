@@ -34,6 +34,14 @@ enum class NoteVerdict : int
     HeldOver = 3, // still sounding from the previous question: not shown as an answer
 };
 
+// How the line of feedback beside the played note reads.
+enum class FeedbackTone : int
+{
+    Plain = 0, // advice on intonation
+    Good = 1,  // right, and in tune
+    Wrong = 2, // what a wrong note was
+};
+
 // What the staff shows of the question.
 struct StaffQuestion
 {
@@ -192,8 +200,9 @@ signals:
     void playedNoteShown(const music::Note& display, NoteVerdict verdict,
                          const std::vector<fretboard::Position>& positions);
     void playedNoteCleared();
-    // Empty text clears it; `good` when every note was in tune.
-    void tuningFeedbackChanged(const QString& text, bool good);
+    // The line beside the played note: a wrong note's distance from the one asked, or a right
+    // answer and its intonation; empty text clears it. It stays until the next question.
+    void feedbackChanged(const QString& text, FeedbackTone tone);
     // Replay and skip may have changed.
     void commandsChanged();
     // A played note was judged (never for an ignored one).
@@ -240,7 +249,19 @@ private:
     void echoSequenceNote(int midi);
     void recordNoteTuning();
     void updateNoteTuning();
-    void showTuningFeedback();
+    // Shows how in tune the question's notes were; false when there is nothing to say.
+    bool showTuningFeedback();
+    // A played note as shown: spelled in the question's key, with its places on the neck.
+    struct ShownNote
+    {
+        music::Note display;
+        NoteVerdict verdict = NoteVerdict::Neutral;
+        std::vector<fretboard::Position> positions;
+    };
+    ShownNote shownNote(const music::Note& note, NoteVerdict verdict) const;
+    // "That was E3: a semitone too low"; on the neck, in frets.
+    QString wrongNoteText(const music::Note& played,
+                          const std::optional<music::Note>& expected) const;
     bool holdOffExpired() const;
     // The next question may be posed over what the program still sounds.
     bool mayPoseNow() const;
@@ -280,7 +301,9 @@ private:
     std::optional<std::int64_t> completedAt;
     std::int64_t detectedOnsetAt = 0; // where the detected note began, on the flow's clock
     bool onsetPending = false;        // an onset came: the next note heard is a new one
-    bool newsSounding = false;        // a level's notes are shown and played
+    bool newsSounding = false;
+    std::optional<ShownNote> judgedMark; // the last judged note, shown until the next question // a
+                                         // level's notes are shown and played
     bool questionNotePlaying = false;
     bool questionWaitsForSound = false; // the sounds were not loaded when it was posed
     bool replayAfterWrong = false;

@@ -28,7 +28,7 @@ void MainWindow::wireQuestionFlow()
     connect(flow, &QuestionFlow::promptChanged, this, &MainWindow::showPrompt);
     connect(flow, &QuestionFlow::playedNoteShown, this, &MainWindow::showPlayedNote);
     connect(flow, &QuestionFlow::playedNoteCleared, this, &MainWindow::clearPlayedNote);
-    connect(flow, &QuestionFlow::tuningFeedbackChanged, this, &MainWindow::showTuningFeedback);
+    connect(flow, &QuestionFlow::feedbackChanged, this, &MainWindow::showFeedback);
     connect(flow, &QuestionFlow::commandsChanged, this, &MainWindow::updateMenuActions);
     connect(flow, &QuestionFlow::noteJudged, this, &MainWindow::noteJudged);
     connect(flow, &QuestionFlow::soundWanted, this, &MainWindow::startNotePlayer);
@@ -180,18 +180,26 @@ void MainWindow::clearPlayedNote()
     fretboard->clearAnswerNote();
 }
 
-void MainWindow::showTuningFeedback(const QString& text, bool good)
+void MainWindow::showFeedback(const QString& text, FeedbackTone tone)
 {
     lblTuningFeedback->setText(text);
-    tuningGood = good;
-    applyTuningFeedbackColour();
+    feedbackTone = tone;
+    applyFeedbackColour();
 }
 
-void MainWindow::applyTuningFeedbackColour()
+void MainWindow::applyFeedbackColour()
 {
-    if (tuningGood)
+    switch (feedbackTone) {
+    case FeedbackTone::Good:
         lblTuningFeedback->setStyleSheet(QStringLiteral("QLabel { color: %1; }")
                                              .arg(themeColourName(ThemeColour::GoodTuning, theme)));
-    else
+        break;
+    case FeedbackTone::Wrong:
+        lblTuningFeedback->setStyleSheet(QStringLiteral("QLabel { color: %1; }")
+                                             .arg(themeColourName(ThemeColour::Warning, theme)));
+        break;
+    case FeedbackTone::Plain:
         lblTuningFeedback->setStyleSheet({});
+        break;
+    }
 }

@@ -82,12 +82,19 @@ void SessionController::questionAsked()
 {
     if (running)
         running->questionAsked(now() - startedMs);
+    else if (current == SessionPhase::Idle)
+        endless.questionAsked(now());
 }
 
 void SessionController::answered(AnswerResult result, bool alreadyCounted)
 {
-    if (!running)
+    if (!running) {
+        if (current == SessionPhase::Idle) {
+            endless.answered(result, now(), alreadyCounted);
+            emit statusChanged();
+        }
         return;
+    }
     running->answered(result, now() - startedMs, alreadyCounted);
     finishIfOver();
     emit statusChanged();
@@ -136,7 +143,15 @@ QString SessionController::statusText(SessionType chosen, std::optional<int> bes
     case SessionPhase::Idle:
         break;
     }
-    if (chosen == SessionType::Endless || !best)
+    if (chosen == SessionType::Endless) {
+        if (endless.questionsAnswered() == 0)
+            return {};
+        return tr("Right first time: %1 of %2   Streak: %3")
+            .arg(endless.correctFirstTime())
+            .arg(endless.questionsAnswered())
+            .arg(endless.streak());
+    }
+    if (!best)
         return {};
     return chosen == SessionType::SuddenDeath ? tr("Best streak: %1").arg(*best)
                                               : tr("Best: %1").arg(locale.toString(*best));
@@ -170,4 +185,10 @@ SessionSummary SessionController::summary(const Session& s, bool newBest,
         out.details << tr("Average time per note: %1 s")
                            .arg(locale.toString(double(*average) / 1000.0, 'f', 1));
     return out;
+}
+
+void SessionController::restartEndlessCount()
+{
+    endless = Session();
+    emit statusChanged();
 }

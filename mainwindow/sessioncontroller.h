@@ -57,7 +57,11 @@ public:
     // The run loop's tick; a finished session emits `finished`.
     void tick();
 
-    // The status line. While Idle it speaks of the session `chosen`, with `best` its stored best.
+    // Between sessions, endless play is counted: questions right first time of those answered,
+    // and the streak. Another mode or its options start the count again.
+    void restartEndlessCount();
+    // The status line. While Idle it speaks of the session `chosen`, with `best` its stored best,
+    // or, for endless play, of its count.
     QString statusText(SessionType chosen, std::optional<int> best) const;
     static SessionSummary summary(const Session& session, bool newBest,
                                   std::optional<int> previousBest);
@@ -76,6 +80,7 @@ private:
     SessionType type = SessionType::Endless;
     SessionOptions options;
     std::optional<Session> running;
+    Session endless; // counted between sessions
     int count = 0;
     std::int64_t startedMs = 0;
     std::function<std::int64_t()> now;

@@ -95,7 +95,7 @@ void MainWindow::applyColourTheme(ColourTheme chosen)
     if (fretboard)
         fretboard->setColourTheme(theme);
     applyPromptColour();
-    applyTuningFeedbackColour();
+    applyFeedbackColour();
     if (lblDiagnostics)
         lblDiagnostics->setStyleSheet(
             QStringLiteral("QLabel { color: %1; font-weight: bold; padding: 0 6px; }")

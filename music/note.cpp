@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include <fmt/format.h>
+
 namespace music {
 namespace {
 
@@ -195,6 +197,23 @@ VoiceStaff voiceStaff(int lowestMidi, int highestMidi)
     if (sum < 114)
         return VoiceStaff::Bass;
     return VoiceStaff::TrebleOctaveDown;
+}
+
+std::string semitonesOffText(int semitones)
+{
+    const int n = std::abs(semitones);
+    const char* way = semitones > 0 ? "high" : "low";
+    if (n == 0)
+        return {};
+    if (n == 1)
+        return fmt::format("a semitone too {}", way);
+    if (n == 2)
+        return fmt::format("a tone too {}", way);
+    if (n == kOctave)
+        return fmt::format("an octave too {}", way);
+    if (n % kOctave == 0)
+        return fmt::format("{} octaves too {}", n / kOctave, way);
+    return fmt::format("{} semitones too {}", n, way);
 }
 
 } // namespace music

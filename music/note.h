@@ -85,6 +85,10 @@ std::string pitchClassName(int pitchClass, int keySignature);
 // Letter, Unicode accidental and octave, for people to read: F♯4, B♭2, C-1.
 std::string noteName(int midi, int keySignature);
 
+// How far a played note was from the one asked, for a player to read: "a semitone too low",
+// "a tone too high", "3 semitones too low", "an octave too high"; empty for none.
+std::string semitonesOffText(int semitones);
+
 // Octave by scientific pitch notation, from the spelled letter: B#3 is MIDI 60.
 int octaveOf(long midi, int alteration);
 

@@ -73,17 +73,25 @@ TEST(Session, SuddenDeathEndsAtTheFirstWrongOrLateNote)
     EXPECT_TRUE(late.timedOut());
 }
 
-TEST(Session, EndlessNeverScores)
+TEST(Session, EndlessNeverScoresButCountsQuestionsRightFirstTimeAndTheStreak)
 {
     Session s(SessionType::Endless, kOptions);
     s.questionAsked(0);
     s.answered(AnswerResult::Wrong, 10, false);
     s.answered(AnswerResult::Completed, 20, false);
+    for (int q = 1; q <= 3; ++q) {
+        s.questionAsked(100 * q);
+        s.answered(AnswerResult::Completed, 100 * q + 50, false);
+    }
+    s.questionAsked(500);
+    s.answered(AnswerResult::Wrong, 510, false);
     s.tick(100000);
     EXPECT_EQ(s.score(), 0);
-    EXPECT_EQ(s.questionsAnswered(), 0);
-    EXPECT_EQ(s.wrongNotes(), 0);
-    EXPECT_FALSE(s.averageNoteMs());
+    EXPECT_EQ(s.questionsAnswered(), 4);
+    EXPECT_EQ(s.correctFirstTime(), 3);
+    EXPECT_EQ(s.wrongNotes(), 2);
+    EXPECT_EQ(s.streak(), 0) << "broken by the wrong note";
+    EXPECT_EQ(s.bestStreak(), 3);
     EXPECT_FALSE(s.timeLeftMs(10));
     EXPECT_FALSE(s.isFinished());
 }

@@ -282,20 +282,84 @@ TEST(QuestionFlow, TuningFeedbackSaysHowFarOffTheRightAnswerWas)
         {"flat", -40, NoteOrigin::Microphone, false, "That note was flat (40 cents)"},
         {"flat on a guitar", -40, NoteOrigin::Microphone, true,
          "That note was flat (40 cents) \u2013 check your tuning"},
-        {"a key is always in tune: nothing to say", 0, NoteOrigin::Midi, false, ""},
+        {"a key is always in tune: only that it was right", 0, NoteOrigin::Midi, false, "Right"},
     };
     for (const auto& row : rows) {
         FlowSettings settings;
         settings.frettedInstrument = row.fretted;
         Flow f(GameMode::RandomNotes, settings);
         const long asked = f.pose();
-        QSignalSpy feedback(&f.flow, &QuestionFlow::tuningFeedbackChanged);
+        QSignalSpy feedback(&f.flow, &QuestionFlow::feedbackChanged);
         f.hear(asked, row.origin, row.cents);
         f.hear(asked, row.origin, row.cents);
         f.flow.tick();
         ASSERT_EQ(f.flow.game().wrongCount(), 0) << row.name;
         const QString shown = feedback.isEmpty() ? QString() : feedback.last().at(0).toString();
         EXPECT_EQ(shown.toStdString(), row.expected.toStdString()) << row.name;
+    }
+}
+
+// A wrong note tapped on a key ends before anyone could read it: what was played stays on the
+// staff in the wrong note's colour, with how far off it was, until the next question; a right
+// answer stays marked right. No advice on intonation is left over for a wrong note.
+TEST(QuestionFlow, WhatWasPlayedStaysShownWithItsVerdictUntilTheNextQuestion)
+{
+    struct Row
+    {
+        const char* name;
+        bool fretboard;
+        int off; // semitones over the note asked
+        const char* sentence;
+    };
+    const Row rows[] = {
+        {"staff, a tone high", false, 2, "That was %1: a tone too high"},
+        {"staff, an octave low", false, -12, "That was %1: an octave too low"},
+        {"neck, two frets high", true, 2, "That was %1: two frets too high"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FlowSettings settings;
+        settings.fretboardView = row.fretboard;
+        Flow f(GameMode::RandomNotes, settings);
+        if (row.fretboard)
+            f.flow.setFretboard(fretboard::Neck{{40, 45, 50, 55, 59, 64}, 19}, true);
+        // An answer in tune first, whose advice must not outlive it.
+        f.hear(f.pose(), NoteOrigin::Microphone, 2.0);
+        f.flow.tick();
+        f.flow.clearNoteDisplay();
+        f.flow.tick();
+        const long asked = static_cast<long>(f.flow.game().expectedNote()->midi);
+        QSignalSpy shown(&f.flow, &QuestionFlow::playedNoteShown);
+        QSignalSpy cleared(&f.flow, &QuestionFlow::playedNoteCleared);
+        QSignalSpy feedback(&f.flow, &QuestionFlow::feedbackChanged);
+        const PlayedNote wrong{noteOf(asked + row.off), NoteOrigin::Midi};
+        f.flow.onKeyPressed(wrong);
+        f.flow.onNoteDetected(wrong);
+        f.flow.clearNoteDisplay(); // let go before the run loop's next step
+        f.flow.tick();
+        ASSERT_FALSE(feedback.isEmpty());
+        EXPECT_EQ(feedback.last().at(0).toString(),
+                  QString(row.sentence).arg(f.flow.noteName(asked + row.off)));
+        EXPECT_EQ(feedback.last().at(1).value<FeedbackTone>(), FeedbackTone::Wrong);
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.last().at(0).value<music::Note>().midi, asked + row.off)
+            << "shown after the key was let go";
+        EXPECT_EQ(shown.last().at(1).value<NoteVerdict>(), NoteVerdict::Wrong);
+        EXPECT_GE(cleared.count(), 1) << "the live note was cleared";
+
+        const PlayedNote right{noteOf(asked), NoteOrigin::Midi};
+        f.flow.onKeyPressed(right);
+        f.flow.onNoteDetected(right);
+        f.flow.tick();
+        f.flow.clearNoteDisplay();
+        EXPECT_EQ(shown.last().at(0).value<music::Note>().midi, asked);
+        EXPECT_EQ(shown.last().at(1).value<NoteVerdict>(), NoteVerdict::Right);
+        EXPECT_EQ(feedback.last().at(0).toString(), "Right");
+
+        const int clearedBefore = int(cleared.count());
+        f.flow.tick(); // the next question
+        EXPECT_GT(cleared.count(), clearedBefore) << "the next question clears it";
+        EXPECT_TRUE(feedback.last().at(0).toString().isEmpty());
     }
 }
 

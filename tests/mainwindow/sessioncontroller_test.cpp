@@ -109,3 +109,34 @@ TEST(SessionController, SuddenDeathEndsOnTimeAndSaysSo)
     EXPECT_EQ(summary.text, "Streak: 0") << "a first streak of 0 has no high-score line";
     EXPECT_EQ(summary.details, (QStringList{"Ended by running out of time"}));
 }
+
+// Between sessions, endless play says how it goes: questions right first time of those answered
+// and the streak; questions answered during a session do not count towards it, and another
+// mode starts it again.
+TEST(SessionController, EndlessPlayCountsRightFirstTimeAndTheStreak)
+{
+    Controller c;
+    EXPECT_EQ(c.controller.statusText(SessionType::Endless, std::nullopt), "")
+        << "nothing to say before an answer";
+    const auto question = [&](std::initializer_list<AnswerResult> answers) {
+        c.controller.questionAsked();
+        for (const AnswerResult a : answers)
+            c.controller.answered(a, false);
+    };
+    question({AnswerResult::Completed});
+    question({AnswerResult::Wrong, AnswerResult::Completed});
+    question({AnswerResult::Right, AnswerResult::Completed});
+    question({AnswerResult::Completed});
+    EXPECT_EQ(c.controller.statusText(SessionType::Endless, std::nullopt),
+              "Right first time: 3 of 4   Streak: 2");
+
+    c.controller.start(SessionType::SetOfQuestions, {2, 3000}, true);
+    c.countDown();
+    question({AnswerResult::Wrong, AnswerResult::Completed});
+    c.controller.stop();
+    EXPECT_EQ(c.controller.statusText(SessionType::Endless, std::nullopt),
+              "Right first time: 3 of 4   Streak: 2");
+
+    c.controller.restartEndlessCount();
+    EXPECT_EQ(c.controller.statusText(SessionType::Endless, std::nullopt), "");
+}

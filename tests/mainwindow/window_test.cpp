@@ -8,6 +8,7 @@
 #include "storage/appsettings.h"
 #include "storage/instrumentinputs.h"
 #include "widgets/pagestack.h"
+#include "widgets/scorewidget.h"
 
 #include <SDL3/SDL_hints.h>
 
@@ -30,6 +31,7 @@
 
 #include <cmath>
 
+#include "players.h"
 #include "snapshot.h"
 #include "testsettings.h"
 
@@ -333,4 +335,37 @@ TEST_F(Window, EveryVerdictColourReadsOnItsThemesBackgrounds)
                     << (theme == ColourTheme::Dark ? "dark" : "light") << " verdict "
                     << static_cast<int>(verdict) << " role " << role;
     }
+}
+
+// A wrong key tapped and let go at once left nothing on the staff to read; a right answer in
+// endless play left no count. Both stay until the next question.
+TEST_F(Window, AWrongKeyTappedStaysOnTheStaffAndEndlessPlayIsCounted)
+{
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    testplay::listenToKeys(window);
+    const int asked = testplay::expected(window);
+    ASSERT_GE(asked, 0);
+    const auto* feedback = window.findChild<QLabel*>("lblTuningFeedback");
+    const auto* status = window.findChild<QLabel*>("lblGameStatus");
+    ASSERT_TRUE(feedback && status);
+
+    window.keys().press(asked + 1, NoteOrigin::Midi);
+    window.keys().release(asked + 1);
+    QTest::qWait(150); // the run loop's steps go by
+    ASSERT_TRUE(window.staff()->answerPlacement().has_value()) << "the wrong note is gone";
+    EXPECT_TRUE(window.staff()->questionPlacement().has_value());
+    EXPECT_TRUE(feedback->text().startsWith("That was ")) << feedback->text().toStdString();
+    snapshot(window, "wrong-key-kept");
+
+    EXPECT_EQ(testplay::press(window, asked), AnswerResult::Completed);
+    EXPECT_TRUE(window.staff()->answerPlacement().has_value()) << "the right note is gone";
+    EXPECT_EQ(status->text(), "Right first time: 0 of 1   Streak: 0");
+    const int next = testplay::expected(window);
+    ASSERT_GE(next, 0);
+    EXPECT_FALSE(window.staff()->answerPlacement().has_value()) << "kept into the next question";
+    EXPECT_EQ(testplay::press(window, next), AnswerResult::Completed);
+    EXPECT_EQ(status->text(), "Right first time: 1 of 2   Streak: 1");
+    g_appSettings.useMidiInput = false;
 }

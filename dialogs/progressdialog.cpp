@@ -2,6 +2,7 @@
 
 #include "dialogs/messagebox.h"
 #include "games/gamemode.h"
+#include "listening/playednote.h"
 #include "music/note.h"
 #include "storage/historystats.h"
 #include "storage/samefile.h"
@@ -22,6 +23,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QValueAxis>
@@ -64,6 +66,66 @@ QDateTimeAxis* dateAxis(const std::vector<historystats::Day>& days)
 qreal at(const QDate& date)
 {
     return qreal(date.startOfDay().toMSecsSinceEpoch());
+}
+
+// One colour for each thing charted, the same hue in both themes, lighter on the dark one so it
+// reads there.
+enum class Charted
+{
+    RightFirstTime,
+    MedianResponse,
+    MeanCents,
+    CentsSpread,
+};
+
+QColor colourOf(Charted what, const QWidget* owner)
+{
+    const bool dark = darkPalette(owner);
+    switch (what) {
+    case Charted::RightFirstTime:
+        return dark ? QColor(86, 196, 110) : QColor(30, 130, 60);
+    case Charted::MedianResponse:
+        return dark ? QColor(120, 170, 255) : QColor(40, 90, 200);
+    case Charted::MeanCents:
+        return dark ? QColor(240, 160, 80) : QColor(190, 100, 20);
+    case Charted::CentsSpread: {
+        QColor band = colourOf(Charted::MeanCents, owner);
+        band.setAlpha(60);
+        return band;
+    }
+    }
+    return {};
+}
+
+QLineSeries* lineOf(Charted what, const QString& name, const QWidget* owner)
+{
+    auto* series = new QLineSeries;
+    series->setName(name);
+    QPen pen(colourOf(what, owner));
+    pen.setWidthF(2.0);
+    series->setPen(pen);
+    series->setPointsVisible(true);
+    return series;
+}
+
+// A chart, or in its place the sentence that says what it needs.
+QStackedWidget* chartOrMessage(QChartView* view, QLabel*& message, QWidget* parent)
+{
+    auto* stack = new QStackedWidget(parent);
+    message = new QLabel(stack);
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    message->setObjectName(view->objectName() + QStringLiteral("Message"));
+    stack->addWidget(view);
+    stack->addWidget(message);
+    return stack;
+}
+
+void showChart(QChartView* view, QLabel* message, const QString& needs, bool empty)
+{
+    auto* stack = qobject_cast<QStackedWidget*>(view->parentWidget());
+    message->setText(needs);
+    stack->setCurrentWidget(empty ? static_cast<QWidget*>(message) : view);
 }
 
 } // namespace
@@ -132,10 +194,15 @@ ProgressDialog::ProgressDialog(AnswerHistory& answers, std::map<int, QString> in
     intonationRow->addWidget(cboIntonationOf);
     intonationRow->addStretch(1);
     intonationLayout->addLayout(intonationRow);
-    intonationLayout->addWidget(intonationView, 1);
+    intonationLayout->addWidget(chartOrMessage(intonationView, intonationMessage, this), 1);
+    mapMessage = new QLabel(map);
+    mapMessage->setObjectName(QStringLiteral("mapMessage"));
+    mapMessage->setAlignment(Qt::AlignCenter);
+    mapMessage->setWordWrap(true);
+    map->addWidget(mapMessage);
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("tabsProgress"));
-    tabs->addTab(daysView, tr("Accuracy and Speed"));
+    tabs->addTab(chartOrMessage(daysView, daysMessage, this), tr("Accuracy and Speed"));
     tabs->addTab(map, tr("Notes"));
     tabs->addTab(intonationPage, tr("Intonation"));
 
@@ -223,22 +290,32 @@ void ProgressDialog::showSummary(quint64 request, const historystats::Summary& s
     pending = 0;
     showTotals(summary);
     if (!pendingIntonationOnly) {
-        showDays(summary.days);
+        showDays(summary.days, summary.weekly);
         showMap(summary);
         offerIntonationChoices(summary);
     }
-    showIntonation(summary.intonation);
+    showIntonation(summary.intonation, summary.weekly);
 }
 
 void ProgressDialog::showTotals(const historystats::Summary& summary)
 {
+    // Right first time is the figure that counts: a note put right after a wrong one is counted
+    // apart, as the summary of a session counts it.
     const int percent =
-        summary.answers == 0 ? 0 : qRound(100.0 * summary.right / double(summary.answers));
-    QString text = !summary.available     ? tr("The practice history cannot be read just now.")
-                   : summary.answers == 0 ? tr("No answers yet for this choice.")
-                   : summary.answers == 1
-                       ? tr("1 answer, %1% right.").arg(percent)
-                       : tr("%1 answers, %2% right.").arg(summary.answers).arg(percent);
+        summary.asked == 0 ? 0 : qRound(100.0 * summary.rightFirstTime / double(summary.asked));
+    QString text;
+    if (!summary.available) {
+        text = tr("The practice history cannot be read just now.");
+    } else if (summary.answers == 0) {
+        text = tr("No answers yet for this choice.");
+    } else {
+        text = tr("%n notes asked: %1% right first time, best streak %2.", nullptr, summary.asked)
+                   .arg(percent)
+                   .arg(summary.bestStreak);
+        if (summary.corrected > 0)
+            text += QLatin1Char(' ') +
+                    tr("%n put right after a wrong note.", nullptr, summary.corrected);
+    }
     if (summary.unstored > 0)
         text += QLatin1Char(' ') +
                 tr("%n answers of the last moments are still waiting to be stored and are not "
@@ -261,24 +338,25 @@ void ProgressDialog::offerIntonationChoices(const historystats::Summary& summary
                                                     : 0);
 }
 
-void ProgressDialog::showDays(const std::vector<historystats::Day>& days)
+void ProgressDialog::showDays(const std::vector<historystats::Day>& days, bool weekly)
 {
+    showChart(daysView, daysMessage,
+              tr("No answers yet for this choice: play some questions and each day's figures "
+                 "are charted here."),
+              days.empty());
     QChart* chart = newChart(this);
-    chart->setTitle(tr("Accuracy and median response time per day"));
-    auto* accuracy = new QLineSeries;
-    accuracy->setName(tr("Right (%)"));
-    auto* speed = new QLineSeries;
-    speed->setName(tr("Median response (s)"));
+    chart->setTitle(weekly ? tr("Right first time and median response time per week")
+                           : tr("Right first time and median response time per day"));
+    auto* accuracy = lineOf(Charted::RightFirstTime, tr("Right first time (%)"), this);
+    auto* speed = lineOf(Charted::MedianResponse, tr("Median response (s)"), this);
     double slowest = 1.0;
     for (const auto& day : days) {
-        accuracy->append(at(day.date), 100.0 * day.right / std::max(1, day.answers));
+        accuracy->append(at(day.date), 100.0 * day.rightFirstTime / std::max(1, day.asked));
         speed->append(at(day.date), day.medianResponseMs / 1000.0);
         slowest = std::max(slowest, day.medianResponseMs / 1000.0);
     }
-    for (QLineSeries* s : {accuracy, speed}) {
-        s->setPointsVisible(true);
+    for (QLineSeries* s : {accuracy, speed})
         chart->addSeries(s);
-    }
     QDateTimeAxis* x = dateAxis(days);
     chart->addAxis(x, Qt::AlignBottom);
     auto* percent = new QValueAxis;
@@ -300,17 +378,29 @@ void ProgressDialog::showDays(const std::vector<historystats::Day>& days)
 
 void ProgressDialog::showMap(const historystats::Summary& summary)
 {
-    // On the neck when the answers know their places, else on the keys.
+    if (summary.answers == 0) {
+        mapMessage->setText(tr("No answers yet for this choice: each note asked is shown here, "
+                               "on the neck or the keys, by how often it was right first time."));
+        map->setCurrentWidget(mapMessage);
+        return;
+    }
+    // On the neck for a fretted instrument, or when the answers know their places; else on the
+    // keys. An answer whose place is not known counts at each place its note has in the box.
+    const QVariant chosen = cboInstrument->currentData();
+    const auto chosenNeck = necks.find(chosen.isValid() ? chosen.toInt() : -1);
     const auto& places = summary.places;
-    if (!places.empty()) {
+    if (!places.empty() || chosenNeck != necks.end()) {
         std::map<std::pair<int, int>, AccuracyCell> cells;
-        int strings = 0, frets = 0;
+        int strings = 0, frets = 4;
         for (const auto& [place, tally] : places) {
             cells[place] = {tally.answers, tally.right};
             strings = std::max(strings, place.first);
             frets = std::max(frets, place.second);
         }
-        neck->setPlaces(strings, std::max(frets, 4), cells);
+        if (chosenNeck != necks.end())
+            strings = std::max(strings, spreadOverTheBox(chosenNeck->first, chosenNeck->second,
+                                                         summary.unplacedNotes, cells, frets));
+        neck->setPlaces(strings, frets, cells);
         map->setCurrentWidget(neck);
         return;
     }
@@ -321,12 +411,39 @@ void ProgressDialog::showMap(const historystats::Summary& summary)
     map->setCurrentWidget(keys);
 }
 
-void ProgressDialog::showIntonation(const std::vector<historystats::Day>& days)
+int ProgressDialog::spreadOverTheBox(int instrument, const fretboard::Neck& shown,
+                                     const std::map<int, historystats::Tally>& notes,
+                                     std::map<std::pair<int, int>, AccuracyCell>& cells,
+                                     int& frets) const
 {
+    const int count = static_cast<int>(shown.strings.size());
+    const fretboard::FretRange whole{0, shown.maxFret};
+    const auto box = boxes.find(instrument);
+    for (const auto& [midi, tally] : notes) {
+        auto at = fretboard::positionsOf(shown, midi, box != boxes.end() ? box->second : whole);
+        if (at.empty())
+            at = fretboard::positionsOf(shown, midi, whole);
+        for (const fretboard::Position& p : at) {
+            // Strings are counted from the highest, 1, as the history counts them.
+            AccuracyCell& cell = cells[{count - p.string, p.fret}];
+            cell.answers += tally.answers;
+            cell.right += tally.right;
+            frets = std::max(frets, p.fret);
+        }
+    }
+    return count;
+}
+
+void ProgressDialog::showIntonation(const std::vector<historystats::Day>& days, bool weekly)
+{
+    showChart(intonationView, intonationMessage,
+              tr("Intonation needs answers played into the microphone: the cents of each note "
+                 "heard are charted here."),
+              days.empty());
     QChart* chart = newChart(this);
-    chart->setTitle(tr("Intonation of the notes heard: mean and spread of cents per day"));
-    auto* mean = new QLineSeries;
-    mean->setName(tr("Mean (cents)"));
+    chart->setTitle(weekly ? tr("Intonation of the notes heard: mean and spread of cents per week")
+                           : tr("Intonation of the notes heard: mean and spread of cents per day"));
+    auto* mean = lineOf(Charted::MeanCents, tr("Mean (cents)"), this);
     auto* upper = new QLineSeries;
     auto* lower = new QLineSeries;
     double widest = 10.0;
@@ -338,12 +455,9 @@ void ProgressDialog::showIntonation(const std::vector<historystats::Day>& days)
     }
     auto* spread = new QAreaSeries(upper, lower);
     spread->setName(tr("Spread (one standard deviation)"));
-    QColor band = darkPalette(this) ? QColor(120, 170, 255) : QColor(40, 90, 200);
-    band.setAlpha(60);
-    spread->setBrush(band);
+    spread->setBrush(colourOf(Charted::CentsSpread, this));
     spread->setPen(Qt::NoPen);
     chart->addSeries(spread);
-    mean->setPointsVisible(true);
     chart->addSeries(mean);
     QDateTimeAxis* x = dateAxis(days);
     chart->addAxis(x, Qt::AlignBottom);
@@ -373,15 +487,23 @@ bool ProgressDialog::exportTo(const QString& path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
-    file.write(historystats::toCsv(history.read({})).toUtf8());
+    historystats::CsvNames csvNames;
+    for (const auto& [id, name] : names)
+        csvNames.instruments[QString::number(id)] = name;
+    csvNames.input = [](int input) {
+        return QString::fromLatin1(originName(static_cast<NoteOrigin>(input)));
+    };
+    file.write(historystats::toCsv(history.read({}), csvNames).toUtf8());
     return file.commit();
 }
 
 void ProgressDialog::onExportClicked()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Export History"),
-                                                      QStringLiteral("pelicorda-history.csv"),
-                                                      tr("CSV files (*.csv)"));
+    // Where the user keeps documents, not the folder the program happened to start in.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Export History"), QDir(folder).filePath(QStringLiteral("pelicorda-history.csv")),
+        tr("CSV files (*.csv)"));
     if (path.isEmpty())
         return;
     const QString shown = QDir::toNativeSeparators(path);

@@ -1,11 +1,15 @@
 #pragma once
 
-// Where the player stands, from the practice history: accuracy and median response time per
-// day, accuracy per note on the neck or the keys (a heat map), and the intonation of the notes
-// heard per day (mean and spread of their cents). Filtered by instrument, mode and period; the
-// history can be exported as CSV or cleared.
+// Where the player stands, from the practice history: the notes asked and how many were right
+// first time (corrections apart) with the best streak, those and the median response time per
+// day (per week past a month), the notes on the neck or the keys (a heat map), and the
+// intonation of the notes heard (mean and spread of their cents). An empty chart says what it
+// needs. Filtered by instrument, mode and period; the history can be exported as CSV or
+// cleared.
 
+#include "music/fretboard.h"
 #include "storage/answerhistory.h"
+#include "widgets/accuracymap.h"
 
 #include <QDialog>
 
@@ -14,8 +18,6 @@
 class QChartView;
 class QComboBox;
 class QLabel;
-class AccuracyKeys;
-class AccuracyNeck;
 class QStackedWidget;
 
 class ProgressDialog : public QDialog
@@ -30,6 +32,10 @@ public:
     // The program's own files (its store and log; the history is known already), which an
     // export never writes onto.
     void setOwnFiles(const QStringList& files) { ownFiles = files; }
+    // The necks of the fretted instruments by id, and the box in use on one of them: their notes
+    // are shown on the neck, an answer with no place known at its note's places in the box.
+    void setNecks(std::map<int, fretboard::Neck> fretted) { necks = std::move(fretted); }
+    void setBox(int instrument, fretboard::FretRange frets) { boxes[instrument] = frets; }
     // Writes the history, all of it, to a CSV file; false when it could not be written or is
     // one of the program's own files.
     bool exportTo(const QString& path);
@@ -50,15 +56,21 @@ private:
     void askForIntonation();
     void showSummary(quint64 request, const historystats::Summary& summary);
     void showTotals(const historystats::Summary& summary);
-    void showDays(const std::vector<historystats::Day>& days);
+    void showDays(const std::vector<historystats::Day>& days, bool weekly);
     void showMap(const historystats::Summary& summary);
-    void showIntonation(const std::vector<historystats::Day>& days);
+    // Counts the notes at their places in the instrument's box; the strings of its neck.
+    int spreadOverTheBox(int instrument, const fretboard::Neck& shown,
+                         const std::map<int, historystats::Tally>& notes,
+                         std::map<std::pair<int, int>, AccuracyCell>& cells, int& frets) const;
+    void showIntonation(const std::vector<historystats::Day>& days, bool weekly);
     // The strings and notes whose cents were measured, offered for the intonation chart.
     void offerIntonationChoices(const historystats::Summary& summary);
 
     quint64 pending = 0; // the request whose figures are awaited, 0 for none
     bool pendingIntonationOnly = false;
     QStringList ownFiles;
+    std::map<int, fretboard::Neck> necks;
+    std::map<int, fretboard::FretRange> boxes;
 
     AnswerHistory& history;
     std::map<int, QString> names;
@@ -67,6 +79,9 @@ private:
     QComboBox* cboPeriod = nullptr;
     QLabel* lblSummary = nullptr;
     QChartView* daysView = nullptr;
+    QLabel* daysMessage = nullptr; // what an empty chart needs
+    QLabel* mapMessage = nullptr;
+    QLabel* intonationMessage = nullptr;
     QStackedWidget* map = nullptr; // the neck or the keys
     AccuracyNeck* neck = nullptr;
     AccuracyKeys* keys = nullptr;

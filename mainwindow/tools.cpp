@@ -6,6 +6,8 @@
 #include "dialogs/midiplayer.h"
 #include "dialogs/optionsdialog.h"
 #include "dialogs/progressdialog.h"
+#include "music/fretboard.h"
+#include "music/scale.h"
 #include "platform/updatechecker.h"
 #include "mainwindow/inputcontroller.h"
 #include "mainwindow/virtualkeyboardwindow.h"
@@ -29,6 +31,19 @@ void MainWindow::openProgress()
                           g_appSettings.instrumentId, this);
     dialog.setObjectName(QStringLiteral("ProgressDialog"));
     dialog.setOwnFiles(ownFiles());
+    // A fretted instrument's notes are shown on its neck, in the box in use for the one played.
+    std::map<int, fretboard::Neck> necks;
+    for (const InstrumentTuning& instrument : appInstruments().all())
+        if (isFretted(instrument.type))
+            necks[instrument.id] = fretboard::makeNeck(instrument.strings, instrument.maxFret);
+    if (const auto played = necks.find(g_appSettings.instrumentId); played != necks.end()) {
+        const auto notes =
+            music::scaleNotesInRange(g_appSettings.scaleType, g_appSettings.keyFifths,
+                                     g_appSettings.box.fromNote, g_appSettings.box.toNote);
+        if (const auto frets = fretboard::boxFrets(played->second, notes))
+            dialog.setBox(played->first, *frets);
+    }
+    dialog.setNecks(std::move(necks));
     dialog.exec();
     loadPastAnswers(); // the history may have been cleared
 }

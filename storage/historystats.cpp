@@ -1,5 +1,9 @@
 #include "storage/historystats.h"
 
+#include "games/gamemode.h"
+#include "music/note.h"
+#include "music/scale.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -13,8 +17,23 @@
 namespace historystats {
 namespace {
 
-// The local day of an answer, as QDate names it.
+// The local day of an answer, as QDate names it; and the Monday of its week.
 constexpr auto kDay = "date(time_ms / 1000, 'unixepoch', 'localtime')";
+constexpr auto kWeek = "date(time_ms / 1000, 'unixepoch', 'localtime', 'weekday 0', '-6 days')";
+
+// The answers chosen, each marked whether it was the first try at its note: not when the
+// answer just before it, in the same mode and on the same instrument, was a wrong one to the
+// same note of the same question (a note put right after a wrong one).
+// Made once, as a temporary table of the connection, for the queries that follow.
+QString triesOf(const QString& where)
+{
+    return QStringLiteral(
+               "CREATE TEMP TABLE tries AS SELECT time_ms, id, right, expected, played, cents, "
+               "string_number, fret, COALESCE(LAG(right) OVER w = 0 AND LAG(asked) OVER w = "
+               "asked AND LAG(expected) OVER w IS expected, 0) = 0 AS first FROM answers") +
+           where +
+           QStringLiteral(" WINDOW w AS (PARTITION BY mode, instrument ORDER BY time_ms, id)");
+}
 
 QSqlQuery prepared(const QString& connection, const QString& sql, const QVariantList& values)
 {
@@ -27,22 +46,24 @@ QSqlQuery prepared(const QString& connection, const QString& sql, const QVariant
     return query;
 }
 
-// Per day: answers, right ones, and the mean and spread of the cents measured.
-std::vector<Day> daysOf(const QString& connection, const QString& where, const QVariantList& values)
+// Per day (or week): first tries, right ones, and the mean and spread of the cents measured, of
+// the tries that `also` chooses.
+std::vector<Day> daysOf(const QString& connection, const QVariantList& values, const char* period,
+                        const QString& also = {}, const QVariantList& alsoValues = {})
 {
     std::vector<Day> days;
     QSqlQuery query =
         prepared(connection,
-                 QStringLiteral("SELECT %1 AS day, COUNT(*), SUM(right), COUNT(cents), AVG(cents), "
-                                "AVG(cents * cents) FROM answers")
-                         .arg(QLatin1String(kDay)) +
-                     where + QStringLiteral(" GROUP BY day ORDER BY day"),
-                 values);
+                 QStringLiteral("SELECT %1 AS day, SUM(first), SUM(first * right), COUNT(cents), "
+                                "AVG(cents), AVG(cents * cents) FROM tries WHERE 1")
+                         .arg(QLatin1String(period)) +
+                     also + QStringLiteral(" GROUP BY day ORDER BY day"),
+                 values + alsoValues);
     while (query.next()) {
         Day day;
         day.date = QDate::fromString(query.value(0).toString(), Qt::ISODate);
-        day.answers = query.value(1).toInt();
-        day.right = query.value(2).toInt();
+        day.asked = query.value(1).toInt();
+        day.rightFirstTime = query.value(2).toInt();
         day.measured = query.value(3).toInt();
         if (day.measured > 0) {
             day.meanCents = query.value(4).toDouble();
@@ -56,12 +77,12 @@ std::vector<Day> daysOf(const QString& connection, const QString& where, const Q
 
 // The median response time of each day: the middle answer, or the mean of the middle two.
 void addMedians(const QString& connection, const QString& where, const QVariantList& values,
-                std::vector<Day>& days)
+                const char* period, std::vector<Day>& days)
 {
     QSqlQuery query = prepared(
         connection,
         QStringLiteral("WITH chosen AS (SELECT %1 AS day, response_ms FROM answers")
-                .arg(QLatin1String(kDay)) +
+                .arg(QLatin1String(period)) +
             where +
             QStringLiteral("), ranked AS (SELECT day, response_ms, ROW_NUMBER() OVER (PARTITION "
                            "BY day ORDER BY response_ms) AS n, COUNT(*) OVER (PARTITION BY day) "
@@ -93,6 +114,11 @@ std::set<int> distinct(QSqlQuery query)
     return out;
 }
 
+int single(QSqlQuery query)
+{
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
 } // namespace
 
 Summary summarize(const QString& connection, const history::Filter& filter, const IntonationOf& of,
@@ -101,21 +127,45 @@ Summary summarize(const QString& connection, const history::Filter& filter, cons
     Summary summary;
     const QString where = history::whereOf(filter);
     const QVariantList values = history::valuesOf(filter);
-    const QString from = QStringLiteral(" FROM answers") + where;
+    prepared(connection, QStringLiteral("DROP TABLE IF EXISTS temp.tries"), {});
+    prepared(connection, triesOf(where), values);
+    const struct Dropped
+    {
+        QString connection;
+        ~Dropped() { prepared(connection, QStringLiteral("DROP TABLE IF EXISTS temp.tries"), {}); }
+    } dropped{connection};
+    const QVariantList none;
 
-    QSqlQuery total =
-        prepared(connection, QStringLiteral("SELECT COUNT(*), SUM(right)") + from, values);
+    QSqlQuery total = prepared(connection,
+                               QStringLiteral("SELECT COUNT(*), SUM(first), "
+                                              "SUM(first * right), SUM((1 - first) * "
+                                              "right), MIN(time_ms), MAX(time_ms) FROM "
+                                              "tries"),
+                               none);
     if (!total.next()) {
         summary.available = false;
         return summary;
     }
     summary.answers = total.value(0).toInt();
-    summary.right = total.value(1).toInt();
+    summary.asked = total.value(1).toInt();
+    summary.rightFirstTime = total.value(2).toInt();
+    summary.corrected = total.value(3).toInt();
     if (summary.answers == 0)
         return summary;
+    // The longest run of first tries right, in the order they came.
+    summary.bestStreak = single(prepared(
+        connection,
+        QStringLiteral(
+            "WITH runs AS (SELECT right, SUM(1 - right) OVER (ORDER BY time_ms, id) AS run "
+            "FROM tries WHERE first) SELECT COALESCE(MAX(n), 0) FROM (SELECT COUNT(*) "
+            "AS n FROM runs WHERE right GROUP BY run)"),
+        none));
+    // Past a month of answers, the charts go by week.
+    summary.weekly = total.value(5).toLongLong() - total.value(4).toLongLong() > kWeeklyPastMs;
+    const char* period = summary.weekly ? kWeek : kDay;
 
-    QString measured = where + QStringLiteral(" AND cents IS NOT NULL");
-    QVariantList measuredValues = values;
+    QString measured = QStringLiteral(" AND cents IS NOT NULL");
+    QVariantList measuredValues;
     if (of.stringNumber) {
         measured += QStringLiteral(" AND string_number = ?");
         measuredValues << *of.stringNumber;
@@ -124,25 +174,33 @@ Summary summarize(const QString& connection, const history::Filter& filter, cons
         measured += QStringLiteral(" AND played = ?");
         measuredValues << *of.note;
     }
-    summary.intonation = daysOf(connection, measured, measuredValues);
+    summary.intonation = daysOf(connection, none, period, measured, measuredValues);
     if (intonationOnly)
         return summary;
 
-    summary.days = daysOf(connection, where, values);
-    addMedians(connection, where, values, summary.days);
+    summary.days = daysOf(connection, none, period);
+    addMedians(connection, where, values, period, summary.days);
     summary.notes = tallies<int>(
         prepared(connection,
-                 QStringLiteral("SELECT COALESCE(expected, played) AS note, COUNT(*), SUM(right)") +
-                     from + QStringLiteral(" GROUP BY note"),
-                 values),
+                 QStringLiteral("SELECT COALESCE(expected, played) AS note, SUM(first), "
+                                "SUM(first * right) FROM tries GROUP BY note"),
+                 none),
+        [](const QSqlQuery& q) { return q.value(0).toInt(); });
+    summary.unplacedNotes = tallies<int>(
+        prepared(connection,
+                 QStringLiteral("SELECT COALESCE(expected, played) AS note, SUM(first), "
+                                "SUM(first * right) FROM tries WHERE string_number IS "
+                                "NULL OR fret IS NULL GROUP BY note"),
+                 none),
         [](const QSqlQuery& q) { return q.value(0).toInt(); });
     summary.places = tallies<std::pair<int, int>>(
         prepared(connection,
-                 QStringLiteral("SELECT string_number, fret, COUNT(*), SUM(right)") + from +
-                     QStringLiteral(" AND string_number IS NOT NULL AND fret IS NOT NULL GROUP "
-                                    "BY string_number, fret"),
-                 values),
+                 QStringLiteral("SELECT string_number, fret, SUM(first), SUM(first * "
+                                "right) FROM tries WHERE string_number IS NOT NULL AND "
+                                "fret IS NOT NULL GROUP BY string_number, fret"),
+                 none),
         [](const QSqlQuery& q) { return std::pair(q.value(0).toInt(), q.value(1).toInt()); });
+    const QString from = QStringLiteral(" FROM answers") + where;
     summary.measuredStrings = distinct(
         prepared(connection,
                  QStringLiteral("SELECT DISTINCT string_number") + from +
@@ -155,32 +213,56 @@ Summary summarize(const QString& connection, const history::Filter& filter, cons
     return summary;
 }
 
-QString toCsv(const std::vector<history::Answer>& answers)
+QString toCsv(const std::vector<history::Answer>& answers, const CsvNames& names)
 {
-    auto optional = [](const auto& value) { return value ? QString::number(*value) : QString(); };
+    // A field with a comma, a quote or a line break is quoted, its quotes doubled.
+    const auto field = [](QString text) {
+        if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+            !text.contains(QLatin1Char('\n')))
+            return text;
+        text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        return QLatin1Char('"') + text + QLatin1Char('"');
+    };
+    const auto optional = [](const auto& value) {
+        return value ? QString::number(*value) : QString();
+    };
+    const auto noteName = [](int midi, int key) {
+        const music::Note note = music::noteFromMidi(midi, key);
+        return QString::fromStdString(note.name) + QString::number(note.octave);
+    };
     QStringList lines{QStringLiteral(
-        "time,mode,session,instrument,key_signature,scale,asked,expected,played,right,"
-        "response_ms,cents,input,string,fret")};
+        "time,mode,session,instrument,key,scale,asked,asked_midi,expected,expected_midi,played,"
+        "played_midi,right,response_ms,cents,input,string,fret")};
     for (const history::Answer& a : answers) {
-        QStringList asked;
-        for (const int midi : a.asked)
-            asked << QString::number(midi);
-        QString instrument = a.instrument;
-        instrument.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        const auto scale = static_cast<music::ScaleType>(a.scale);
+        QStringList asked, askedMidi;
+        for (const int midi : a.asked) {
+            asked << noteName(midi, a.keySignature);
+            askedMidi << QString::number(midi);
+        }
+        const auto instrument = names.instruments.find(a.instrument);
+        const QString key = QStringLiteral("%1, %2").arg(
+            QString::fromStdString(music::keyFromScale(scale, a.keySignature)),
+            QString::fromStdString(music::keySignatureName(a.keySignature)));
         lines << QStringList{QDateTime::fromMSecsSinceEpoch(a.time, Qt::UTC)
                                  .toString(Qt::ISODateWithMs),
-                             QString::number(a.mode),
+                             field(QString::fromStdString(
+                                 gameModeName(static_cast<GameMode>(a.mode)))),
                              optional(a.session),
-                             QString(QLatin1Char('"') + instrument + QLatin1Char('"')),
-                             QString::number(a.keySignature),
-                             QString::number(a.scale),
+                             field(instrument != names.instruments.end() ? instrument->second
+                                                                         : a.instrument),
+                             field(key),
+                             field(QString::fromStdString(music::scaleTypeToString(scale))),
                              asked.join(QLatin1Char(' ')),
+                             askedMidi.join(QLatin1Char(' ')),
+                             a.expected ? noteName(*a.expected, a.keySignature) : QString(),
                              optional(a.expected),
+                             noteName(a.played, a.keySignature),
                              QString::number(a.played),
-                             a.right ? QStringLiteral("1") : QStringLiteral("0"),
+                             a.right ? QStringLiteral("yes") : QStringLiteral("no"),
                              QString::number(a.responseMs),
                              a.cents ? QString::number(*a.cents, 'f', 1) : QString(),
-                             QString::number(a.input),
+                             field(names.input ? names.input(a.input) : QString::number(a.input)),
                              optional(a.stringNumber),
                              optional(a.fret)}
                      .join(QLatin1Char(','));

@@ -1,8 +1,10 @@
 #pragma once
 
-// What the progress window shows of the practice history: accuracy and median response time per
-// day, accuracy per note and per place on the neck, and the intonation of the notes heard per
-// day (the mean and spread of their cents). Computed in SQL on a connection of the history, so
+// What the progress window shows of the practice history: how many notes were asked and how
+// many right first time (an answer just after a wrong one to the same note puts it right, and
+// counts apart), the best streak, those per day (per week past a month), the median response
+// time, accuracy per note and per place on the neck, and the intonation of the notes heard (the
+// mean and spread of their cents). Computed in SQL on a connection of the history, so
 // a million answers are summed up by the database, not read into memory. Any thread; a
 // connection only on the thread that opened it.
 
@@ -10,6 +12,7 @@
 
 #include <QDate>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -17,11 +20,14 @@
 
 namespace historystats {
 
+// Past this span of answers the charts go by week.
+inline constexpr qint64 kWeeklyPastMs = 30LL * 24 * 60 * 60 * 1000;
+
 struct Day
 {
-    QDate date; // local
-    int answers = 0;
-    int right = 0;
+    QDate date;             // local; a week's Monday when weekly
+    int asked = 0;          // notes asked: first tries
+    int rightFirstTime = 0; // first tries right
     double medianResponseMs = 0.0;
     // Intonation of the notes heard by the microphone that day.
     int measured = 0;
@@ -29,6 +35,7 @@ struct Day
     double spreadCents = 0.0; // standard deviation
 };
 
+// First tries at notes, and those right.
 struct Tally
 {
     int answers = 0;
@@ -46,12 +53,18 @@ struct IntonationOf
 
 struct Summary
 {
-    bool available = true; // the history could be read at all
-    int answers = 0;
-    int right = 0;
-    std::vector<Day> days; // oldest first; days without answers are left out
+    bool available = true;  // the history could be read at all
+    int answers = 0;        // every answer, corrections too
+    int asked = 0;          // notes asked: first tries
+    int rightFirstTime = 0; // first tries right
+    int corrected = 0;      // right answers after a wrong one to the same note
+    int bestStreak = 0;     // first tries right in a row
+    bool weekly = false;    // `days` and `intonation` are weeks
+    std::vector<Day> days;  // oldest first; days without answers are left out
     // By the note asked (the note played when none was asked in order).
     std::map<int, Tally> notes;
+    // The same, of the answers whose place on the neck is not known.
+    std::map<int, Tally> unplacedNotes;
     // By string (1 is the highest) and fret, where the fretboard knew them.
     std::map<std::pair<int, int>, Tally> places;
     // The strings and notes of the answers whose cents were measured, to chart one of them.
@@ -65,7 +78,15 @@ struct Summary
 Summary summarize(const QString& connection, const history::Filter& filter, const IntonationOf& of,
                   bool intonationOnly = false);
 
-// One line per answer with a heading line, for a spreadsheet.
-QString toCsv(const std::vector<history::Answer>& answers);
+// What the codes of the history are called, for a person to read.
+struct CsvNames
+{
+    std::map<QString, QString> instruments; // by id
+    std::function<QString(int)> input;      // by NoteOrigin
+};
+
+// One line per answer with a heading line, for a spreadsheet: modes, instruments, keys, scales,
+// inputs and notes by name, each note's MIDI number beside it.
+QString toCsv(const std::vector<history::Answer>& answers, const CsvNames& names);
 
 } // namespace historystats

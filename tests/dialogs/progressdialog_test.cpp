@@ -5,6 +5,7 @@
 
 #include "dialogs/progressdialog.h"
 #include "games/gamemode.h"
+#include "music/fretboard.h"
 #include "widgets/accuracymap.h"
 
 #include "answerdialogs.h"
@@ -82,6 +83,14 @@ void waitForFigures(ProgressDialog& dialog)
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isUpToDate(); }, 10000));
 }
 
+QString headline(int asked, int percent, int streak)
+{
+    return QString("%1 notes asked: %2% right first time, best streak %3.")
+        .arg(asked)
+        .arg(percent)
+        .arg(streak);
+}
+
 QString summaryOf(ProgressDialog& dialog)
 {
     waitForFigures(dialog);
@@ -99,7 +108,8 @@ TEST(ProgressDialog, ChartsTheDaysThePlacesAndTheCentsInBothThemes)
         ProgressDialog dialog(h.answers, {{0, "Guitar"}, {7, "Piano"}},
                               static_cast<int>(GameMode::RandomNotes), 0);
         dialog.show();
-        EXPECT_EQ(summaryOf(dialog), "200 answers, 73% right.");
+        // The ninth day's first 19 answers are the longest run right.
+        EXPECT_EQ(summaryOf(dialog), headline(200, 73, 19));
 
         const QChart* days = dialog.findChild<QChartView*>("chartDays")->chart();
         ASSERT_EQ(days->series().size(), 2);
@@ -133,6 +143,8 @@ TEST(ProgressDialog, ChartsTheDaysThePlacesAndTheCentsInBothThemes)
         const auto* string1Mean = qobject_cast<QLineSeries*>(string1->series()[1]);
         ASSERT_EQ(string1Mean->count(), 10);
         EXPECT_DOUBLE_EQ(string1Mean->at(3).y(), 9.0);
+        EXPECT_EQ(dialog.findChild<QLabel*>("lblSummary")->text(), headline(200, 73, 19))
+            << "the totals are kept";
         of->setCurrentIndex(0);
         waitForFigures(dialog);
 
@@ -152,7 +164,7 @@ TEST(ProgressDialog, TheFiltersChooseTheAnswersShown)
     History h;
     ProgressDialog dialog(h.answers, {{0, "Guitar"}, {7, "Piano"}},
                           static_cast<int>(GameMode::Intervals), 7);
-    EXPECT_EQ(summaryOf(dialog), "5 answers, 100% right.");
+    EXPECT_EQ(summaryOf(dialog), headline(5, 100, 5));
     const auto* keys = dialog.findChild<AccuracyKeys*>("mapKeys");
     EXPECT_EQ(dialog.findChild<QStackedWidget*>("stackMap")->currentWidget(), keys)
         << "no places on a neck: the keys";
@@ -163,7 +175,7 @@ TEST(ProgressDialog, TheFiltersChooseTheAnswersShown)
     testsupport::snapshot(dialog, "progress-keys");
     dialog.findChild<QComboBox*>("cboMode")->setCurrentIndex(0);
     dialog.findChild<QComboBox*>("cboInstrument")->setCurrentIndex(0);
-    EXPECT_EQ(summaryOf(dialog), "205 answers, 73% right.");
+    EXPECT_EQ(summaryOf(dialog), headline(205, 73, 19));
     // The last seven days: those of the ten whose noon lies less than a week ago.
     const qint64 weekAgo = QDateTime::currentMSecsSinceEpoch() - 7 * kDayMs;
     int answers = 5, right = 5;
@@ -173,8 +185,7 @@ TEST(ProgressDialog, TheFiltersChooseTheAnswersShown)
             right += 10 + day;
         }
     dialog.findChild<QComboBox*>("cboPeriod")->setCurrentIndex(0);
-    EXPECT_EQ(summaryOf(dialog),
-              QString("%1 answers, %2% right.").arg(answers).arg(qRound(100.0 * right / answers)));
+    EXPECT_EQ(summaryOf(dialog), headline(answers, qRound(100.0 * right / answers), 19));
 }
 
 TEST(ProgressDialog, ExportsEveryAnswerAndClearsOnlyWhenConfirmed)
@@ -187,9 +198,13 @@ TEST(ProgressDialog, ExportsEveryAnswerAndClearsOnlyWhenConfirmed)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
     ASSERT_EQ(lines.size(), 206);
-    EXPECT_EQ(lines[0], "time,mode,session,instrument,key_signature,scale,asked,expected,played,"
-                        "right,response_ms,cents,input,string,fret");
-    EXPECT_TRUE(lines[1].endsWith(",60,60,1,2000,9.0,0,1,0")) << lines[1].toStdString();
+    EXPECT_EQ(lines[0], "time,mode,session,instrument,key,scale,asked,asked_midi,expected,"
+                        "expected_midi,played,played_midi,right,response_ms,cents,input,string,"
+                        "fret");
+    EXPECT_TRUE(
+        lines[1].endsWith(",Random notes,,Guitar,\"C, no sharps or flats\","
+                          "Chromatic (any note),C4,60,C4,60,C4,60,yes,2000,9.0,microphone,1,0"))
+        << lines[1].toStdString();
 
     QString said;
     testsupport::answerMessageWhenItComes(said, QMessageBox::Cancel);
@@ -200,4 +215,93 @@ TEST(ProgressDialog, ExportsEveryAnswerAndClearsOnlyWhenConfirmed)
     dialog.onClearClicked();
     EXPECT_TRUE(h.answers.read({}).empty());
     EXPECT_EQ(summaryOf(dialog), "No answers yet for this choice.");
+}
+
+namespace {
+
+// An answer on a guitar's staff, with no place on the neck: `at` seconds after `start`.
+history::Answer staffAnswer(qint64 start, int at, int asked, bool right)
+{
+    history::Answer a;
+    a.time = start + at * 1000;
+    a.mode = static_cast<int>(GameMode::RandomNotes);
+    a.instrument = "0";
+    a.asked = {asked};
+    a.expected = asked;
+    a.played = right ? asked : asked + 1;
+    a.right = right;
+    a.responseMs = 1500;
+    a.input = 1;
+    return a;
+}
+
+} // namespace
+
+// "43 answers, 51% right" counted a note put right after a wrong one as right, where the
+// session's summary said none was right first time; the Notes tab showed keys for a guitar
+// whose answers named no string; an empty chart drew axes of its own.
+TEST(ProgressDialog, RightFirstTimeLeadsCorrectionsCountApartAndAGuitarsNotesLieOnItsNeck)
+{
+    QTemporaryDir dir;
+    AnswerHistory answers(dir.filePath("history.sqlite"));
+    const qint64 start = QDateTime(QDate::currentDate(), QTime(9, 0)).toMSecsSinceEpoch();
+    // E4 right; C4 wrong, then right; E4 wrong, wrong, right; C4 right.
+    int at = 0;
+    for (const auto& [note, right] : std::initializer_list<std::pair<int, bool>>{
+             {64, true}, {60, false}, {60, true}, {64, false}, {64, false}, {64, true}, {60, true}})
+        answers.record(staffAnswer(start, at++, note, right));
+    answers.flush();
+    ProgressDialog dialog(answers, {{0, "Guitar"}}, static_cast<int>(GameMode::RandomNotes), 0);
+    dialog.setNecks({{0, fretboard::makeNeck({40, 45, 50, 55, 59, 64}, 19)}});
+    dialog.setBox(0, {0, 4});
+    dialog.refresh();
+    EXPECT_EQ(summaryOf(dialog), headline(4, 50, 1) + " 2 put right after a wrong note.");
+
+    auto* map = dialog.findChild<QStackedWidget*>("stackMap");
+    const auto* neck = dialog.findChild<AccuracyNeck*>("mapNeck");
+    ASSERT_EQ(map->currentWidget(), neck) << "a guitar's notes lie on its neck";
+    // In frets 0 to 4 E4 is the open first string and C4 the second string's first fret.
+    EXPECT_EQ(neck->place(1, 0), (AccuracyCell{2, 1}));
+    EXPECT_EQ(neck->place(2, 1), (AccuracyCell{2, 1}));
+    EXPECT_FALSE(neck->place(2, 5)) << "outside the box";
+
+    // Keys measure no cents: the intonation chart says what it needs instead of empty axes.
+    const auto* intonation = dialog.findChild<QChartView*>("chartIntonation");
+    const auto* needs = dialog.findChild<QLabel*>("chartIntonationMessage");
+    ASSERT_TRUE(intonation && needs);
+    EXPECT_FALSE(intonation->isVisibleTo(&dialog));
+    EXPECT_TRUE(needs->text().startsWith("Intonation needs answers played into the microphone"));
+    dialog.show();
+    auto* tabs = dialog.findChild<QTabWidget*>("tabsProgress");
+    tabs->setCurrentIndex(2);
+    QApplication::processEvents();
+    EXPECT_TRUE(needs->isVisible());
+    testsupport::snapshot(dialog, "progress-intonation-empty");
+    tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    testsupport::snapshot(dialog, "progress-neck-from-the-staff");
+}
+
+TEST(ProgressDialog, PastAMonthOfAnswersTheChartsGoByWeek)
+{
+    QTemporaryDir dir;
+    AnswerHistory answers(dir.filePath("history.sqlite"));
+    // Every third day for nine weeks.
+    const qint64 start =
+        QDateTime(QDate::currentDate().addDays(-62), QTime(12, 0)).toMSecsSinceEpoch();
+    for (int day = 0; day <= 62; day += 3)
+        answers.record(staffAnswer(start + day * kDayMs, 0, 60, true));
+    answers.flush();
+    ProgressDialog dialog(answers, {{0, "Guitar"}}, static_cast<int>(GameMode::RandomNotes), 0);
+    dialog.findChild<QComboBox*>("cboPeriod")->setCurrentIndex(2); // all time
+    waitForFigures(dialog);
+    const QChart* days = dialog.findChild<QChartView*>("chartDays")->chart();
+    EXPECT_TRUE(days->title().endsWith("per week")) << days->title().toStdString();
+    const auto* accuracy = qobject_cast<QLineSeries*>(days->series()[0]);
+    ASSERT_NE(accuracy, nullptr);
+    EXPECT_GE(accuracy->count(), 9);
+    EXPECT_LE(accuracy->count(), 10);
+    for (int i = 1; i < accuracy->count(); ++i)
+        EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(qint64(accuracy->at(i).x())).date().dayOfWeek(),
+                  Qt::Monday);
 }

@@ -4,12 +4,14 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -20,7 +22,45 @@ GettingStartedDialog::GettingStartedDialog(QWidget* parent) : QDialog(parent)
     auto* guide = infodialog::page(this, 300);
     guide->setHtml(guideHtml());
 
+    auto* played = new QGroupBox(tr("Your instrument"), this);
+    cboInstrument = new QComboBox(played);
+    cboInstrument->setObjectName(QStringLiteral("cboInstrument"));
+    cboInstrument->setAccessibleName(tr("Instrument"));
+    chkBeginner = new QCheckBox(played);
+    chkBeginner->setObjectName(QStringLiteral("chkBeginner"));
+    chkBeginner->setChecked(true);
+    chkBeginner->setToolTip(tr("Questions come from these notes first; the Box button at the "
+                               "bottom of the window changes them at any time"));
+    connect(cboInstrument, &QComboBox::currentIndexChanged, this,
+            &GettingStartedDialog::showBeginnerText);
+    auto* playedLayout = new QVBoxLayout(played);
+    playedLayout->addWidget(cboInstrument);
+    playedLayout->addWidget(chkBeginner);
+
     auto* input = new QGroupBox(tr("Your input"), this);
+    rdoMicrophone = new QRadioButton(tr("Microphone"), input);
+    rdoMicrophone->setObjectName(QStringLiteral("rdoMicrophone"));
+    rdoMidi = new QRadioButton(tr("MIDI keyboard"), input);
+    rdoMidi->setObjectName(QStringLiteral("rdoMidi"));
+    rdoComputerKeyboard = new QRadioButton(tr("Computer keyboard"), input);
+    rdoComputerKeyboard->setObjectName(QStringLiteral("rdoComputerKeyboard"));
+    rdoComputerKeyboard->setToolTip(
+        tr("Play on the computer's keys, or click the keys drawn on the screen: no instrument "
+           "needed"));
+    auto* inputs = new QButtonGroup(this);
+    rdoMicrophone->setChecked(true);
+    for (auto [button, kind] :
+         {std::pair{rdoMicrophone, Input::Microphone}, std::pair{rdoMidi, Input::MidiKeyboard},
+          std::pair{rdoComputerKeyboard, Input::ComputerKeyboard}}) {
+        inputs->addButton(button);
+        connect(button, &QRadioButton::clicked, this,
+                [this, kind = kind] { emit inputKindChosen(kind); });
+    }
+    auto* kinds = new QHBoxLayout;
+    kinds->addWidget(rdoMicrophone);
+    kinds->addWidget(rdoMidi);
+    kinds->addWidget(rdoComputerKeyboard);
+    kinds->addStretch(1);
     lblInput = new QLabel(input);
     lblInput->setObjectName(QStringLiteral("lblInput"));
     lblInput->setTextFormat(Qt::RichText);
@@ -40,6 +80,7 @@ GettingStartedDialog::GettingStartedDialog(QWidget* parent) : QDialog(parent)
     inputRow->addWidget(lblInput, 1);
     inputRow->addWidget(settings);
     auto* inputLayout = new QVBoxLayout(input);
+    inputLayout->addLayout(kinds);
     inputLayout->addLayout(inputRow);
     inputLayout->addWidget(meter);
     inputLayout->addWidget(lblHint);
@@ -57,8 +98,14 @@ GettingStartedDialog::GettingStartedDialog(QWidget* parent) : QDialog(parent)
     group->addButton(rdoStaff);
     group->addButton(rdoFretboard);
     rdoStaff->setChecked(true);
+    chkNoteName = new QCheckBox(tr("Name the note asked under the staff"), style);
+    chkNoteName->setObjectName(QStringLiteral("chkNoteName"));
+    chkNoteName->setChecked(true);
+    chkNoteName->setToolTip(tr("Off, the staff alone asks: reading practice. Tools > Show the "
+                               "Note's Name changes it at any time."));
     auto* styleLayout = new QVBoxLayout(style);
     styleLayout->addWidget(rdoStaff);
+    styleLayout->addWidget(chkNoteName);
     styleLayout->addWidget(rdoFretboard);
 
     chkDontShow = new QCheckBox(tr("Don't show this again"), this);
@@ -67,6 +114,7 @@ GettingStartedDialog::GettingStartedDialog(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(infodialog::titleLabel(this, tr("Getting Started")));
     layout->addWidget(guide, 1);
+    layout->addWidget(played);
     layout->addWidget(input);
     layout->addWidget(style);
     auto* bottom = new QHBoxLayout;
@@ -83,7 +131,7 @@ void GettingStartedDialog::setInput(const QString& name, bool midi)
     meter->setVisible(!midi);
     meter->reset();
     if (midi)
-        lblHint->setText(tr("A MIDI keyboard has no level to set: just play."));
+        lblHint->setText(tr("Keys have no level to set: just play."));
     else
         lblHint->setText(hintFor(meter->state(), meter->isBackgroundNoisy()));
 }
@@ -120,6 +168,78 @@ QString GettingStartedDialog::hintFor(VuMeter::LevelState state, bool noisy)
     return tr("Play a note: aim for the bar to land between the two markers.");
 }
 
+void GettingStartedDialog::setInstruments(const std::vector<std::pair<int, QString>>& instruments,
+                                          int current, std::function<QString(int)> beginnerText)
+{
+    beginnerTextOf = std::move(beginnerText);
+    const QSignalBlocker quiet(cboInstrument);
+    cboInstrument->clear();
+    for (const auto& [id, name] : instruments)
+        cboInstrument->addItem(name, id);
+    cboInstrument->setCurrentIndex(std::max(0, cboInstrument->findData(current)));
+    showBeginnerText();
+}
+
+int GettingStartedDialog::instrument() const
+{
+    return cboInstrument->currentData().toInt();
+}
+
+void GettingStartedDialog::showBeginnerText()
+{
+    const QString range = beginnerTextOf ? beginnerTextOf(instrument()) : QString();
+    chkBeginner->setText(range.isEmpty()
+                             ? tr("Start with a range that suits a beginner")
+                             : tr("Start with a range that suits a beginner: %1").arg(range));
+}
+
+bool GettingStartedDialog::beginnerRange() const
+{
+    return chkBeginner->isChecked();
+}
+
+void GettingStartedDialog::setBeginnerRange(bool on)
+{
+    chkBeginner->setChecked(on);
+}
+
+void GettingStartedDialog::setInputKind(Input input)
+{
+    switch (input) {
+    case Input::Microphone:
+        rdoMicrophone->setChecked(true);
+        break;
+    case Input::MidiKeyboard:
+        rdoMidi->setChecked(true);
+        break;
+    case Input::ComputerKeyboard:
+        rdoComputerKeyboard->setChecked(true);
+        break;
+    }
+}
+
+GettingStartedDialog::Input GettingStartedDialog::inputKind() const
+{
+    return rdoMidi->isChecked()               ? Input::MidiKeyboard
+           : rdoComputerKeyboard->isChecked() ? Input::ComputerKeyboard
+                                              : Input::Microphone;
+}
+
+void GettingStartedDialog::showInputNote(const QString& text)
+{
+    lblHint->setText(text);
+}
+
+bool GettingStartedDialog::showNoteName() const
+{
+    return chkNoteName->isChecked();
+}
+
+void GettingStartedDialog::setShowNoteName(bool on)
+{
+    chkNoteName->setChecked(on);
+}
+
 bool GettingStartedDialog::dontShowAgain() const
 {
     return chkDontShow->isChecked();
@@ -145,8 +265,10 @@ QString GettingStartedDialog::guideHtml()
     return tr("<p>A few things to check before you start. You can come back to this at any time "
               "from the Help menu.</p>"
               "<h3>1. Connect your instrument</h3>"
-              "<p>Play into a microphone, or plug in a MIDI keyboard, and choose it with "
-              "<b>Settings...</b> below. "
+              "<p>Choose your instrument below, then how %1 hears it: play into a microphone, "
+              "plug in a MIDI keyboard, or play on the computer's own keyboard (or click the "
+              "keys on the screen), with no instrument at all. <b>Settings...</b> chooses the "
+              "device. "
               "Each instrument remembers its own input, so choosing an instrument with the "
               "Instrument button switches "
               "to its input too.</p>"

@@ -8,6 +8,7 @@
 #include "mainwindow/inputcontroller.h"
 
 #include <QAction>
+#include <QSignalBlocker>
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -103,6 +104,16 @@ void MainWindow::buildMenus()
         applySetup();
         flow->showScaleMap();
     });
+    actionShowNoteName = command(tools, tr("Show the Note's &Name"), "actionShowNoteName",
+                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    actionShowNoteName->setCheckable(true);
+    actionShowNoteName->setToolTip(
+        tr("Names the note asked under the staff; off, the staff alone asks (reading practice)"));
+    connect(actionShowNoteName, &QAction::toggled, this, [this](bool on) {
+        g_appSettings.showQuestionNoteName = on;
+        applySetup();
+        flow->refreshPrompt();
+    });
     tools->addSeparator();
     QAction* exportSettings = command(tools, tr("&Export Settings..."), "actionExportSettings");
     exportSettings->setToolTip(tr("Saves your settings, instruments, presets, melodies and high "
@@ -171,4 +182,6 @@ void MainWindow::updateMenuActions()
     actionShowScale->setChecked(g_appSettings.showScale);
     actionShowScale->blockSignals(false);
     actionShowScale->setEnabled(scaleMapApplies());
+    const QSignalBlocker quiet(actionShowNoteName);
+    actionShowNoteName->setChecked(g_appSettings.showQuestionNoteName);
 }

@@ -8,10 +8,70 @@
 #include "dialogs/gettingstarteddialog.h"
 #include "dialogs/whatsnewdialog.h"
 #include "listening/listeningpipeline.h"
+#include "listening/midiinput.h"
+#include "music/note.h"
+#include "storage/instruments.h"
 #include "mainwindow/inputcontroller.h"
 #include "widgets/vumeter.h"
 
+#include <QCoreApplication>
+
+namespace {
+
+GettingStartedDialog::Input inputKindOf(const InputController& inputs)
+{
+    if (inputs.isComputerKeyboardInUse())
+        return GettingStartedDialog::Input::ComputerKeyboard;
+    return inputs.isMidiInUse() ? GettingStartedDialog::Input::MidiKeyboard
+                                : GettingStartedDialog::Input::Microphone;
+}
+
+// The box of an instrument's beginner's range, named as the boxes are: "G3 to C5".
+music::Box beginnerBox(const InstrumentTuning& instrument)
+{
+    const auto [low, high] = Instruments::beginnerRange(instrument);
+    return {QCoreApplication::translate("MainWindow", "%1 to %2")
+                .arg(QString::fromStdString(music::noteName(low, 0)),
+                     QString::fromStdString(music::noteName(high, 0)))
+                .toStdString(),
+            low, high, true};
+}
+
+// The MIDI keyboard the guide offers: the one in use, else the first one plugged in; empty when
+// there is none.
+std::string midiKeyboardFor(const InputController& inputs, const InstrumentInput& before)
+{
+    if (before.midi && before.device != MidiInput::kComputerKeyboard)
+        return before.device;
+    for (const QString& name : inputs.describePorts().names)
+        if (name != QLatin1String(MidiInput::kComputerKeyboard))
+            return name.toStdString();
+    return {};
+}
+
+// Listens to a kind of input the guide offers; false when none of that kind is there.
+bool chooseInputKind(InputController& inputs, GettingStartedDialog::Input kind)
+{
+    const InstrumentInput before = inputs.chosenInput();
+    InstrumentInput chosen{false, g_appSettings.audioDeviceName};
+    if (kind == GettingStartedDialog::Input::ComputerKeyboard) {
+        chosen = {true, MidiInput::kComputerKeyboard};
+    } else if (kind == GettingStartedDialog::Input::MidiKeyboard) {
+        chosen = {true, midiKeyboardFor(inputs, before)};
+        if (chosen.device.empty())
+            return false;
+    }
+    return inputs.choose(chosen, before, g_appSettings.instrumentId) && inputKindOf(inputs) == kind;
+}
+
+} // namespace
+
 void MainWindow::onGettingStarted()
+{
+    runGettingStarted(false);
+}
+
+void MainWindow::runGettingStarted(bool firstRun)
 {
     const DialogScope scope(*this);
     GettingStartedDialog dialog(this);
@@ -19,6 +79,16 @@ void MainWindow::onGettingStarted()
     const bool fretboardBefore = g_appSettings.fretboardView;
     dialog.setDontShowAgain(!g_appSettings.showGettingStarted);
     dialog.setFretboardView(fretboardBefore);
+    dialog.setShowNoteName(g_appSettings.showQuestionNoteName);
+    std::vector<std::pair<int, QString>> instruments;
+    for (const InstrumentTuning& instrument : appInstruments().all())
+        instruments.emplace_back(instrument.id, QString::fromStdString(instrument.name));
+    dialog.setInstruments(instruments, g_appSettings.instrumentId, [](int id) {
+        return QString::fromStdString(beginnerBox(appInstruments().byId(id)).name);
+    });
+    // Opened again from the Help menu, it leaves the box chosen since alone unless asked.
+    dialog.setBeginnerRange(firstRun);
+    dialog.setInputKind(inputKindOf(*inputs));
     const auto showInput = [this, &dialog] {
         const bool midi = isMidiInUse();
         dialog.setInput(midi ? QString::fromStdString(g_appSettings.midiDeviceName)
@@ -38,10 +108,36 @@ void MainWindow::onGettingStarted()
         openSettings();
         dialog.setFretboardView(g_appSettings.fretboardView);
         showInput();
+        dialog.setInputKind(inputKindOf(*inputs));
     });
+    connect(&dialog, &GettingStartedDialog::inputKindChosen, this,
+            [this, &dialog, showInput](GettingStartedDialog::Input kind) {
+                const bool heard = chooseInputKind(*inputs, kind);
+                showInput();
+                dialog.setInputKind(inputKindOf(*inputs));
+                if (!heard && kind == GettingStartedDialog::Input::MidiKeyboard)
+                    dialog.showInputNote(tr("No MIDI keyboard is connected: plug one in, then "
+                                            "choose it with <b>Settings...</b>"));
+            });
     dialog.exec();
 
     g_appSettings.showGettingStarted = !dialog.dontShowAgain();
+    g_appSettings.showQuestionNoteName = dialog.showNoteName();
+    const bool otherInstrument = dialog.instrument() != g_appSettings.instrumentId;
+    if (otherInstrument) {
+        changeInstrument(dialog.instrument());
+        updateBox();
+    }
+    if (dialog.beginnerRange())
+        g_appSettings.box = beginnerBox(currentInstrument());
+    if (otherInstrument || dialog.beginnerRange()) {
+        applyInstrument();
+        displayPresetInUse();
+        flow->skipQuestion();
+    } else {
+        applySetup(); // the note's name
+        flow->refreshPrompt();
+    }
     if (dialog.fretboardView() != g_appSettings.fretboardView)
         setFretboardView(dialog.fretboardView());
     if (!isMidiInUse())
@@ -51,7 +147,7 @@ void MainWindow::onGettingStarted()
 void MainWindow::offerGettingStarted()
 {
     if (g_appSettings.showGettingStarted)
-        onGettingStarted();
+        runGettingStarted(true);
 }
 
 void MainWindow::onWhatsNew()

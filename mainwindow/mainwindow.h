@@ -105,6 +105,8 @@ public:
     // asks it not to.
     void onGettingStarted();
     void offerGettingStarted();
+    // The guide; at the first start it offers a beginner's range of the instrument chosen.
+    void runGettingStarted(bool firstRun);
     void onWhatsNew();
     void onGameModeInfo();
     void onHelpAbout();
@@ -387,6 +389,7 @@ private:
     QAction* actionReplayQuestion = nullptr;
     QAction* actionSkipQuestion = nullptr;
     QAction* actionShowScale = nullptr;
+    QAction* actionShowNoteName = nullptr;
     QAction* actionComputerKeyboard = nullptr;
     VirtualKeyboardWindow* keyboardWindow = nullptr;
     std::unique_ptr<ScreenSaverInhibitor> screenSaver;

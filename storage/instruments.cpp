@@ -236,6 +236,35 @@ std::pair<int, int> Instruments::range(const InstrumentTuning& instrument)
     return {*low, *high + instrument.maxFret};
 }
 
+std::pair<int, int> Instruments::beginnerRange(const InstrumentTuning& instrument)
+{
+    const auto [low, high] = range(instrument);
+    if (instrument.strings.empty())
+        return {low, high};
+    const int highestOpen = *std::max_element(instrument.strings.begin(), instrument.strings.end());
+    std::pair<int, int> wanted{low, high};
+    switch (instrument.type) {
+    case InstrumentType::Guitar:
+    case InstrumentType::BassGuitar:
+        wanted = {low, highestOpen + 3};
+        break;
+    case InstrumentType::Violin:
+        wanted = {low, highestOpen + 5};
+        break;
+    case InstrumentType::Keyboard:
+        wanted = {55, 72};
+        break;
+    case InstrumentType::Voice:
+        wanted = {low + 2, high - 5};
+        break;
+    }
+    // Within the instrument, and never narrower than an octave of it.
+    wanted = {std::max(low, wanted.first), std::min(high, wanted.second)};
+    if (wanted.second - wanted.first < 12)
+        return {low, high};
+    return wanted;
+}
+
 Instruments& appInstruments()
 {
     static Instruments instruments(kInstrumentTuning());

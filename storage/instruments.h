@@ -47,6 +47,11 @@ public:
 
     // (lowest open string, highest open string + maxFret); (0, 0) without strings.
     static std::pair<int, int> range(const InstrumentTuning& instrument);
+    // A first range that suits a beginner: the open strings and the first three frets (a
+    // violin's first fingers, up to five semitones over its highest string), an octave and a
+    // half around middle C on keys (G3 to C5), and for a voice its range less the two lowest
+    // and five highest semitones, where it strains; always within the instrument's range.
+    static std::pair<int, int> beginnerRange(const InstrumentTuning& instrument);
     // Whether what is computed from the strings and frets (boxes, views) must be redone: the
     // name, the id and the order of the strings do not count.
     static bool layoutDiffers(const InstrumentTuning& a, const InstrumentTuning& b);

@@ -7,6 +7,7 @@
 #include "dialogs/infodialogframe.h"
 #include "dialogs/optionsdialog.h"
 #include "dialogs/whatsnewdialog.h"
+#include "mainwindow/inputcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/updatechecker.h"
 #include "storage/appsettings.h"
@@ -20,6 +21,9 @@
 #include <SDL3/SDL_hints.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QAction>
 #include <QDate>
 #include <QLabel>
@@ -90,9 +94,9 @@ TEST_F(Information, GettingStartedFollowsTheInputAndItsLevelAndAppliesTheLearnin
     dialog.show();
     dialog.setInput("Computer Keyboard", true);
     EXPECT_FALSE(dialog.vuMeter()->isVisible());
-    EXPECT_EQ(hint->text(), "A MIDI keyboard has no level to set: just play.");
+    EXPECT_EQ(hint->text(), "Keys have no level to set: just play.");
     emit dialog.vuMeter()->levelStateChanged(VuMeter::Clipping);
-    EXPECT_EQ(hint->text(), "A MIDI keyboard has no level to set: just play.")
+    EXPECT_EQ(hint->text(), "Keys have no level to set: just play.")
         << "the hidden meter says nothing";
     dialog.setInput("USB <Mic>", false);
     EXPECT_TRUE(dialog.vuMeter()->isVisible());
@@ -126,6 +130,45 @@ TEST_F(Information, GettingStartedFollowsTheInputAndItsLevelAndAppliesTheLearnin
     EXPECT_EQ(nested, QStringList{"OptionsDialog"});
     EXPECT_TRUE(g_appSettings.fretboardView);
     EXPECT_TRUE(window.isCalibrating()) << "listening to audio, the noise is learnt again";
+}
+
+// A pianist who chose the 61-key piano got its whole range, C2 to C7, and a first question of E6
+// on three ledger lines; the guide never said the computer's keyboard could be played.
+TEST_F(Information, AFirstRunChoosesTheInstrumentABeginnersRangeAndTheInput)
+{
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    ASSERT_TRUE(g_appSettings.showGettingStarted);
+    QString offered;
+    testsupport::whenOpen<GettingStartedDialog>([&](GettingStartedDialog& guide) {
+        auto* instrument = guide.findChild<QComboBox*>("cboInstrument");
+        ASSERT_NE(instrument, nullptr);
+        instrument->setCurrentIndex(instrument->findText("Piano / keyboard 61-key"));
+        const auto* beginner = guide.findChild<QCheckBox*>("chkBeginner");
+        offered = beginner->text();
+        EXPECT_TRUE(beginner->isChecked()) << "offered on a first run";
+        guide.findChild<QRadioButton*>("rdoComputerKeyboard")->click();
+        guide.findChild<QCheckBox*>("chkNoteName")->setChecked(false);
+        testsupport::snapshot(guide, "getting-started-first-run");
+        guide.reject();
+    });
+    window.offerGettingStarted();
+    EXPECT_TRUE(GettingStartedDialog::guideHtml().contains("computer's own keyboard"));
+    EXPECT_EQ(offered, "Start with a range that suits a beginner: G3 to C5");
+    EXPECT_EQ(g_appSettings.instrumentId, 4);
+    EXPECT_TRUE(window.inputControl().isComputerKeyboardInUse());
+    EXPECT_FALSE(g_appSettings.showQuestionNoteName);
+    EXPECT_FALSE(window.findChild<QAction*>("actionShowNoteName")->isChecked());
+    for (int question = 0; question < 30; ++question) {
+        window.questionFlow().skipQuestion();
+        window.questionFlow().tick();
+        ASSERT_TRUE(window.currentGame()->expectedNote());
+        const auto asked = window.currentGame()->expectedNote()->midi;
+        EXPECT_GE(asked, 48) << "under C3";
+        EXPECT_LE(asked, 79) << "over G5";
+    }
+    window.inputControl().connectAudio({});
 }
 
 TEST_F(Information, EachModesPageTellsItsRulesAndHowItsScored)

@@ -77,6 +77,7 @@ TEST_F(Window, ShortcutsTriggerTheirCommands)
         {"actionReplayQuestion", QKeySequence(Qt::CTRL | Qt::Key_R)},
         {"actionSkipQuestion", QKeySequence(Qt::CTRL | Qt::Key_N)},
         {"actionShowScale", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {"actionShowNoteName", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
         {"action_Quit", QKeySequence::keyBindings(QKeySequence::Quit)
                             .value(0, QKeySequence(Qt::CTRL | Qt::Key_Q))},
     };
@@ -125,6 +126,7 @@ TEST_F(Window, EveryCommandHasItsShortcut)
         {"actionComputerKeyboard", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)},
         {"actionFretboardView", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)},
         {"actionShowScale", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {"actionShowNoteName", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
         {"actionOpen_Settings", preferences},
     };
     for (const auto& [name, keys] : table) {

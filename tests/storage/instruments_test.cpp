@@ -27,6 +27,29 @@ TEST(Instruments, BuiltInsAndTheirRanges)
     EXPECT_EQ(Instruments::range(unsorted), std::make_pair(0, 0));
 }
 
+// A pianist who chose the 61-key piano was asked E6 on three ledger lines at once.
+TEST(Instruments, ABeginnersRangeSuitsEachInstrument)
+{
+    const Instruments& instruments = appInstruments();
+    struct Row
+    {
+        int id;
+        std::pair<int, int> range;
+    };
+    const Row rows[] = {
+        {0, {40, 67}},  // guitar: E2 to G4, the open strings and the first three frets
+        {8, {28, 46}},  // bass: E1 to A#2
+        {1, {55, 81}},  // violin: G3 to A5, the first fingers
+        {4, {55, 72}},  // 61 keys: G3 to C5
+        {7, {55, 72}},  // 25 keys, C3 to C5
+        {9, {62, 76}},  // soprano: D4 to E5
+        {13, {42, 59}}, // bass voice: F#2 to B3
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(Instruments::beginnerRange(instruments.byId(row.id)), row.range)
+            << instruments.byId(row.id).name;
+}
+
 TEST(Instruments, RejectsAListThatBreaksTheRules)
 {
     EXPECT_THROW(Instruments({}), std::invalid_argument);

@@ -62,6 +62,21 @@ const Melody& MelodiesGame::chooseMelody(const QuestionScope& scope)
                                                                          1)(generator)];
 }
 
+namespace {
+
+// "an octave", "two octaves".
+std::string octavesText(int count)
+{
+    static constexpr const char* kWords[] = {"no", "an", "two", "three", "four", "five"};
+    if (count == 1)
+        return "an octave";
+    if (count < static_cast<int>(std::size(kWords)))
+        return fmt::format("{} octaves", kWords[count]);
+    return fmt::format("{} octaves", count);
+}
+
+} // namespace
+
 Question MelodiesGame::makeQuestion(const QuestionScope& scope)
 {
     const Melody& melody = chooseMelody(scope);
@@ -73,7 +88,16 @@ Question MelodiesGame::makeQuestion(const QuestionScope& scope)
         q.notes.push_back(music::noteFromMidi(note + shift, fifths));
     q.keySignature = fifths;
     q.prompt = fmt::format("Play {} (in {})", melody.tune.title, tuneKeyName(melody.tune));
-    if (!fits)
-        q.prompt += ", which goes outside the instrument's range";
+    // A tune moved says so, and how far: the player may read it where it is written.
+    const std::string instrument = scope.instrument.empty() ? "the instrument" : scope.instrument;
+    const int octaves = shift / 12;
+    const std::string moved = octaves == 0 ? std::string()
+                                           : fmt::format(", {} {}", octavesText(std::abs(octaves)),
+                                                         octaves > 0 ? "higher" : "lower");
+    if (fits)
+        q.prompt += moved.empty() ? std::string() : moved + " to fit " + instrument;
+    else
+        q.prompt += fmt::format("{}, which {}goes outside the range of {}", moved,
+                                moved.empty() ? "" : "still ", instrument);
     return q;
 }

@@ -18,6 +18,8 @@ struct QuestionScope
     music::ScaleType scale = music::ScaleType::Major;
     int lowMidi = 0;  // inclusive
     int highMidi = 0; // inclusive
+    // What the player plays, as a prompt names it ("the guitar"); empty for "the instrument".
+    std::string instrument;
 
     bool operator==(const QuestionScope&) const = default;
 };

@@ -78,6 +78,7 @@ QuestionScope MainWindow::currentQuestionScope() const
     QuestionScope scope;
     scope.keySignature = g_appSettings.keyFifths;
     scope.scale = g_appSettings.scaleType;
+    scope.instrument = instrumentNoun(currentInstrument().type);
     if (asksWholeInstrument(g_appSettings.gameMode, g_appSettings.gameOptions)) {
         const auto [low, high] = Instruments::range(currentInstrument());
         scope.lowMidi = low;

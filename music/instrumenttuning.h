@@ -22,6 +22,24 @@ constexpr bool isFretted(InstrumentType type)
     return type == InstrumentType::Guitar || type == InstrumentType::BassGuitar;
 }
 
+// The instrument as a sentence names it: "the guitar", "your voice".
+constexpr const char* instrumentNoun(InstrumentType type)
+{
+    switch (type) {
+    case InstrumentType::Guitar:
+        return "the guitar";
+    case InstrumentType::BassGuitar:
+        return "the bass guitar";
+    case InstrumentType::Violin:
+        return "the violin";
+    case InstrumentType::Keyboard:
+        return "the keyboard";
+    case InstrumentType::Voice:
+        return "your voice";
+    }
+    return "the instrument";
+}
+
 struct InstrumentTuning
 {
     int id = 0;

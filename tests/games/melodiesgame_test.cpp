@@ -28,10 +28,13 @@ TEST(MelodiesGame, TunesAreMovedByOctavesToFitTheInstrument)
     GameOptions o;
     o.melodyTune = "user:1";
     auto game = makeGame(GameMode::Melodies, o, {kHigh, kLow});
-    const Question q = game->nextQuestion({0, music::ScaleType::Major, 40, 76});
+    const Question q = game->nextQuestion({0, music::ScaleType::Major, 40, 76, "the guitar"});
     EXPECT_EQ(q.notes.front().midi, 60) << "C5 played as C4";
     EXPECT_EQ(q.keySignature, 0);
-    EXPECT_EQ(game->prompt(), "Play High (in C major)");
+    EXPECT_EQ(game->prompt(), "Play High (in C major), an octave lower to fit the guitar")
+        << "moved, it says so";
+    game->nextQuestion({0, music::ScaleType::Major, 28, 52, "the bass guitar"});
+    EXPECT_EQ(game->prompt(), "Play High (in C major), three octaves lower to fit the bass guitar");
 }
 
 TEST(MelodiesGame, RandomTunesAlternateAndAWideOneSaysSo)
@@ -45,17 +48,20 @@ TEST(MelodiesGame, RandomTunesAlternateAndAWideOneSaysSo)
         last = game->prompt();
         seen.insert(last);
     }
-    EXPECT_EQ(seen, (std::set<std::string>{"Play High (in C major)", "Play Low (in G major)"}));
+    EXPECT_EQ(seen, (std::set<std::string>{"Play High (in C major), an octave lower to fit the "
+                                           "instrument",
+                                           "Play Low (in G major)"}));
 
     GameOptions o;
     o.melodyTune = "user:3";
     auto wide = makeGame(GameMode::Melodies, o, {kHigh, kWide});
     wide->nextQuestion({0, music::ScaleType::Major, 40, 76});
-    EXPECT_EQ(wide->prompt(), "Play Wide (in C major), which goes outside the instrument's range");
+    EXPECT_EQ(wide->prompt(), "Play Wide (in C major), an octave lower, which still goes outside "
+                              "the range of the instrument");
     o.melodyTune = "user:9";
     auto gone = makeGame(GameMode::Melodies, o, {kHigh});
     gone->nextQuestion({0, music::ScaleType::Major, 40, 76});
-    EXPECT_EQ(gone->prompt(), "Play High (in C major)")
+    EXPECT_EQ(gone->prompt(), "Play High (in C major), an octave lower to fit the instrument")
         << "a deleted tune falls back to a random one";
     auto none = makeGame(GameMode::Melodies, GameOptions{}, {});
     EXPECT_THROW(none->nextQuestion({0, music::ScaleType::Major, 40, 76}), std::runtime_error);

@@ -281,7 +281,7 @@ TEST_F(GamesByEar, ABuiltInTuneAndTheUsersOwnArePlayedThrough)
     ASSERT_EQ(tunes->count(), 12) << "Random, ten built-in tunes and the player's";
     tunes->setCurrentIndex(tunes->findData(QString::fromStdString(mine)));
     ASSERT_GE(testplay::expected(window), 0);
-    EXPECT_EQ(promptOf(window), "Play Mine (in G major)");
+    EXPECT_EQ(promptOf(window), "Play Mine (in G major), an octave lower to fit the guitar");
     const auto own = window.currentGame()->question()->notes;
     ASSERT_EQ(own.size(), 4u);
     for (std::size_t i = 0; i < own.size(); ++i)
@@ -362,7 +362,9 @@ TEST_F(GamesByEar, TunesDroppedAsMusicXmlAndMidiFilesArePlayedThrough)
           std::tuple{"From a score", "G major", std::vector<int>{0, 2, 4}}}) {
         tunes->setCurrentIndex(tunes->findText(QString("%1 (%2)").arg(title, key)));
         ASSERT_GE(testplay::expected(window), 0) << title;
-        EXPECT_EQ(promptOf(window), QString("Play %1 (in %2)").arg(title, key));
+        // Moved by octaves into the guitar's range, it says so.
+        EXPECT_TRUE(promptOf(window).startsWith(QString("Play %1 (in %2)").arg(title, key)))
+            << promptOf(window).toStdString();
         // The game may move a tune by octaves into the instrument's range.
         const auto notes = window.currentGame()->question()->notes;
         ASSERT_EQ(notes.size(), steps.size()) << title;

@@ -1,5 +1,7 @@
 #include "mainwindow/mainwindow.h"
 
+#include "widgets/clearindicatorstyle.h"
+
 #include "dialogs/messagebox.h"
 #include "dialogs/pitchsignals.h"
 #include "listening/audiocapture.h"
@@ -58,6 +60,7 @@ MainWindow::MainWindow(QWidget* parent) : MainWindow(std::make_unique<AudioCaptu
 MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent) : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Pelicorda"));
+    ClearIndicatorStyle::installOverFusion();
     desktopDataHome = desktopentry::dataHome();
     buildParts(std::move(source));
     buildWidgets();

@@ -12,7 +12,13 @@
 
 #include <SDL3/SDL_hints.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QVBoxLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -313,7 +319,10 @@ TEST_F(Window, ADeviceFoundUnderAChangedNameIsSavedUnderItForEveryInstrument)
 
 // The wrong-note red on the dark theme (#B40000 on #2D2D2D) read at about 2:1. Every verdict's
 // colour is at least 4.5:1 against its theme's window and base colours.
-TEST_F(Window, EveryVerdictColourReadsOnItsThemesBackgrounds)
+namespace {
+
+// The contrast ratio of two colours, as the accessibility guidelines measure it.
+double contrast(const QColor& a, const QColor& b)
 {
     const auto luminance = [](const QColor& c) {
         const auto channel = [](double v) {
@@ -322,10 +331,69 @@ TEST_F(Window, EveryVerdictColourReadsOnItsThemesBackgrounds)
         return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
                0.0722 * channel(c.blueF());
     };
-    const auto contrast = [&](const QColor& a, const QColor& b) {
-        const double la = luminance(a), lb = luminance(b);
-        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The most any pixel of `area` stands out from `against`.
+double mostContrast(const QImage& image, QRect area, const QColor& against)
+{
+    double most = 1.0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            most = std::max(most, contrast(image.pixelColor(x, y), against));
+    return most;
+}
+
+} // namespace
+
+// In the dark theme a check box's edge stood 1.2:1 from the window, all but invisible.
+TEST_F(Window, CheckAndRadioMarksReadInBothThemes)
+{
+    MainWindow window;
+    for (const ColourTheme theme : {ColourTheme::Light, ColourTheme::Dark}) {
+        window.applyColourTheme(theme);
+        const QPalette palette = QApplication::palette();
+        const char* name = theme == ColourTheme::Dark ? "dark" : "light";
+        QWidget panel;
+        panel.setAutoFillBackground(true);
+        auto* unchecked = new QCheckBox("Weak spots", &panel);
+        auto* checked = new QCheckBox("Hide notes", &panel);
+        checked->setChecked(true);
+        auto* radio = new QRadioButton("Microphone", &panel);
+        auto* chosen = new QRadioButton("Computer keyboard", &panel);
+        chosen->setChecked(true);
+        auto* column = new QVBoxLayout(&panel);
+        for (QWidget* w : std::initializer_list<QWidget*>{unchecked, checked, radio, chosen})
+            column->addWidget(w);
+        panel.show();
+        QApplication::processEvents();
+        const QImage image = panel.grab().toImage();
+        snapshot(panel, QString("indicators-%1").arg(name).toUtf8().constData());
+        for (QAbstractButton* button :
+             std::initializer_list<QAbstractButton*>{unchecked, checked, radio, chosen}) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            const bool isRadio = qobject_cast<QRadioButton*>(button) != nullptr;
+            const QRect indicator = button->style()
+                                        ->subElementRect(isRadio ? QStyle::SE_RadioButtonIndicator
+                                                                 : QStyle::SE_CheckBoxIndicator,
+                                                         &option, button)
+                                        .translated(button->pos());
+            EXPECT_GE(mostContrast(image, indicator, palette.color(QPalette::Window)), 3.0)
+                << name << ": the edge of " << button->text().toStdString();
+            if (button->isChecked()) {
+                EXPECT_GE(mostContrast(image, indicator.adjusted(3, 3, -3, -3),
+                                       palette.color(QPalette::Base)),
+                          3.0)
+                    << name << ": the mark of " << button->text().toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(Window, EveryVerdictColourReadsOnItsThemesBackgrounds)
+{
     for (const ColourTheme theme : {ColourTheme::Light, ColourTheme::Dark}) {
         const QPalette palette =
             theme == ColourTheme::Dark ? MainWindow::darkPalette() : MainWindow::lightPalette();

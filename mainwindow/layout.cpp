@@ -387,6 +387,8 @@ void MainWindow::buildWidgets()
     cmdProgress->setToolTip(tr("Accuracy, speed and intonation over time, from every answer"));
     connect(cmdProgress, &QPushButton::clicked, this, &MainWindow::openProgress);
     gameGrid->addWidget(cmdProgress, 1, 5);
+    // The room a wide window adds goes to the options and the heading, not the labels.
+    gameGrid->setColumnStretch(4, 1);
     layout->addLayout(gameGrid);
     layout->addWidget(line(central));
 

@@ -129,7 +129,10 @@ FretboardWidget::Layout FretboardWidget::layout() const
     l.nut = l.left + 0.8 * l.fret;
     const double usable = height() - l.top - 1.6 * h;
     const int n = std::max(l.strings, 2);
-    l.spacing = std::clamp(usable / n, 12.0, 34.0);
+    // Strings as far apart as the room allows, up to a real neck's proportion to its frets, so
+    // a large window shows a larger neck rather than a band of empty space around it.
+    l.spacing = std::clamp(usable / n, kLeastStringSpacing,
+                           std::max(kLeastStringSpacing, kMostSpacingPerFret * l.fret));
     l.highest = l.top + (usable - (l.strings - 1) * l.spacing) / 2;
     return l;
 }

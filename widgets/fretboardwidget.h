@@ -31,6 +31,10 @@ public:
         QString label;
         QColor colour;
     };
+    static constexpr double kLeastStringSpacing = 12.0; // pixels
+    // A neck's strings at their widest lie this far apart for a fret's width.
+    static constexpr double kMostSpacingPerFret = 0.55;
+
     // Where things are drawn, from the widget's size and font.
     struct Layout
     {

@@ -26,6 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 namespace {
 
 constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
@@ -103,6 +106,7 @@ TEST(ProgressDialog, ChartsTheDaysThePlacesAndTheCentsInBothThemes)
 {
     History h;
     const QPalette light = QApplication::palette();
+    std::map<bool, std::vector<int>> hues; // of each series, by theme
     for (const bool dark : {false, true}) {
         QApplication::setPalette(dark ? QPalette(QColor(45, 45, 48)) : light);
         ProgressDialog dialog(h.answers, {{0, "Guitar"}, {7, "Piano"}},
@@ -119,6 +123,7 @@ TEST(ProgressDialog, ChartsTheDaysThePlacesAndTheCentsInBothThemes)
         EXPECT_DOUBLE_EQ(accuracy->at(9).y(), 95.0);
         const auto* speed = qobject_cast<QLineSeries*>(days->series()[1]);
         EXPECT_DOUBLE_EQ(speed->at(9).y(), 1.1);
+        hues[dark] = {accuracy->pen().color().hue(), speed->pen().color().hue()};
 
         auto* map = dialog.findChild<QStackedWidget*>("stackMap");
         const auto* neck = dialog.findChild<AccuracyNeck*>("mapNeck");
@@ -157,6 +162,11 @@ TEST(ProgressDialog, ChartsTheDaysThePlacesAndTheCentsInBothThemes)
         }
     }
     QApplication::setPalette(light);
+    // One colour for each meaning: the themes swapped "right" and "median" between them.
+    ASSERT_EQ(hues[false].size(), 2u);
+    for (std::size_t i = 0; i < hues[false].size(); ++i)
+        EXPECT_NEAR(hues[false][i], hues[true][i], 15) << "series " << i;
+    EXPECT_GT(std::abs(hues[false][0] - hues[false][1]), 60) << "two meanings, two colours";
 }
 
 TEST(ProgressDialog, TheFiltersChooseTheAnswersShown)

@@ -6,12 +6,15 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/sessioncontroller.h"
 #include "storage/appsettings.h"
+#include "widgets/fretboardwidget.h"
+#include "widgets/scorewidget.h"
 
 #include "players.h"
 #include "snapshot.h"
 #include "windowtest.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLabel>
@@ -165,6 +168,36 @@ TEST_F(LayoutFit, ARunningSessionsHeadingFitsTheWindowAtEverySize)
             EXPECT_EQ(faultsOf(window), std::vector<std::string>{});
             testsupport::snapshot(window, pictureName("session", size, theme));
             g_appSettings.useMidiInput = false;
+        }
+    }
+}
+
+// At 1600x1000 the window kept to its first size with a wide empty band: the staff and the neck
+// take the room they are given.
+TEST_F(LayoutFit, TheStaffAndTheNeckGrowWithTheWindow)
+{
+    for (const bool neck : {false, true}) {
+        std::vector<int> heights;
+        std::vector<double> spaces;
+        for (const Size size : kSizes) {
+            testsupport::resetStoredSettings();
+            MainWindow window;
+            window.settingsRestore();
+            if (neck)
+                window.findChild<QAction*>("actionFretboardView")->trigger();
+            window.resize(size.width, size.height);
+            window.show();
+            QTest::qWait(20);
+            QWidget* view = neck ? static_cast<QWidget*>(window.fretboardView()) : window.staff();
+            ASSERT_TRUE(view->isVisible());
+            heights.push_back(view->height());
+            spaces.push_back(window.staff()->space());
+            testsupport::snapshot(window,
+                                  pictureName(neck ? "neck" : "staff", size, ColourTheme::Light));
+        }
+        EXPECT_GT(heights[1], heights[0] * 3 / 2) << (neck ? "the neck" : "the staff");
+        if (!neck) {
+            EXPECT_GT(spaces[1], spaces[0] * 1.3) << "the staff is drawn larger";
         }
     }
 }

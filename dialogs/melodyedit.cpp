@@ -2,7 +2,7 @@
 
 #include "dialogs/abctextedit.h"
 #include "dialogs/melodypreview.h"
-#include "storage/tuneimport.h"
+#include "tuneimport/tuneimport.h"
 #include "widgets/scorewidget.h"
 
 #include <QComboBox>

@@ -2,10 +2,10 @@
 
 #include "mainwindow/mainwindow.h"
 
-#include "mainwindow/sessioncontroller.h"
+#include "practice/sessioncontroller.h"
 
 #include "listening/listeningpipeline.h"
-#include "mainwindow/inputcontroller.h"
+#include "practice/inputcontroller.h"
 
 #include <QAction>
 #include <QSignalBlocker>

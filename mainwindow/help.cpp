@@ -11,7 +11,7 @@
 #include "listening/midiinput.h"
 #include "music/note.h"
 #include "storage/instruments.h"
-#include "mainwindow/inputcontroller.h"
+#include "practice/inputcontroller.h"
 #include "widgets/vumeter.h"
 
 #include <QCoreApplication>

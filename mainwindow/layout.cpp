@@ -3,7 +3,7 @@
 
 #include "mainwindow/mainwindow.h"
 
-#include "mainwindow/sessioncontroller.h"
+#include "practice/sessioncontroller.h"
 #include "music/scale.h"
 #include "storage/instruments.h"
 #include "widgets/scalekeyswidget.h"

@@ -16,8 +16,8 @@
 #include "dialogs/pitchlistener.h"
 #include "games/game.h"
 #include "listening/playednote.h"
-#include "mainwindow/questionflow.h"
-#include "mainwindow/sessionphase.h"
+#include "practice/questionflow.h"
+#include "practice/sessionphase.h"
 #include "storage/appsettings.h"
 #include "storage/highscores.h"
 

@@ -4,7 +4,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "games/modeuse.h"
-#include "mainwindow/sessioncontroller.h"
+#include "practice/sessioncontroller.h"
 
 #include "dialogs/boxesdialog.h"
 #include "dialogs/instrumentsdialog.h"
@@ -13,7 +13,7 @@
 #include "dialogs/presetsdialog.h"
 #include "dialogs/scaledialog.h"
 #include "storage/appsettings.h"
-#include "mainwindow/inputcontroller.h"
+#include "practice/inputcontroller.h"
 #include "storage/instrumentinputs.h"
 #include "storage/instruments.h"
 #include "storage/melodies.h"

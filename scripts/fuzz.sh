@@ -43,15 +43,15 @@ case "$target" in
         options=(-max_len=65536)
         ;;
     midi)
-        sources=(tests/fuzz/midi_fuzz.cpp music/midifile.cpp music/midiimport.cpp music/abcwriter.cpp
+        sources=(tests/fuzz/midi_fuzz.cpp tuneimport/midifile.cpp tuneimport/midiimport.cpp tuneimport/abcwriter.cpp
             music/fraction.cpp music/abc.cpp music/abckey.cpp music/note.cpp)
         libs=(-lfmt)
         options=(-max_len=65536)
         ;;
     musicxml)
         # Qt and libzip are not instrumented; our code that reads the score is.
-        sources=(tests/fuzz/musicxml_fuzz.cpp storage/musicxmlimport.cpp storage/mxlarchive.cpp
-            music/abcwriter.cpp music/fraction.cpp music/abc.cpp music/abckey.cpp music/note.cpp)
+        sources=(tests/fuzz/musicxml_fuzz.cpp tuneimport/musicxmlimport.cpp tuneimport/mxlarchive.cpp
+            tuneimport/abcwriter.cpp music/fraction.cpp music/abc.cpp music/abckey.cpp music/note.cpp)
         read -r -a qt <<<"$(pkg-config --cflags --libs Qt6Core libzip)"
         flags+=(-fPIC "${qt[@]}")
         libs=(-lfmt)

@@ -2,7 +2,7 @@
 
 // What the import fuzz targets share: how a refusal and a written tune are checked.
 
-#include "music/abcwriter.h"
+#include "tuneimport/abcwriter.h"
 
 #include <cstdlib>
 #include <optional>

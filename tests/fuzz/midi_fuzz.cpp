@@ -2,8 +2,8 @@
 // hang or unbounded memory, and a tune that is read must come back from its ABC note for note.
 
 #include "tests/fuzz/importfuzz.h"
-#include "music/midifile.h"
-#include "music/midiimport.h"
+#include "tuneimport/midifile.h"
+#include "tuneimport/midiimport.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 // that reads back as one tune.
 
 #include "tests/fuzz/importfuzz.h"
-#include "storage/musicxmlimport.h"
-#include "storage/mxlarchive.h"
+#include "tuneimport/musicxmlimport.h"
+#include "tuneimport/mxlarchive.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -3,7 +3,7 @@
 
 #include "listening/listeningpipeline.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/questionflow.h"
+#include "practice/questionflow.h"
 #include "sound/soundoutput.h"
 
 #include "players.h"

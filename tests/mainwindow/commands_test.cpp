@@ -1,9 +1,9 @@
 // Every menu command and every button of the window's setup row, in a running window: each
 // opens its dialog or does its job.
 
-#include "mainwindow/inputcontroller.h"
+#include "practice/inputcontroller.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/sessioncontroller.h"
+#include "practice/sessioncontroller.h"
 #include "mainwindow/virtualkeyboardwindow.h"
 #include "storage/appsettings.h"
 

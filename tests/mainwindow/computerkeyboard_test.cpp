@@ -3,7 +3,7 @@
 
 #include "dialogs/midiplayer.h"
 #include "listening/virtualkeyboard.h"
-#include "mainwindow/inputcontroller.h"
+#include "practice/inputcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/virtualkeyboardwindow.h"
 #include "widgets/pianokeyswidget.h"

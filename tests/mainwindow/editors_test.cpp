@@ -5,7 +5,7 @@
 #include "dialogs/boxesdialog.h"
 #include "dialogs/instrumentedit.h"
 #include "dialogs/instrumentsdialog.h"
-#include "mainwindow/inputcontroller.h"
+#include "practice/inputcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "storage/highscores.h"
 #include "storage/instrumentinputs.h"

@@ -3,9 +3,9 @@
 // and what the practice history keeps of the answers.
 
 #include "games/game.h"
-#include "mainwindow/answerrecorder.h"
+#include "practice/answerrecorder.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/questionflow.h"
+#include "practice/questionflow.h"
 #include "storage/answerhistory.h"
 #include "storage/appsettings.h"
 #include "storage/melodies.h"

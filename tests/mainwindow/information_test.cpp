@@ -7,7 +7,7 @@
 #include "dialogs/infodialogframe.h"
 #include "dialogs/optionsdialog.h"
 #include "dialogs/whatsnewdialog.h"
-#include "mainwindow/inputcontroller.h"
+#include "practice/inputcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/updatechecker.h"
 #include "storage/appsettings.h"

@@ -4,7 +4,7 @@
 
 #include "games/gamemode.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/sessioncontroller.h"
+#include "practice/sessioncontroller.h"
 #include "storage/appsettings.h"
 #include "widgets/fretboardwidget.h"
 #include "widgets/scorewidget.h"

@@ -3,7 +3,7 @@
 
 #include "dialogs/instrumentsdialog.h"
 #include "listening/listeningpipeline.h"
-#include "mainwindow/filelogger.h"
+#include "process/filelogger.h"
 #include "mainwindow/mainwindow.h"
 #include "storage/appsettings.h"
 

@@ -4,7 +4,7 @@
 
 #include "listening/heldkeys.h"
 #include "listening/listeningpipeline.h"
-#include "mainwindow/inputcontroller.h"
+#include "practice/inputcontroller.h"
 #include "dialogs/optionsdialog.h"
 #include "mainwindow/mainwindow.h"
 #include "sound/soundoutput.h"

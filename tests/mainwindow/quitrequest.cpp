@@ -4,7 +4,7 @@
 // exits with the event loop's code.
 
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/quitsignals.h"
+#include "process/quitsignals.h"
 #include "platform/appleevents.h"
 #include "platform/macquithandler.h"
 

@@ -1,4 +1,4 @@
-#include "mainwindow/restart.h"
+#include "process/restart.h"
 
 #include <gtest/gtest.h>
 

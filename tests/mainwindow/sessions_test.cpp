@@ -7,7 +7,7 @@
 #include "games/stepbystepgame.h"
 #include "music/fretboard.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/sessioncontroller.h"
+#include "practice/sessioncontroller.h"
 #include "storage/appsettings.h"
 #include "storage/highscores.h"
 #include "widgets/fretboardwidget.h"

@@ -1,7 +1,7 @@
 // Two copies of the program on one settings store: whichever closed last saved over the other's
 // changes. A later copy now finds the first, can bring it forward, and ends.
 
-#include "mainwindow/singleinstance.h"
+#include "process/singleinstance.h"
 
 #include "programrun.h"
 

@@ -2,8 +2,8 @@
 // logging with a copy of the log, and the e-mail to support.
 
 #include "dialogs/systeminfodialog.h"
-#include "mainwindow/filelogger.h"
-#include "mainwindow/inputcontroller.h"
+#include "process/filelogger.h"
+#include "practice/inputcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "storage/version.h"
 

@@ -3,7 +3,7 @@
 #include "dialogs/optionsdialog.h"
 #include "dialogs/tunerdialog.h"
 #include "listening/listeningpipeline.h"
-#include "mainwindow/inputcontroller.h"
+#include "practice/inputcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "storage/appsettings.h"
 #include "storage/instrumentinputs.h"

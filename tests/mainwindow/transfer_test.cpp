@@ -1,7 +1,7 @@
 // Tools > Export Settings and Import Settings in a running window.
 
 #include "dialogs/progressdialog.h"
-#include "mainwindow/filelogger.h"
+#include "process/filelogger.h"
 #include "mainwindow/mainwindow.h"
 #include "storage/answerhistory.h"
 #include "storage/appsettings.h"

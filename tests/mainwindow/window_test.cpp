@@ -2,7 +2,7 @@
 
 #include "listening/audiocapture.h"
 #include "listening/listeningpipeline.h"
-#include "mainwindow/inputcontroller.h"
+#include "practice/inputcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "storage/answerhistory.h"
 #include "storage/appsettings.h"

@@ -6,7 +6,7 @@
 // and asks its questions. Time comes from a clock that tests may replace.
 
 #include "games/session.h"
-#include "mainwindow/sessionphase.h"
+#include "practice/sessionphase.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "mainwindow/answerrecorder.h"
+#include "practice/answerrecorder.h"
 
 #include <QDateTime>
 

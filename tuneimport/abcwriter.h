@@ -5,7 +5,7 @@
 // another one (key signature, or one earlier in the bar), tuplets as (p:q:r, lengths that fit
 // no tuplet as exact fractions, leading rests left out as the reader ignores them. Pure.
 
-#include "music/importedtune.h"
+#include "tuneimport/importedtune.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // stopSession and the status and summary texts of finishSession and updateSessionStatus live
 // here; the window keeps the buttons and the message box.
 
-#include "mainwindow/sessioncontroller.h"
+#include "practice/sessioncontroller.h"
 
 #include <QElapsedTimer>
 #include <QLocale>

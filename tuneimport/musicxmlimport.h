@@ -6,7 +6,7 @@
 // and repeats with first and second endings. A file is outside input: size, nesting, lengths
 // and counts are bounded, and nothing it names is fetched. GUI thread or any other.
 
-#include "music/importedtune.h"
+#include "tuneimport/importedtune.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "music/abcwriter.h"
+#include "tuneimport/abcwriter.h"
 
 #include <fmt/format.h>
 

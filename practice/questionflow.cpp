@@ -5,7 +5,7 @@
 // playWrongChord, playMidiChord, echoSequenceNote, stopSounds and the run loop's question steps
 // are its functions. The wrong-chord timer became a scheduled sound, so a stop cancels it.
 
-#include "mainwindow/questionflow.h"
+#include "practice/questionflow.h"
 
 #include "games/levelledgame.h"
 #include "games/modeuse.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/inputcontroller.h"
+#include "practice/inputcontroller.h"
 
 #include "listening/heldkeys.h"
 #include "listening/jackwatch.h"

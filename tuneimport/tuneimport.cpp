@@ -1,9 +1,9 @@
-#include "storage/tuneimport.h"
+#include "tuneimport/tuneimport.h"
 
-#include "music/abcwriter.h"
-#include "music/midiimport.h"
-#include "storage/musicxmlimport.h"
-#include "storage/mxlarchive.h"
+#include "tuneimport/abcwriter.h"
+#include "tuneimport/midiimport.h"
+#include "tuneimport/musicxmlimport.h"
+#include "tuneimport/mxlarchive.h"
 #include "storage/sizetext.h"
 
 #include <QBuffer>

@@ -3,7 +3,7 @@
 
 #include "games/melodiesgame.h"
 #include "storage/melodies.h"
-#include "storage/tuneimport.h"
+#include "tuneimport/tuneimport.h"
 
 #include "testsettings.h"
 #include "tunefiles.h"

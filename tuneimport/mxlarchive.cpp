@@ -1,6 +1,6 @@
-#include "storage/mxlarchive.h"
+#include "tuneimport/mxlarchive.h"
 
-#include "storage/musicxmlimport.h"
+#include "tuneimport/musicxmlimport.h"
 #include "storage/sizetext.h"
 
 #include <QXmlStreamReader>

@@ -1,4 +1,4 @@
-#include "music/midiimport.h"
+#include "tuneimport/midiimport.h"
 
 #include <fmt/format.h>
 

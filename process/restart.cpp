@@ -1,4 +1,4 @@
-#include "mainwindow/restart.h"
+#include "process/restart.h"
 
 RestartCommand restartCommand(const QString& appImage, const QString& executable,
                               const QStringList& arguments)

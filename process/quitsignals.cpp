@@ -1,4 +1,4 @@
-#include "mainwindow/quitsignals.h"
+#include "process/quitsignals.h"
 
 #include <QCoreApplication>
 #include <QDebug>

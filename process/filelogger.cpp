@@ -1,4 +1,4 @@
-#include "mainwindow/filelogger.h"
+#include "process/filelogger.h"
 
 #include "storage/samefile.h"
 

@@ -1,7 +1,7 @@
 // Which input is heard, through switches and failing devices, with scripted microphones and a
 // MIDI port list the test writes.
 
-#include "mainwindow/inputcontroller.h"
+#include "practice/inputcontroller.h"
 
 #include "listening/heldkeys.h"
 #include "listening/listeningpipeline.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/singleinstance.h"
+#include "process/singleinstance.h"
 
 #include <QCryptographicHash>
 #include <QDebug>

@@ -6,8 +6,8 @@
 // file's time signatures and spelled in its key (estimated from the notes when the file gives
 // none). Pure; any thread.
 
-#include "music/importedtune.h"
-#include "music/midifile.h"
+#include "tuneimport/importedtune.h"
+#include "tuneimport/midifile.h"
 
 #include <optional>
 #include <string>

@@ -4,7 +4,7 @@
 // and without taking memory their size does not warrant.
 
 #include "music/abc.h"
-#include "storage/tuneimport.h"
+#include "tuneimport/tuneimport.h"
 
 #include "tunefiles.h"
 

@@ -2,8 +2,8 @@
 // that records what it is asked to play: each case runs in milliseconds.
 
 #include "games/gamemode.h"
-#include "mainwindow/answerrecorder.h"
-#include "mainwindow/questionflow.h"
+#include "practice/answerrecorder.h"
+#include "practice/questionflow.h"
 #include "sound/soundoutput.h"
 
 #include <QSignalSpy>

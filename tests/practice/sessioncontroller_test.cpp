@@ -1,6 +1,6 @@
 // A scored session from Start to its summary, on a scripted clock.
 
-#include "mainwindow/sessioncontroller.h"
+#include "practice/sessioncontroller.h"
 
 #include <QLocale>
 #include <QSignalSpy>

@@ -7,8 +7,8 @@
 // intonation can be measured well: its row waits, taking the cents measured over the sustained
 // part as they come, until the next answer, kTuningWaitMs, or flush().
 
-#include "mainwindow/questionflow.h"
-#include "mainwindow/sessionphase.h"
+#include "practice/questionflow.h"
+#include "practice/sessionphase.h"
 #include "storage/answerhistory.h"
 
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "storage/musicxmlimport.h"
+#include "tuneimport/musicxmlimport.h"
 
 #include "storage/sizetext.h"
 

@@ -1,4 +1,4 @@
-#include "music/midifile.h"
+#include "tuneimport/midifile.h"
 
 #include <fmt/format.h>
 

@@ -8,6 +8,7 @@
 #include "listening/listeningpipeline.h"
 #include "listening/virtualkeyboard.h"
 #include "practice/inputcontroller.h"
+#include "practice/loopgate.h"
 #include "practice/sessioncontroller.h"
 #include "mainwindow/virtualkeyboardwindow.h"
 #include "platform/screensaverinhibitor.h"
@@ -106,16 +107,23 @@ void MainWindow::onCalibrationFinished()
     updateWaitingPrompt();
 }
 
+LoopState MainWindow::loopState() const
+{
+    LoopState state;
+    state.calibrating = pipeline->isCalibrating();
+    state.measuringNoise = pipeline->isMeasuringNoise();
+    state.dialogOpen = dialogActive;
+    state.inactive = appInactive;
+    state.noiseCheck = sessions->phase() == SessionPhase::NoiseCheck;
+    state.quiet = flow->isSilent() && !sounds->isPlaying();
+    state.askingQuestions = isAskingQuestions();
+    state.sessionRunning = sessions->isRunning();
+    return state;
+}
+
 void MainWindow::updateWaitingPrompt()
 {
-    WaitingReason reason = WaitingReason::None;
-    if (pipeline->isMeasuringNoise())
-        reason = WaitingReason::Calibrating;
-    else if (sessions->phase() == SessionPhase::NoiseCheck)
-        reason = WaitingReason::WaitingForQuiet;
-    else if (appInactive)
-        reason = WaitingReason::Inactive;
-    flow->setWaiting(reason);
+    flow->setWaiting(waitingReason(loopState()));
 }
 
 void MainWindow::clearNoteDisplay()
@@ -125,23 +133,22 @@ void MainWindow::clearNoteDisplay()
 
 void MainWindow::runLoop()
 {
-    if (pipeline->isCalibrating()) {
+    switch (nextLoopStep(loopState())) {
+    case LoopStep::HideQuestion:
         score->clearQuestionNote();
         return;
-    }
-    if (dialogActive || appInactive)
+    case LoopStep::Wait:
         return;
-    if (sessions->phase() == SessionPhase::NoiseCheck) {
-        if (flow->isSilent() && !sounds->isPlaying())
-            startCalibration();
+    case LoopStep::MeasureNoise:
+        startCalibration();
         return;
-    }
-    if (!isAskingQuestions())
-        return;
-    if (sessions->isRunning()) {
+    case LoopStep::TickSession:
         sessions->tick(); // a finished session ends here, with its summary
         if (!sessions->isRunning())
             return;
+        break;
+    case LoopStep::TickQuestionFlow:
+        break;
     }
     flow->tick();
 }

@@ -36,6 +36,7 @@
 #include <string_view>
 #include <thread>
 
+struct LoopState;
 class AudioSource;
 class HeldKeys;
 class InputController;
@@ -299,6 +300,8 @@ private:
     void startNotePlayer();
     void applySetup();
     void updateWaitingPrompt();
+    // What the run loop's rules need to know of the window (practice/loopgate.h).
+    LoopState loopState() const;
     void onCalibrationFinished();
     void endSession();
 

@@ -12,12 +12,15 @@ target_compile_definitions(pelicorda_compile_options INTERFACE
 target_compile_options(pelicorda_compile_options INTERFACE -fstack-protector-strong)
 target_link_options(pelicorda_compile_options INTERFACE LINKER:-z,relro LINKER:-z,now)
 
-# pelicorda_add_library(NAME SOURCES... [LIBS ...]): one subsystem as a static library.
+# pelicorda_add_library(NAME SOURCES... [LIBS ...] [PRIVATE_LIBS ...]): one subsystem as a
+# static library. LIBS are what its headers need, and reach whoever links it; PRIVATE_LIBS only
+# its sources (a device or file-format library stays behind the subsystem that owns it).
 function(pelicorda_add_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
-    target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE pelicorda_compile_options)
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS}
+        pelicorda_compile_options)
 endfunction()
 
 # pelicorda_add_test(NAME SOURCES... [LIBS ...]): a GoogleTest executable registered with ctest.

@@ -6,14 +6,14 @@
 
 #include "listening/audiosource.h"
 
-#include <SDL3/SDL_audio.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct SDL_AudioStream; // SDL stays behind the capture: its users never include it
 
 class AudioCapture : public AudioSource
 {
@@ -53,7 +53,7 @@ public:
     static std::string sdlVersion();
 
 private:
-    SDL_AudioDeviceID resolveDeviceIdByName(std::string_view name);
+    std::uint32_t resolveDeviceIdByName(std::string_view name); // an SDL_AudioDeviceID
     void closeStream();
 
     SDL_AudioStream* stream = nullptr;

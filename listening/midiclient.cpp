@@ -1,5 +1,7 @@
 #include "listening/midiclient.h"
 
+#include <rtmidi/RtMidi.h>
+
 #include <QDebug>
 
 #include <atomic>

@@ -4,10 +4,11 @@
 // ALSA's sequencer, where RtMidi's default client throws): then every other API that RtMidi
 // was built with is tried in its order, so a JACK server still gives MIDI input.
 
-#include <rtmidi/RtMidi.h>
-
 #include <memory>
 #include <string>
+#include <vector>
+
+class RtMidiIn; // RtMidi stays inside the listening library's own sources
 
 // The name of the program's MIDI input port, as other programs see it.
 inline constexpr auto kMidiInPortName = "RtMidi Input";

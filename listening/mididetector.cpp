@@ -3,6 +3,8 @@
 #include "listening/midiclient.h"
 #include "listening/midimessage.h"
 
+#include <rtmidi/RtMidi.h>
+
 #include <QDebug>
 
 namespace {

@@ -5,6 +5,8 @@
 #include "listening/midimessage.h"
 #include "listening/virtualkeyboard.h"
 
+#include <rtmidi/RtMidi.h>
+
 #include <QDebug>
 
 MidiInput::MidiInput(QObject* parent) : MidiPort(parent), midiIn(openMidiInClient("MIDI"))

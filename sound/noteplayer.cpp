@@ -88,6 +88,16 @@ int closeMemory(void* handle)
 
 } // namespace
 
+namespace {
+
+void SDLCALL audioCallback(void* userdata, SDL_AudioStream* target, int additionalAmount, int)
+{
+    if (additionalAmount > 0)
+        static_cast<NotePlayer*>(userdata)->render(target, additionalAmount);
+}
+
+} // namespace
+
 struct NotePlayer::Synth
 {
     fluid_settings_t* settings = nullptr;
@@ -437,11 +447,4 @@ void NotePlayer::render(SDL_AudioStream* target, int bytesWanted)
         renderBuffer.resize(static_cast<std::size_t>(2 * frames));
     renderFrames(renderBuffer.data(), frames);
     SDL_PutAudioStreamData(target, renderBuffer.data(), frames * kBytesPerFrame);
-}
-
-void SDLCALL NotePlayer::audioCallback(void* userdata, SDL_AudioStream* target,
-                                       int additionalAmount, int)
-{
-    if (additionalAmount > 0)
-        static_cast<NotePlayer*>(userdata)->render(target, additionalAmount);
 }

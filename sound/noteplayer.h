@@ -7,8 +7,6 @@
 // Threads: render() runs on SDL's audio thread, everything else on the GUI thread. One mutex
 // guards the synthesizer, the current preset, the metronome and the pending releases.
 
-#include <SDL3/SDL_audio.h>
-
 #include <QByteArray>
 #include <QString>
 
@@ -18,6 +16,7 @@
 #include <vector>
 
 class QFile;
+struct SDL_AudioStream; // SDL stays behind the player: no header of its users includes it
 
 struct SoundFontPreset
 {
@@ -92,9 +91,6 @@ public:
         int samplesToNextTick = 0;
     };
     MetronomeState metronome() const;
-
-    static void SDLCALL audioCallback(void* userdata, SDL_AudioStream* stream, int additionalAmount,
-                                      int totalAmount);
 
 private:
     struct Synth;

@@ -114,7 +114,11 @@ struct NotePlayer::Synth
     }
 };
 
-NotePlayer::NotePlayer() = default;
+NotePlayer::NotePlayer()
+    : renderBuffer(static_cast<std::size_t>(2 * kMostFramesPerRender), 0.0f)
+{
+    pendingReleases.reserve(kPolyphony);
+}
 
 NotePlayer::~NotePlayer()
 {
@@ -440,11 +444,17 @@ void NotePlayer::renderFrames(float* interleaved, int frames)
 
 void NotePlayer::render(SDL_AudioStream* target, int bytesWanted)
 {
-    const int frames = bytesWanted / kBytesPerFrame;
-    if (frames <= 0)
-        return;
-    if (renderBuffer.size() < static_cast<std::size_t>(2 * frames))
-        renderBuffer.resize(static_cast<std::size_t>(2 * frames));
-    renderFrames(renderBuffer.data(), frames);
-    SDL_PutAudioStreamData(target, renderBuffer.data(), frames * kBytesPerFrame);
+    // The audio thread allocates nothing and waits for nothing: it renders into the buffer made
+    // with the player, a slice at a time, and while the GUI thread holds the synthesizer (a
+    // preset's samples decoded, a bank swapped in) it hands the device silence instead.
+    for (int frames = bytesWanted / kBytesPerFrame; frames > 0;) {
+        const int slice = std::min(frames, kMostFramesPerRender);
+        float* out = renderBuffer.data();
+        if (std::unique_lock lock(mutex, std::try_to_lock); lock.owns_lock() && synth)
+            renderLocked(out, slice);
+        else
+            std::fill(out, out + 2 * slice, 0.0f);
+        SDL_PutAudioStreamData(target, out, slice * kBytesPerFrame);
+        frames -= slice;
+    }
 }

@@ -5,7 +5,8 @@
 // a metronome clicks on the SoundFont's drum kit, placed to the frame.
 //
 // Threads: render() runs on SDL's audio thread, everything else on the GUI thread. One mutex
-// guards the synthesizer, the current preset, the metronome and the pending releases.
+// guards the synthesizer, the current preset, the metronome and the pending releases; the audio
+// thread only tries it, and renders silence when the GUI thread holds it, and allocates nothing.
 
 #include <QByteArray>
 #include <QString>
@@ -35,6 +36,8 @@ public:
     static constexpr float kGain = 0.5f;           // -6 dB
     static constexpr float kAudibleLevel = 0.001f; // -60 dBFS, a sample's peak
     static constexpr int kAudibleHoldMs = 40;
+    // The audio thread renders at most this many frames at a time, into a buffer made once.
+    static constexpr int kMostFramesPerRender = 4096;
 
     NotePlayer();
     ~NotePlayer();

@@ -1,4 +1,7 @@
 #include "tuneimport/midifile.h"
+#include "tuneimport/saidtext.h"
+
+using tuneimport::said;
 
 #include <fmt/format.h>
 
@@ -171,51 +174,64 @@ std::optional<File> parse(std::string_view bytes, std::string* error)
         return std::nullopt;
     };
     if (bytes.size() > kMaxBytes)
-        return fail(fmt::format("The file is {} MB, too large for a tune (at most {} MB).",
-                                bytes.size() >> 20, kMaxBytes >> 20));
+        return fail(
+            said(QT_TRANSLATE_NOOP("TuneImport",
+                                   "The file is {} MB, too large for a tune (at most {} MB)."),
+                 bytes.size() >> 20, kMaxBytes >> 20));
     if (bytes.size() < 14 || bytes.substr(0, 4) != "MThd")
-        return fail("This is not a MIDI file: it does not begin with a MIDI header.");
+        return fail(said(QT_TRANSLATE_NOOP(
+            "TuneImport", "This is not a MIDI file: it does not begin with a MIDI header.")));
     try {
         Bytes header(bytes.substr(4, 10), 4);
         const std::uint32_t headerLength = header.bigEndian(4);
         if (headerLength < 6 || headerLength > bytes.size() - 8)
-            return fail("The MIDI header is damaged.");
+            return fail(said(QT_TRANSLATE_NOOP("TuneImport", "The MIDI header is damaged.")));
         File file;
         file.format = static_cast<int>(header.bigEndian(2));
         const std::uint32_t trackCount = header.bigEndian(2);
         const std::uint32_t division = header.bigEndian(2);
         if (file.format > 2)
             return fail(
-                fmt::format("The file is in MIDI format {}, which does not exist.", file.format));
+                said(QT_TRANSLATE_NOOP("TuneImport",
+                                       "The file is in MIDI format {}, which does not exist."),
+                     file.format));
         if (trackCount == 0 || trackCount > kMaxTracks)
             return fail(
-                fmt::format("The MIDI header announces {} tracks, which no file has.", trackCount));
+                said(QT_TRANSLATE_NOOP("TuneImport",
+                                       "The MIDI header announces {} tracks, which no file has."),
+                     trackCount));
         if (division & 0x8000) {
             // Frames a second (a negative byte) times ticks a frame; read as 120 a minute.
             const int framesPerSecond = -static_cast<signed char>(division >> 8);
             const int ticksPerFrame = static_cast<int>(division & 0xff);
             if (framesPerSecond <= 0 || ticksPerFrame == 0)
-                return fail("The file's time code is damaged.");
+                return fail(
+                    said(QT_TRANSLATE_NOOP("TuneImport", "The file's time code is damaged.")));
             file.timeCode = true;
             file.ticksPerQuarter = std::max(1, framesPerSecond * ticksPerFrame / 2);
         } else {
             if (division == 0)
-                return fail("The file's header gives no ticks to a quarter note.");
+                return fail(said(QT_TRANSLATE_NOOP(
+                    "TuneImport", "The file's header gives no ticks to a quarter note.")));
             file.ticksPerQuarter = static_cast<int>(division);
         }
         std::size_t at = 8 + headerLength;
         while (file.tracks.size() < trackCount) {
             if (bytes.size() - at < 8)
-                return fail(fmt::format("The file ends after {} of the {} tracks its header "
-                                        "announces: it may be damaged or cut short.",
-                                        file.tracks.size(), trackCount));
+                return fail(
+                    said(QT_TRANSLATE_NOOP("TuneImport",
+                                           "The file ends after {} of the {} tracks its header "
+                                           "announces: it may be damaged or cut short."),
+                         file.tracks.size(), trackCount));
             Bytes chunk(bytes.substr(at, 8), at);
             const std::string_view id = chunk.take(4);
             const std::uint32_t length = chunk.bigEndian(4);
             at += 8;
             if (length > bytes.size() - at)
-                return fail("The file ends in the middle of a track: it may be damaged or cut "
-                            "short.");
+                return fail(said(QT_TRANSLATE_NOOP(
+                    "TuneImport",
+                    "The file ends in the middle of a track: it may be damaged or cut "
+                    "short.")));
             if (id == "MTrk")
                 readTrack(bytes.substr(at, length), at, file);
             at += length; // chunks of other kinds are skipped, as the standard asks
@@ -226,7 +242,8 @@ std::optional<File> parse(std::string_view bytes, std::string* error)
         std::stable_sort(file.keySignatures.begin(), file.keySignatures.end(), byTick);
         return file;
     } catch (const Damaged& damaged) {
-        return fail(fmt::format("The MIDI file is damaged: {}", damaged.what()));
+        return fail(
+            said(QT_TRANSLATE_NOOP("TuneImport", "The MIDI file is damaged: {}"), damaged.what()));
     }
 }
 

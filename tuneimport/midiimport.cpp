@@ -1,4 +1,7 @@
 #include "tuneimport/midiimport.h"
+#include "tuneimport/saidtext.h"
+
+using tuneimport::said;
 
 #include <fmt/format.h>
 
@@ -219,14 +222,17 @@ std::optional<ImportedTune> toTune(const midifile::File& file, const std::string
             if (n.channel != kDrumChannel)
                 voices[{t, n.channel}].push_back(n);
     if (voices.empty())
-        return fail("The MIDI file has no notes (drums aside).");
+        return fail(
+            said(QT_TRANSLATE_NOOP("TuneImport", "The MIDI file has no notes (drums aside).")));
     const auto chosen = std::max_element(voices.begin(), voices.end(), [](auto& a, auto& b) {
         return a.second.size() < b.second.size();
     });
     const std::vector<midifile::Note>& notes = chosen->second;
     if (notes.size() > abc::kMaxNotes * 4)
-        return fail(fmt::format("The MIDI file's tune has {} notes, more than a tune can have.",
-                                notes.size()));
+        return fail(
+            said(QT_TRANSLATE_NOOP("TuneImport",
+                                   "The MIDI file's tune has {} notes, more than a tune can have."),
+                 notes.size()));
     try {
         const int tpq = file.ticksPerQuarter;
         const auto grid = chooseGrid(notes, tpq);
@@ -236,8 +242,10 @@ std::optional<ImportedTune> toTune(const midifile::File& file, const std::string
         const Fraction shortest = grid ? Fraction(1, grid->divisions[0]) : Fraction(1, tpq);
         const std::vector<Span> line = topLine(spans, shortest);
         if (line.size() > abc::kMaxNotes)
-            return fail(fmt::format("The tune has {} notes; a tune can have at most {}.",
-                                    line.size(), abc::kMaxNotes));
+            return fail(
+                said(QT_TRANSLATE_NOOP("TuneImport",
+                                       "The tune has {} notes; a tune can have at most {}."),
+                     line.size(), abc::kMaxNotes));
 
         ImportedTune tune;
         std::string title;
@@ -255,9 +263,11 @@ std::optional<ImportedTune> toTune(const midifile::File& file, const std::string
             const int micros = tempoAt(file, firstTick);
             const double qpm = micros > 0 ? 60e6 / micros : 1e9;
             if (qpm < tuneimport::kMinTempo || qpm > tuneimport::kMaxTempo)
-                return fail(fmt::format("The file's tempo, {:.0f} beats a minute, is not one a "
-                                        "tune can be played at.",
-                                        qpm));
+                return fail(
+                    said(QT_TRANSLATE_NOOP("TuneImport",
+                                           "The file's tempo, {:.0f} beats a minute, is not one a "
+                                           "tune can be played at."),
+                         qpm));
             tune.tempo = static_cast<int>(std::lround(qpm));
         }
 
@@ -283,7 +293,8 @@ std::optional<ImportedTune> toTune(const midifile::File& file, const std::string
         while (at < last) {
             if (++barCount > std::size_t(2 * tuneimport::kMaxMeasures))
                 return fail(
-                    fmt::format("The tune is longer than {} bars.", tuneimport::kMaxMeasures));
+                    said(QT_TRANSLATE_NOOP("TuneImport", "The tune is longer than {} bars."),
+                         tuneimport::kMaxMeasures));
             const Fraction barEnd = at + bars.lengthFrom(at);
             if (barEnd <= line.front().start) {
                 at = barEnd; // a bar of the silence before the tune
@@ -331,7 +342,9 @@ std::optional<ImportedTune> toTune(const midifile::File& file, const std::string
         }
         return tune;
     } catch (const std::exception&) {
-        return fail("The MIDI file's notes are too long or too finely timed to write down.");
+        return fail(said(QT_TRANSLATE_NOOP(
+            "TuneImport",
+            "The MIDI file's notes are too long or too finely timed to write down.")));
     }
 }
 

@@ -1,6 +1,9 @@
 #include "tuneimport/musicxmlimport.h"
 
 #include "storage/sizetext.h"
+#include "tuneimport/saidtext.h"
+
+using tuneimport::said;
 
 #include <QIODevice>
 #include <QXmlStreamReader>
@@ -134,19 +137,24 @@ bool ScoreReader::advance()
         return false;
     const auto token = xml.readNext();
     if (token == QXmlStreamReader::StartElement && ++depth > kMaxDepth)
-        return fail(fmt::format("The file nests its elements more than {} deep, which no score "
-                                "does.",
-                                kMaxDepth));
+        return fail(
+            said(QT_TRANSLATE_NOOP("TuneImport",
+                                   "The file nests its elements more than {} deep, which no score "
+                                   "does."),
+                 kMaxDepth));
     if (token == QXmlStreamReader::EndElement)
         --depth;
     if (token == QXmlStreamReader::Invalid) {
         if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-            return fail("The file ends before the score does: it may be damaged or cut short.");
+            return fail(said(QT_TRANSLATE_NOOP(
+                "TuneImport",
+                "The file ends before the score does: it may be damaged or cut short.")));
         QString why = xml.errorString();
         if (why.endsWith(QLatin1Char('.')))
             why.chop(1);
-        return fail(fmt::format("The MusicXML file is damaged at line {}: {}.", xml.lineNumber(),
-                                why.toStdString()));
+        return fail(
+            said(QT_TRANSLATE_NOOP("TuneImport", "The MusicXML file is damaged at line {}: {}."),
+                 xml.lineNumber(), why.toStdString()));
     }
     return true;
 }
@@ -196,12 +204,14 @@ std::optional<ImportedTune> ScoreReader::run(const std::string& fallbackTitle)
     if (failed)
         return std::nullopt;
     if (xml.name() == QLatin1String("score-timewise")) {
-        fail("The score is written measure by measure (timewise); export it part by part "
-             "(partwise), as notation programs do by default.");
+        fail(said(QT_TRANSLATE_NOOP(
+            "TuneImport",
+            "The score is written measure by measure (timewise); export it part by part "
+            "(partwise), as notation programs do by default.")));
         return std::nullopt;
     }
     if (xml.name() != QLatin1String("score-partwise")) {
-        fail("This is not a MusicXML score.");
+        fail(said(QT_TRANSLATE_NOOP("TuneImport", "This is not a MusicXML score.")));
         return std::nullopt;
     }
     bool found = false;
@@ -229,7 +239,7 @@ std::optional<ImportedTune> ScoreReader::run(const std::string& fallbackTitle)
     });
     if (!found) {
         if (!failed)
-            fail("The score has no part with notes.");
+            fail(said(QT_TRANSLATE_NOOP("TuneImport", "The score has no part with notes.")));
         return std::nullopt;
     }
     const std::string name = !title.empty()           ? title
@@ -248,7 +258,8 @@ bool ScoreReader::readPart()
             return skip();
         if (measures.size() >= std::size_t(tuneimport::kMaxMeasures))
             return fail(
-                fmt::format("The score is longer than {} measures.", tuneimport::kMaxMeasures));
+                said(QT_TRANSLATE_NOOP("TuneImport", "The score is longer than {} measures."),
+                     tuneimport::kMaxMeasures));
         return readMeasure();
     });
 }
@@ -271,11 +282,14 @@ bool ScoreReader::readMeasure()
                     return skip();
                 const auto d = decimal(text());
                 if (!d || *d < Fraction())
-                    return fail("A backup or forward in the score has no readable duration.");
+                    return fail(said(QT_TRANSLATE_NOOP(
+                        "TuneImport",
+                        "A backup or forward in the score has no readable duration.")));
                 position = back ? std::max(Fraction(), position - *d / divisions)
                                 : position + *d / divisions;
                 if (position > kMaxQuarters)
-                    return fail("A measure of the score lasts longer than any tune.");
+                    return fail(said(QT_TRANSLATE_NOOP(
+                        "TuneImport", "A measure of the score lasts longer than any tune.")));
                 m.length = std::max(m.length, position);
                 return true;
             });
@@ -300,7 +314,8 @@ bool ScoreReader::readAttributes(RawMeasure& m)
         if (name == QLatin1String("divisions")) {
             const auto d = decimal(text());
             if (!d || *d <= Fraction() || *d > Fraction(10'000'000))
-                return fail("The score's divisions of a quarter note cannot be read.");
+                return fail(said(QT_TRANSLATE_NOOP(
+                    "TuneImport", "The score's divisions of a quarter note cannot be read.")));
             divisions = *d;
             return true;
         }
@@ -432,7 +447,8 @@ bool ScoreReader::readNote(RawMeasure& m)
     if (grace)
         return true; // ornaments take no time in the score, and the tune leaves them out
     if (!duration || *duration < Fraction())
-        return fail("A note in the score has no readable duration.");
+        return fail(
+            said(QT_TRANSLATE_NOOP("TuneImport", "A note in the score has no readable duration.")));
     e.length = *duration / divisions;
     if (e.length > kMaxQuarters)
         return fail(fmt::format("A note in the score lasts {:.0f} beats, longer than any tune.",
@@ -442,7 +458,8 @@ bool ScoreReader::readNote(RawMeasure& m)
         lastOnset = position;
         position += e.length;
         if (position > kMaxQuarters)
-            return fail("A measure of the score lasts longer than any tune.");
+            return fail(said(QT_TRANSLATE_NOOP(
+                "TuneImport", "A measure of the score lasts longer than any tune.")));
     }
     m.length = std::max(m.length, position);
     if (!rest && !unpitched && !cue && step != 0) {
@@ -453,7 +470,8 @@ bool ScoreReader::readNote(RawMeasure& m)
         const long midi =
             (long(octave) + 1) * 12 + music::naturalPitchClass(static_cast<int>(letter)) + alter;
         if (midi < 0 || midi > 127 || std::abs(alter) > 2)
-            return fail("A note in the score lies beyond the range of any instrument.");
+            return fail(said(QT_TRANSLATE_NOOP(
+                "TuneImport", "A note in the score lies beyond the range of any instrument.")));
         e.midi = static_cast<int>(midi);
         e.spelling = {static_cast<int>(letter), alter};
         partHasPitches = true;
@@ -461,7 +479,8 @@ bool ScoreReader::readNote(RawMeasure& m)
     if (e.length <= Fraction())
         return true;
     if (++entryCount > kMaxEntries)
-        return fail("The score has more notes than a tune can have.");
+        return fail(said(
+            QT_TRANSLATE_NOOP("TuneImport", "The score has more notes than a tune can have.")));
     m.entries.push_back(std::move(e));
     return true;
 }
@@ -542,9 +561,11 @@ void ScoreReader::noteTempo(const Fraction& perMinute)
     if (qpm >= tuneimport::kMinTempo && qpm <= tuneimport::kMaxTempo)
         tempo = static_cast<int>(std::lround(qpm));
     else
-        fail(fmt::format("The score's tempo, {:.0f} beats a minute, is not one a tune can be "
-                         "played at.",
-                         qpm));
+        fail(said(
+            QT_TRANSLATE_NOOP("TuneImport",
+                              "The score's tempo, {:.0f} beats a minute, is not one a tune can be "
+                              "played at."),
+            qpm));
 }
 
 std::optional<ImportedTune> ScoreReader::tuneFromPart(const std::string& name)
@@ -649,8 +670,9 @@ std::optional<ImportedTune> read(QIODevice& device, const std::string& fallbackT
 {
     if (device.size() > kMaxBytes) {
         if (error)
-            *error = fmt::format("The score is {}, too large to read (at most {}).",
-                                 sizeText(device.size()), sizeText(kMaxBytes));
+            *error = said(
+                QT_TRANSLATE_NOOP("TuneImport", "The score is {}, too large to read (at most {})."),
+                sizeText(device.size()), sizeText(kMaxBytes));
         return std::nullopt;
     }
     try {
@@ -658,7 +680,8 @@ std::optional<ImportedTune> read(QIODevice& device, const std::string& fallbackT
     } catch (const std::exception&) {
         // Fraction arithmetic past 64 bits: lengths no score has.
         if (error)
-            *error = "The score's notes are too long or too finely timed to write down.";
+            *error = said(QT_TRANSLATE_NOOP(
+                "TuneImport", "The score's notes are too long or too finely timed to write down."));
         return std::nullopt;
     }
 }

@@ -2,6 +2,9 @@
 
 #include "tuneimport/musicxmlimport.h"
 #include "storage/sizetext.h"
+#include "tuneimport/saidtext.h"
+
+using tuneimport::said;
 
 #include <QXmlStreamReader>
 
@@ -33,7 +36,9 @@ std::optional<QByteArray> readEntry(zip_t* archive, zip_uint64_t index, qint64 l
 {
     std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive, index, 0));
     if (!entry) {
-        *error = fmt::format("The compressed score cannot be unpacked: {}.", zip_strerror(archive));
+        *error =
+            said(QT_TRANSLATE_NOOP("TuneImport", "The compressed score cannot be unpacked: {}."),
+                 zip_strerror(archive));
         return std::nullopt;
     }
     QByteArray bytes;
@@ -43,15 +48,17 @@ std::optional<QByteArray> readEntry(zip_t* archive, zip_uint64_t index, qint64 l
         bytes.resize(at + room);
         const zip_int64_t got = zip_fread(entry.get(), bytes.data() + at, zip_uint64_t(room));
         if (got < 0) {
-            *error =
-                fmt::format("The compressed score is damaged: {}.", zip_file_strerror(entry.get()));
+            *error = said(QT_TRANSLATE_NOOP("TuneImport", "The compressed score is damaged: {}."),
+                          zip_file_strerror(entry.get()));
             return std::nullopt;
         }
         bytes.resize(at + got);
         if (bytes.size() > limit) {
-            *error = fmt::format("The compressed score unpacks to more than {}, far more "
-                                 "than a score needs.",
-                                 sizeText(limit));
+            *error =
+                said(QT_TRANSLATE_NOOP("TuneImport",
+                                       "The compressed score unpacks to more than {}, far more "
+                                       "than a score needs."),
+                     sizeText(limit));
             return std::nullopt;
         }
         if (got == 0)
@@ -78,8 +85,10 @@ std::optional<QByteArray> scoreOf(const QByteArray& bytes, std::string* error)
     std::string scratch;
     std::string* why = error ? error : &scratch;
     if (bytes.size() > kMaxArchiveBytes) {
-        *why = fmt::format("The compressed score is {}, too large to read (at most {}).",
-                           sizeText(bytes.size()), sizeText(kMaxArchiveBytes));
+        *why =
+            said(QT_TRANSLATE_NOOP("TuneImport",
+                                   "The compressed score is {}, too large to read (at most {})."),
+                 sizeText(bytes.size()), sizeText(kMaxArchiveBytes));
         return std::nullopt;
     }
     zip_error_t failure;
@@ -90,8 +99,9 @@ std::optional<QByteArray> scoreOf(const QByteArray& bytes, std::string* error)
     if (!archive) {
         if (source)
             zip_source_free(source);
-        *why = fmt::format("The compressed score is not a readable zip archive: {}.",
-                           zip_error_strerror(&failure));
+        *why = said(QT_TRANSLATE_NOOP("TuneImport",
+                                      "The compressed score is not a readable zip archive: {}."),
+                    zip_error_strerror(&failure));
         zip_error_fini(&failure);
         return std::nullopt;
     }
@@ -117,7 +127,8 @@ std::optional<QByteArray> scoreOf(const QByteArray& bytes, std::string* error)
             index = i;
     }
     if (index < 0) {
-        *why = "The compressed file holds no MusicXML score.";
+        *why =
+            said(QT_TRANSLATE_NOOP("TuneImport", "The compressed file holds no MusicXML score."));
         return std::nullopt;
     }
     return readEntry(archive.get(), zip_uint64_t(index), musicxml::kMaxBytes, why);

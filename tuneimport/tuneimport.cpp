@@ -5,6 +5,9 @@
 #include "tuneimport/musicxmlimport.h"
 #include "tuneimport/mxlarchive.h"
 #include "storage/sizetext.h"
+#include "tuneimport/saidtext.h"
+
+using tuneimport::said;
 
 #include <QBuffer>
 #include <QFile>
@@ -55,8 +58,9 @@ std::optional<ImportedTune> readFile(QFile& file, const QString& suffix, const s
     switch (kind) {
     case Kind::Midi: {
         if (file.size() > qint64(midifile::kMaxBytes)) {
-            *error = fmt::format("The file is {}, too large for a tune (at most {}).",
-                                 sizeText(file.size()), sizeText(qint64(midifile::kMaxBytes)));
+            *error = said(QT_TRANSLATE_NOOP("TuneImport",
+                                            "The file is {}, too large for a tune (at most {})."),
+                          sizeText(file.size()), sizeText(qint64(midifile::kMaxBytes)));
             return std::nullopt;
         }
         const QByteArray bytes = file.readAll();
@@ -67,8 +71,10 @@ std::optional<ImportedTune> readFile(QFile& file, const QString& suffix, const s
         return musicxml::read(file, title, error);
     case Kind::CompressedMusicXml: {
         if (file.size() > mxl::kMaxArchiveBytes) {
-            *error = fmt::format("The compressed score is {}, too large to read (at most {}).",
-                                 sizeText(file.size()), sizeText(mxl::kMaxArchiveBytes));
+            *error = said(
+                QT_TRANSLATE_NOOP("TuneImport",
+                                  "The compressed score is {}, too large to read (at most {})."),
+                sizeText(file.size()), sizeText(mxl::kMaxArchiveBytes));
             return std::nullopt;
         }
         auto score = mxl::scoreOf(file.readAll(), error);
@@ -81,8 +87,10 @@ std::optional<ImportedTune> readFile(QFile& file, const QString& suffix, const s
     case Kind::Unknown:
         break;
     }
-    *error = "Tunes can be added from MIDI files (.mid) and MusicXML scores (.musicxml, .xml, "
-             ".mxl); this file is neither.";
+    *error = said(QT_TRANSLATE_NOOP(
+        "TuneImport",
+        "Tunes can be added from MIDI files (.mid) and MusicXML scores (.musicxml, .xml, "
+        ".mxl); this file is neither."));
     return std::nullopt;
 }
 
@@ -102,25 +110,29 @@ bool openForReading(QFile& file, const std::filesystem::path& path, std::string*
     std::error_code failure;
     const auto status = std::filesystem::status(path, failure);
     if (failure || !std::filesystem::exists(status)) {
-        *error = "The file is not there any more.";
+        *error = said(QT_TRANSLATE_NOOP("TuneImport", "The file is not there any more."));
         return false;
     }
     if (std::filesystem::is_directory(status)) {
-        *error = "That is a folder, not a file.";
+        *error = said(QT_TRANSLATE_NOOP("TuneImport", "That is a folder, not a file."));
         return false;
     }
     if (!std::filesystem::is_regular_file(status)) {
-        *error = "That is not a regular file (a pipe or a device), so it cannot be read as a tune.";
+        *error = said(QT_TRANSLATE_NOOP(
+            "TuneImport",
+            "That is not a regular file (a pipe or a device), so it cannot be read as a tune."));
         return false;
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        *error = fmt::format("The file cannot be opened: {}.", std::strerror(errno));
+        *error = said(QT_TRANSLATE_NOOP("TuneImport", "The file cannot be opened: {}."),
+                      std::strerror(errno));
         return false;
     }
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        *error = fmt::format("The file cannot be opened: {}.", file.errorString().toStdString());
+        *error = said(QT_TRANSLATE_NOOP("TuneImport", "The file cannot be opened: {}."),
+                      file.errorString().toStdString());
         return false;
     }
     return true;
@@ -142,11 +154,12 @@ std::string toAbc(const std::filesystem::path& path, std::string* error)
     try {
         text = writeAbc(*tune);
     } catch (const std::exception&) {
-        *why = "The file's notes are too long or too finely timed to write down.";
+        *why = said(QT_TRANSLATE_NOOP(
+            "TuneImport", "The file's notes are too long or too finely timed to write down."));
         return {};
     }
     if (abc::parse(text).tunes.empty()) {
-        *why = "The file's tune has no notes.";
+        *why = said(QT_TRANSLATE_NOOP("TuneImport", "The file's tune has no notes."));
         return {};
     }
     return text;

@@ -8,9 +8,11 @@
 
 #include "tunefiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -631,4 +633,39 @@ TEST(TuneImportNames, AFileWhoseNameIsNotUtf8IsRead)
         "file://" + QByteArray::fromStdString(file.string()).toPercentEncoding("/"));
     EXPECT_EQ(tuneimport::nativePathOf(dropped), file);
     EXPECT_NE(tuneimport::toAbc(tuneimport::nativePathOf(dropped), &error), "") << error;
+}
+
+namespace {
+
+// Marks every text of the importers' context, as a translation would change it.
+class MarkingTranslator : public QTranslator
+{
+public:
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        return QByteArray(context) == "TuneImport" ? QStringLiteral("[%1]").arg(source) : QString();
+    }
+};
+
+} // namespace
+
+// The importers' messages were written in English only, where the rest of the program's texts
+// go through its translations.
+TEST(TuneImportNames, WhatThePlayerReadsIsTranslated)
+{
+    MarkingTranslator marking;
+    QCoreApplication::installTranslator(&marking);
+    QTemporaryDir dir;
+    std::string error;
+    EXPECT_EQ(tuneimport::toAbc(QFile::encodeName(dir.filePath("gone.mid")).toStdString(), &error),
+              "");
+    EXPECT_EQ(error, "[The file is not there any more.]");
+    const QString empty = dir.filePath("empty.mid");
+    QFile file(empty);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("MThd");
+    file.close();
+    tuneimport::toAbc(QFile::encodeName(empty).toStdString(), &error);
+    EXPECT_EQ(error, "[This is not a MIDI file: it does not begin with a MIDI header.]");
+    QCoreApplication::removeTranslator(&marking);
 }

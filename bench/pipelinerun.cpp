@@ -36,6 +36,7 @@ public:
     DeviceMatch deviceMatch() const override { return DeviceMatch::Default; }
     DeviceChanges takeDeviceChanges() override { return {}; }
     bool hasDevice(std::string_view) const override { return true; }
+    std::vector<std::string> deviceNames() const override { return {"recording"}; }
 
 private:
     std::vector<float> waiting;

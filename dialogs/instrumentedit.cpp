@@ -2,8 +2,6 @@
 
 #include "dialogs/messagebox.h"
 #include "dialogs/pitchsignals.h"
-#include "listening/audiocapture.h"
-#include "listening/midiinput.h"
 #include "music/note.h"
 #include "storage/highscores.h"
 #include "storage/instruments.h"
@@ -211,12 +209,12 @@ void InstrumentEdit::fillInputs(int instrumentId)
 {
     inputs = {std::nullopt, InstrumentInput{false, {}}};
     QStringList texts = {tr("Whatever's in use"), tr("Audio: system default")};
-    for (const auto& name : AudioCapture::recordingDeviceNames()) {
-        inputs.push_back(InstrumentInput{false, name});
-        texts << tr("Audio: %1").arg(QString::fromStdString(name));
+    const DeviceLists there = listener.deviceLists();
+    for (const QString& name : there.audio) {
+        inputs.push_back(InstrumentInput{false, name.toStdString()});
+        texts << tr("Audio: %1").arg(name);
     }
-    MidiInput ports;
-    for (const QString& name : ports.portNames()) {
+    for (const QString& name : there.midi) {
         inputs.push_back(InstrumentInput{true, name.toStdString()});
         texts << tr("MIDI: %1").arg(name);
     }

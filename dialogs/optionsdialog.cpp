@@ -1,8 +1,6 @@
 #include "dialogs/optionsdialog.h"
 
-#include "listening/audiocapture.h"
 #include "listening/mididetector.h"
-#include "listening/midiinput.h"
 #include "platform/updatechecker.h"
 #include "storage/appsettings.h"
 #include "storage/version.h"
@@ -38,7 +36,8 @@ QLabel* wrappedLabel(QWidget* parent, const QString& text)
 
 } // namespace
 
-OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent), detector(new MidiDetector(this))
+OptionsDialog::OptionsDialog(ListDevices devices, QWidget* parent)
+    : QDialog(parent), listDevicesNow(std::move(devices)), detector(new MidiDetector(this))
 {
     setWindowTitle(tr("Pelicorda - Settings"));
     tabs = new QTabWidget(this);
@@ -346,15 +345,13 @@ void OptionsDialog::listDevices(QComboBox* combo, const QStringList& present, co
 
 void OptionsDialog::populateAudioDevices()
 {
-    QStringList names;
-    for (const auto& name : AudioCapture::recordingDeviceNames())
-        names << QString::fromStdString(name);
+    const QStringList names = listDevicesNow ? listDevicesNow().audio : QStringList();
     listDevices(cboAudioDevice, names, QString::fromStdString(g_appSettings.audioDeviceName));
 }
 
 void OptionsDialog::populateMidiDevices()
 {
-    listDevices(cboMidiDevice, MidiInput().portNames(),
+    listDevices(cboMidiDevice, listDevicesNow ? listDevicesNow().midi : QStringList(),
                 QString::fromStdString(g_appSettings.midiDeviceName));
 }
 

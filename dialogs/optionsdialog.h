@@ -5,6 +5,7 @@
 // under Wayland, the XWayland switch. It changes the settings record only on OK; the input
 // chosen is handed back for the window to connect, since connecting is the window's job.
 
+#include "listening/devicelists.h"
 #include "storage/instrumentinputs.h"
 
 #include <QDialog>
@@ -29,7 +30,8 @@ class OptionsDialog : public QDialog
 public:
     static constexpr int kDetectTimeoutMs = 10000;
 
-    explicit OptionsDialog(QWidget* parent = nullptr);
+    // `devices` lists the inputs to choose from, each time the dialog shows them.
+    explicit OptionsDialog(ListDevices devices, QWidget* parent = nullptr);
     ~OptionsDialog() override;
 
     // The input chosen before the dialog, shown as the choice even while its device is away.
@@ -83,6 +85,7 @@ private:
     QCheckBox* chkCheckUpdates = nullptr;
     QCheckBox* chkHeadphones = nullptr;
     QCheckBox* chkXWayland = nullptr;
+    ListDevices listDevicesNow;
     MidiDetector* detector = nullptr;
     UpdateChecker* updates = nullptr;
     InstrumentInput input;

@@ -1,7 +1,10 @@
 #pragma once
 
 // What the editors need of the window's listening, to set a note by playing it: the detected
-// pitches, whether a MIDI keyboard is in use, and the range of notes the detector looks for.
+// pitches, whether a MIDI keyboard is in use, the range of notes the detector looks for, and the
+// inputs there are to choose from.
+
+#include "listening/devicelists.h"
 
 class PitchSignals;
 
@@ -14,6 +17,7 @@ public:
     virtual void setDetectableRange(int lowest, int highest) = 0;
     // Back to the current instrument's range.
     virtual void resetDetectionRange() = 0;
+    virtual DeviceLists deviceLists() const = 0;
 
 protected:
     ~PitchListener() = default;

@@ -41,6 +41,7 @@ public:
     DeviceMatch deviceMatch() const override { return match; }
     DeviceChanges takeDeviceChanges() override;
     bool hasDevice(std::string_view name) const override;
+    std::vector<std::string> deviceNames() const override { return recordingDeviceNames(); }
     bool isOpen() const { return stream != nullptr; }
 
     // The recording devices in SDL's order; empty, with a warning, when unreadable.

@@ -38,4 +38,6 @@ public:
     // Whether a device of this name (exactly, or loosely as reopening finds it) is there now;
     // for an empty name, whether there is any device to be the default.
     virtual bool hasDevice(std::string_view name) const = 0;
+    // The devices there are, in the system's order.
+    virtual std::vector<std::string> deviceNames() const = 0;
 };

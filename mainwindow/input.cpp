@@ -179,6 +179,11 @@ void MainWindow::setDetectableRange(int lowest, int highest)
     pipeline->setHighestNote(highest);
 }
 
+DeviceLists MainWindow::deviceLists() const
+{
+    return inputs->deviceLists();
+}
+
 bool MainWindow::isMidiInUse() const
 {
     return inputs->isMidiInUse();

@@ -123,6 +123,7 @@ public:
     // The editors set notes by playing them: this window's pitchDetected signal.
     PitchSignals* pitchSource() override { return pitches; }
     bool isMidiInUse() const override;
+    DeviceLists deviceLists() const override;
     // The computer keyboard's window, shown while the computer keyboard is the input.
     VirtualKeyboardWindow* computerKeyboardWindow() const { return keyboardWindow; }
     void clearNoteDisplay();

@@ -117,8 +117,8 @@ QString MainWindow::systemInfo() const
         report.line(QStringLiteral("Noise floor"), QStringLiteral("%1 dBFS, threshold %2 dBFS")
                                                        .arg(detector.floorDb(), 0, 'f', 1)
                                                        .arg(detector.floorDb() + 12.0f, 0, 'f', 1));
-    for (const std::string& name : AudioCapture::recordingDeviceNames())
-        report.line(QStringLiteral("Device"), fromStd(name));
+    for (const QString& name : inputs->deviceLists().audio)
+        report.line(QStringLiteral("Device"), name);
 
     report.heading(QStringLiteral("MIDI"));
     const InputController::PortReport ports = inputs->describePorts();

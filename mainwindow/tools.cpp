@@ -81,7 +81,8 @@ void MainWindow::openSettings()
 {
     const InstrumentInput before = inputs->chosenInput();
     const DialogScope scope(*this);
-    QPointer<OptionsDialog> dialog = new OptionsDialog(this);
+    QPointer<OptionsDialog> dialog =
+        new OptionsDialog([this] { return inputs->deviceLists(); }, this);
     dialog->setObjectName(QStringLiteral("OptionsDialog"));
     dialog->setStoredInput(before);
     dialog->setUpdateChecker(updates);

@@ -259,6 +259,15 @@ InputController::PortReport InputController::describePorts() const
             ports->portNames()};
 }
 
+DeviceLists InputController::deviceLists() const
+{
+    DeviceLists lists;
+    for (const std::string& name : pipeline.audioSource().deviceNames())
+        lists.audio << QString::fromStdString(name);
+    lists.midi = describePorts().names;
+    return lists;
+}
+
 void InputController::adoptLooseAudioMatch()
 {
     const AudioSource& source = pipeline.audioSource();

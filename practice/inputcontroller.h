@@ -9,6 +9,7 @@
 // connectMidiDevice, adoptLooseAudioMatch, audioDeviceDescription, currentInput,
 // applyInputForInstrument and the MIDI input itself are this controller's.
 
+#include "listening/devicelists.h"
 #include "storage/instrumentinputs.h"
 
 #include <QObject>
@@ -92,6 +93,8 @@ public:
         QStringList names;
     };
     PortReport describePorts() const;
+    // Every input there is to choose from: the dialogs list no device themselves.
+    DeviceLists deviceLists() const;
 
 signals:
     void listeningTextChanged(const QString& text);

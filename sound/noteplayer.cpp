@@ -114,8 +114,7 @@ struct NotePlayer::Synth
     }
 };
 
-NotePlayer::NotePlayer()
-    : renderBuffer(static_cast<std::size_t>(2 * kMostFramesPerRender), 0.0f)
+NotePlayer::NotePlayer() : renderBuffer(static_cast<std::size_t>(2 * kMostFramesPerRender), 0.0f)
 {
     pendingReleases.reserve(kPolyphony);
 }

@@ -47,6 +47,7 @@ public:
     std::string getDeviceName() const override { return open; }
     DeviceMatch deviceMatch() const override { return match; }
     DeviceChanges takeDeviceChanges() override { return std::exchange(pending, {}); }
+    std::vector<std::string> deviceNames() const override { return devices; }
     bool hasDevice(std::string_view name) const override
     {
         return name.empty() ? !devices.empty()

@@ -4,14 +4,8 @@
 // wires: the listening pipeline (the microphone's road to a note), the held keys (MIDI and, in
 // time, the computer keyboard and the drawn keys), the question flow (posing and judging), and
 // the note player behind a scheduler. The 100 ms run loop gates the question flow by what the
-// window knows: a dialog, the application in the background, the session's phase.
-//
-// Where the listening members of the design live now: capture, analyzer, analysisBuffer,
-// fillCount, calibrating, calibrationClock and pollAudio are ListeningPipeline's; the stabilizer's
-// and the onset detector's work is its NoteTracker's, which names notes within a few 10 ms hops
-// (NoteStabilizer and OnsetDetector remain as the frame-wise rules); midiHeldNote and midiNoteHeld
-// are HeldKeys'; game, detectedNote, tracker, tuning, silent and the question-flow functions are
-// QuestionFlow's (see questionflow.cpp).
+// window knows: a dialog, the application in the background, the session's phase (the rules are
+// practice/loopgate.h's).
 
 #include "dialogs/pitchlistener.h"
 #include "games/game.h"

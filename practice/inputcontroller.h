@@ -4,10 +4,6 @@
 // both. It connects the choice, falls back to audio with a word when a port fails or goes,
 // listens to a keyboard again once it is back, and remembers the input per instrument. It owns
 // the MIDI port; the window shows what it is told.
-//
-// Where the window's input members of the design live now: connectAudioDevice,
-// connectMidiDevice, adoptLooseAudioMatch, audioDeviceDescription, currentInput,
-// applyInputForInstrument and the MIDI input itself are this controller's.
 
 #include "listening/devicelists.h"
 #include "storage/instrumentinputs.h"

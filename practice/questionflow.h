@@ -263,6 +263,8 @@ private:
     QString wrongNoteText(const music::Note& played,
                           const std::optional<music::Note>& expected) const;
     bool holdOffExpired() const;
+    // A played note folded into 48..72, where the answer chords are built.
+    static int chordRootFor(int midi);
     // The next question may be posed over what the program still sounds.
     bool mayPoseNow() const;
     // The note heard began before the question could be answered (and was not begun unheard

@@ -1,8 +1,3 @@
-// The window's session members of the design (sessionPhase, the session, its clock, the
-// countdown and its timer) and onStartSessionClicked, startCountdown, onCountdownTick,
-// stopSession and the status and summary texts of finishSession and updateSessionStatus live
-// here; the window keeps the buttons and the message box.
-
 #include "practice/sessioncontroller.h"
 
 #include <QElapsedTimer>

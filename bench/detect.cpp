@@ -9,8 +9,8 @@
 // With --events the recording goes through the listening pipeline the window uses instead, in
 // 10 ms polls after the same second of calibration, and a line is printed per decided note: the
 // sample index in the file at which the decision was available (the end of the audio the
-// pipeline had consumed when it emitted the note) and the MIDI number. Lines starting with #
-// are comments.
+// pipeline had consumed when it emitted the note), the MIDI number, and the sample index where
+// the pipeline put the note's onset. Lines starting with # are comments.
 
 #include "listening/fftanalyzer.h"
 #include "music/note.h"
@@ -63,9 +63,10 @@ constexpr int kDefaultHighest = 108;
 int printEvents(const std::vector<float>& samples, const std::vector<float>& noise, int lowest,
                 int highest)
 {
-    std::printf("# sample_index midi (notes searched for %d to %d)\n", lowest, highest);
+    std::printf("# sample_index midi onset_index (notes searched for %d to %d)\n", lowest, highest);
     for (const DecidedNote& note : listenThroughPipeline(samples, noise, lowest, highest))
-        std::printf("%lld %ld\n", static_cast<long long>(note.sample), note.midi);
+        std::printf("%lld %ld %lld\n", static_cast<long long>(note.sample), note.midi,
+                    static_cast<long long>(note.onset));
     return 0;
 }
 

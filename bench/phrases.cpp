@@ -9,9 +9,11 @@
 // the first of the right name is a hit, with its latency from the onset; any other of another
 // name is wrong; another of the same name, or one in a rest, is extra. Per source, instrument
 // and register it prints recall, wrong and extra events (as shares of the events), and the
-// latency's median, 90th percentile and maximum; then the same for the sources that share no
-// recording with the program's bank (the figures that count), for the controls that do, and
-// for all; then the CPU time per second of audio, and the events heard on noise and hum alone.
+// latency's median, 90th percentile and maximum, and the median and 90th percentile of how far
+// from the note's onset the pipeline put it (onset50, onset90, ms); then the same for the
+// sources that share no recording with the program's bank (the figures that count), for the
+// controls that do, and for all; then the CPU time per second of audio, and the events heard on
+// noise and hum alone.
 
 #include "pipelinerun.h"
 #include "music/note.h"
@@ -52,11 +54,13 @@ struct Tally
 {
     long notes = 0, hits = 0, wrong = 0, extra = 0, events = 0;
     std::vector<double> latencyMs;
+    std::vector<double> onsetErrorMs; // of each hit: how far its onset was put from the note's
 
     void add(const Tally& t)
     {
         notes += t.notes, hits += t.hits, wrong += t.wrong, extra += t.extra, events += t.events;
         latencyMs.insert(latencyMs.end(), t.latencyMs.begin(), t.latencyMs.end());
+        onsetErrorMs.insert(onsetErrorMs.end(), t.onsetErrorMs.begin(), t.onsetErrorMs.end());
     }
 };
 
@@ -76,16 +80,20 @@ double share(long part, long whole)
 
 void printHeader()
 {
-    std::printf("%-40s %6s %8s %7s %7s %7s %7s %7s\n", "case", "notes", "recall%", "wrong%",
-                "extra%", "median", "p90", "max");
+    std::printf("%-40s %6s %8s %7s %7s %7s %7s %7s %7s %7s\n", "case", "notes", "recall%", "wrong%",
+                "extra%", "median", "p90", "max", "onset50", "onset90");
 }
 
 void printRow(const std::string& label, const Tally& t)
 {
-    std::printf("%-40s %6ld %8.2f %7.2f %7.2f %7.0f %7.0f %7.0f\n", label.c_str(), t.notes,
-                share(t.hits, t.notes), share(t.wrong, t.events), share(t.extra, t.events),
+    std::vector<double> onsetError;
+    for (const double ms : t.onsetErrorMs)
+        onsetError.push_back(std::abs(ms));
+    std::printf("%-40s %6ld %8.2f %7.2f %7.2f %7.0f %7.0f %7.0f %7.1f %7.1f\n", label.c_str(),
+                t.notes, share(t.hits, t.notes), share(t.wrong, t.events), share(t.extra, t.events),
                 percentile(t.latencyMs, 0.5), percentile(t.latencyMs, 0.9),
-                percentile(t.latencyMs, 1.0));
+                percentile(t.latencyMs, 1.0), percentile(onsetError, 0.5),
+                percentile(onsetError, 0.9));
 }
 
 // A phrase within [lowest, highest]: its notes and its audio.
@@ -172,7 +180,9 @@ void score(const Phrase& phrase, const std::vector<DecidedNote>& events,
                 ++t->extra;
             else
                 t->hits += 1,
-                    t->latencyMs.push_back(1000.0 * double(sample - owner->onset) / kRate);
+                    t->latencyMs.push_back(1000.0 * double(sample - owner->onset) / kRate),
+                    t->onsetErrorMs.push_back(
+                        1000.0 * double(event.onset - std::int64_t(owner->onset)) / kRate);
         }
         if (owner != phrase.notes.end() && midi == owner->midi)
             hit[static_cast<std::size_t>(owner - phrase.notes.begin())] = true;

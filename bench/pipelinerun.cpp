@@ -57,10 +57,11 @@ std::vector<DecidedNote> listenThroughPipeline(std::span<const float> recording,
 
     std::vector<DecidedNote> decided;
     std::int64_t start = 0;
-    QObject::connect(&pipeline, &ListeningPipeline::noteDecided,
-                     [&](const PlayedNote& note, std::int64_t sample) {
-                         decided.push_back({sample - start, static_cast<long>(note.note.midi)});
-                     });
+    QObject::connect(
+        &pipeline, &ListeningPipeline::noteDecided,
+        [&](const PlayedNote& note, std::int64_t sample, std::int64_t onset) {
+            decided.push_back({sample - start, static_cast<long>(note.note.midi), onset - start});
+        });
     auto play = [&](std::span<const float> audio) {
         for (std::size_t at = 0; at < audio.size(); at += kPoll) {
             source->deliver(audio.subspan(at, std::min(kPoll, audio.size() - at)));

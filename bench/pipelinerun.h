@@ -12,6 +12,7 @@ struct DecidedNote
 {
     std::int64_t sample = 0; // the end of the recording consumed when the note was decided
     long midi = 0;
+    std::int64_t onset = 0; // where the pipeline put the note's beginning
 };
 
 // `lowestMidi`, `highestMidi`: the range of notes searched for. `cpuSeconds` gains the time

@@ -225,7 +225,7 @@ void ListeningPipeline::track(std::span<const float> fresh)
                               << (event.begunUnheard ? "unheard" : "");
         decidedSinceFrame = true;
         emit onset();
-        emit noteDecided(*lastDecided, decidedAt);
+        emit noteDecided(*lastDecided, decidedAt, onsetAt);
         emit notePlayed(*lastDecided);
     }
     if (!tracker->sounding() && wasSounding && decided.empty()) {

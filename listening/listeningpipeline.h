@@ -88,10 +88,11 @@ public:
 signals:
     // Each analysed frame's note, decided or not: for intonation.
     void frameHeard(const music::Note& note);
-    // Each note the tracker decides, with the position in the input (samples read since the
-    // pipeline was made) at the end of the audio it was decided on; just before its notePlayed,
-    // in the same poll.
-    void noteDecided(const PlayedNote& note, std::int64_t sample);
+    // Each note the tracker decides, with positions in the input (samples read since the
+    // pipeline was made): the end of the audio it was decided on, and where the note began (its
+    // attack, the hop that first named it, or where it most likely began unheard); just before
+    // its notePlayed, in the same poll.
+    void noteDecided(const PlayedNote& note, std::int64_t sample, std::int64_t onsetSample);
     // The samples just read, every poll: for the level meters.
     void inputSamples(std::span<const float> samples, bool dimmed);
     // After each analysed frame once the floor is known: gate = floor + 12 dB.

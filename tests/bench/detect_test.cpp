@@ -67,6 +67,11 @@ TEST(DetectTool, SearchesUpToTheHighestNoteItIsGiven)
     ASSERT_EQ(events.status, 0) << events.err.toStdString();
     ASSERT_GE(events.out.size(), 2);
     EXPECT_EQ(events.out[1].split(' ').value(1), "96") << "the pipeline searches as far";
+    // The third column: where the note began, before its decision and near the tone's start.
+    const QStringList event = events.out[1].split(' ');
+    ASSERT_EQ(event.size(), 3) << events.out[1].toStdString();
+    EXPECT_LE(event[2].toLongLong(), event[0].toLongLong());
+    EXPECT_LE(event[2].toLongLong(), 1024) << "the tone starts the file";
     EXPECT_EQ(detect({wav, "--highest", "200"}).status, 2);
 }
 

@@ -3,12 +3,13 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "modepages/modeoptionspage.h"
+
 #include "practice/sessioncontroller.h"
 #include "music/scale.h"
 #include "storage/instruments.h"
 #include "widgets/scalekeyswidget.h"
 #include "widgets/scorewidget.h"
-#include "widgets/flowlayout.h"
 #include "widgets/fretboardwidget.h"
 #include "widgets/pagestack.h"
 #include "widgets/vumeter.h"
@@ -26,7 +27,6 @@
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -54,24 +54,6 @@ QComboBox* combo(QWidget* parent, const char* name, const QStringList& items,
     return box;
 }
 
-// A choice cut short ("Root positior") reads as another. Sizing each combo to its longest item
-// would not fit the chords' five controls in the window's least width, so each is at least as
-// wide as the item it shows now.
-void keepCurrentTextWhole(QComboBox* box)
-{
-    const auto fit = [box, least = box->minimumWidth()] {
-        QStyleOptionComboBox option;
-        option.initFrom(box);
-        const QSize text(box->fontMetrics().horizontalAdvance(box->currentText()),
-                         box->fontMetrics().height());
-        box->setMinimumWidth(std::max(
-            least,
-            box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, box).width()));
-    };
-    fit();
-    QObject::connect(box, &QComboBox::currentIndexChanged, box, fit);
-}
-
 QFont scaledFont(const QFont& base, double factor, bool bold = false)
 {
     QFont font = base;
@@ -82,210 +64,53 @@ QFont scaledFont(const QFont& base, double factor, bool bold = false)
 
 } // namespace
 
-QWidget* MainWindow::addOptionPage(const char* name, std::initializer_list<QWidget*> controls)
-{
-    auto* page = new QWidget(stackGameModeOptions);
-    page->setObjectName(QLatin1String(name));
-    // The row wraps where the window is too narrow for it.
-    auto* row = new FlowLayout(page);
-    row->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* control : controls) {
-        control->setParent(page);
-        if (auto* choice = qobject_cast<QComboBox*>(control))
-            keepCurrentTextWhole(choice);
-        row->addWidget(control);
-    }
-    stackGameModeOptions->addWidget(page);
-    return page;
-}
-
-QLabel* MainWindow::optionLabel(const QString& text)
-{
-    return new QLabel(text, this);
-}
-
 void MainWindow::buildModePages()
 {
-    auto reoption = [this] { onGameOptionsChanged(); };
-    // A control whose number (an index or a value) goes into the game options; the game follows.
-    const auto onOption = [this](auto* control, auto changed, void (*write)(GameOptions&, int)) {
-        connect(control, changed, this, [this, write](int value) {
-            write(g_appSettings.gameOptions, value);
+    // Each mode brings its row of options; the window only places it and applies what is
+    // edited.
+    for (int m = 0; m < kGameModeCount; ++m) {
+        const auto mode = static_cast<GameMode>(m);
+        auto* page = new ModeOptionsPage(optionControlsOf(mode), stackGameModeOptions);
+        QString name;
+        for (const QString& word :
+             QString::fromStdString(gameModeName(mode)).split(QLatin1Char(' ')))
+            name += word.left(1).toUpper() + word.mid(1);
+        page->setObjectName(QStringLiteral("page") + name);
+        connect(page, &ModeOptionsPage::optionEdited, this,
+                [this](OptionWrite write, int value, OptionEffect effect) {
+                    write(g_appSettings.gameOptions, value);
+                    switch (effect) {
+                    case OptionEffect::NewGame:
+                        onGameOptionsChanged();
+                        break;
+                    case OptionEffect::SameQuestion:
+                        flow->adjustOptions(g_appSettings.gameOptions);
+                        break;
+                    case OptionEffect::Quietly:
+                        flow->game().setOptions(g_appSettings.gameOptions);
+                        break;
+                    }
+                });
+        connect(page, &ModeOptionsPage::tuneChosen, this, [this](const QString& id) {
+            g_appSettings.gameOptions.melodyTune = id.toStdString();
             onGameOptionsChanged();
         });
-    };
-
-    // Weak spots: a check box on the pages of the modes that can draw by them.
-    const auto weakSpotsBox = [this](const char* name, bool GameOptions::*flag) {
-        auto* box = new QCheckBox(tr("Weak spots"), this);
-        box->setObjectName(QLatin1String(name));
-        box->setToolTip(tr("Ask more often what you have recently got wrong or answered slowly; "
-                           "everything still comes up now and then"));
-        connect(box, &QCheckBox::toggled, this, [this, flag](bool on) {
-            g_appSettings.gameOptions.*flag = on;
-            onGameOptionsChanged();
+        connect(page, &ModeOptionsPage::commandRequested, this, [this](PageCommand command) {
+            switch (command) {
+            case PageCommand::Replay:
+                flow->playQuestionNote();
+                break;
+            case PageCommand::Melodies:
+                onMelodiesClicked();
+                break;
+            case PageCommand::Restart:
+                onStepRestartClicked();
+                break;
+            }
         });
-        return box;
-    };
-    chkRandomWeakSpots = weakSpotsBox("chkRandomWeakSpots", &GameOptions::randomNotesWeakSpots);
-    chkHuntWeakSpots = weakSpotsBox("chkHuntWeakSpots", &GameOptions::noteHuntWeakSpots);
-    chkIntervalWeakSpots = weakSpotsBox("chkIntervalWeakSpots", &GameOptions::intervalsWeakSpots);
-    addOptionPage("pageRandomNotes", {chkRandomWeakSpots});
-
-    auto* replayEar = new QPushButton(tr("Replay"), this);
-    replayEar->setToolTip(tr("Play the question note again"));
-    connect(replayEar, &QPushButton::clicked, flow, &QuestionFlow::playQuestionNote);
-    spnRevealAfter = new QSpinBox(this);
-    spnRevealAfter->setObjectName(QStringLiteral("spnRevealAfter"));
-    spnRevealAfter->setRange(0, 10);
-    spnRevealAfter->setSuffix(tr(" wrong"));
-    spnRevealAfter->setSpecialValueText(tr("right answer"));
-    spnRevealAfter->setToolTip(tr("Show the note on the staff after this many wrong answers. It's "
-                                  "always shown once you play it correctly."));
-    connect(spnRevealAfter, &QSpinBox::valueChanged, this, [this](int value) {
-        g_appSettings.gameOptions.revealAfterWrong = value;
-        flow->adjustOptions(g_appSettings.gameOptions);
-    });
-    addOptionPage("pageEarTraining",
-                  {replayEar, optionLabel(tr("Reveal note after:")), spnRevealAfter});
-
-    cboIntervalPrompt = combo(this, "cboIntervalPrompt", {tr("Heard"), tr("Named")},
-                              tr("Heard: both notes are played and you find the second one by ear. "
-                                 "Named: the interval is named and you work out the note."));
-    cboIntervalDirection =
-        combo(this, "cboIntervalDirection", {tr("Up"), tr("Down"), tr("Up or down")},
-              tr("Whether the second note is above the first, below it, or either"));
-    cmdIntervalReplay = new QPushButton(tr("Replay"), this);
-    cmdIntervalReplay->setToolTip(tr("Play the interval again"));
-    connect(cmdIntervalReplay, &QPushButton::clicked, flow, &QuestionFlow::playQuestionNote);
-    connect(cboIntervalPrompt, &QComboBox::currentIndexChanged, this, [this, reoption](int index) {
-        g_appSettings.gameOptions.intervalsHeard = index == 0;
-        cmdIntervalReplay->setEnabled(index == 0);
-        reoption();
-    });
-    onOption(cboIntervalDirection, &QComboBox::currentIndexChanged,
-             [](GameOptions& o, int index) { o.intervalDirection = index; });
-    addOptionPage("pageIntervals",
-                  {optionLabel(tr("Interval:")), cboIntervalPrompt, optionLabel(tr("Direction:")),
-                   cboIntervalDirection, cmdIntervalReplay, chkIntervalWeakSpots});
-
-    cboScaleOctaves = combo(this, "cboScaleOctaves", {QStringLiteral("1"), QStringLiteral("2")},
-                            tr("How far up from the lowest root in the box"));
-    cboScaleDirection = combo(this, "cboScaleDirection", {tr("Up and down"), tr("Up")},
-                              tr("Whether to come back down the scale"));
-    cboScaleChoice =
-        combo(this, "cboScaleChoice",
-              {tr("Selected scale"), tr("Random, same tonic (root note)"), tr("Random, same key")},
-              tr("The selected scale, or a random one each time: on the same tonic (root note), in "
-                 "its own key signature (G major, G Dorian, G harmonic minor), or in the same key "
-                 "signature, so the tonic moves (G major, A Dorian, E harmonic minor)"));
-    onOption(cboScaleOctaves, &QComboBox::currentIndexChanged,
-             [](GameOptions& o, int i) { o.scaleOctaves = i + 1; });
-    onOption(cboScaleDirection, &QComboBox::currentIndexChanged,
-             [](GameOptions& o, int i) { o.scaleUpAndDown = i == 0; });
-    onOption(cboScaleChoice, &QComboBox::currentIndexChanged,
-             [](GameOptions& o, int i) { o.scaleChoice = i; });
-    addOptionPage("pageScales", {optionLabel(tr("Octaves:")), cboScaleOctaves,
-                                 optionLabel(tr("Direction:")), cboScaleDirection, cboScaleChoice});
-
-    cboChordKind =
-        combo(this, "cboChordKind", {tr("Triads"), tr("Sevenths"), tr("Triads & sevenths")},
-              tr("Triads (three notes), seventh chords (four), or either at random. In a minor "
-                 "key, whether V is major or minor is set in Settings, on the Miscellaneous tab."));
-    cboChordInversions =
-        combo(this, "cboChordInversions", {tr("Root position"), tr("Any inversion")},
-              tr("Root position only, or any inversion, e.g. C/E: E G C"));
-    cboChordDirection = combo(this, "cboChordDirection", {tr("Up and down"), tr("Up")},
-                              tr("Whether to come back down the chord, e.g. C E G E C"));
-    cboChordProgression = combo(
-        this, "cboChordProgression",
-        {tr("Single chords"), tr("Random progression"), QStringLiteral("I\u2013IV\u2013V\u2013I"),
-         QStringLiteral("ii\u2013V\u2013I"), QStringLiteral("I\u2013vi\u2013IV\u2013V"),
-         QStringLiteral("I\u2013V\u2013vi\u2013IV"), QStringLiteral("I\u2013vi\u2013ii\u2013V"),
-         QStringLiteral("vi\u2013ii\u2013V\u2013I")},
-        tr("Single chords, or a progression of them, each close to the one before"));
-    chkChordNotesHidden = new QCheckBox(tr("Hide notes"), this);
-    chkChordNotesHidden->setObjectName(QStringLiteral("chkChordNotesHidden"));
-    chkChordNotesHidden->setToolTip(
-        tr("Show only each chord's lowest note, and work out the rest from its name"));
-    onOption(cboChordKind, &QComboBox::currentIndexChanged,
-             [](GameOptions& o, int i) { o.chordKind = i; });
-    onOption(cboChordInversions, &QComboBox::currentIndexChanged,
-             [](GameOptions& o, int i) { o.chordInversions = i == 1; });
-    onOption(cboChordDirection, &QComboBox::currentIndexChanged,
-             [](GameOptions& o, int i) { o.chordUpAndDown = i == 0; });
-    onOption(cboChordProgression, &QComboBox::currentIndexChanged,
-             [](GameOptions& o, int i) { o.chordProgression = i; });
-    connect(chkChordNotesHidden, &QCheckBox::toggled, this, [reoption](bool on) {
-        g_appSettings.gameOptions.chordNotesHidden = on;
-        reoption();
-    });
-    addOptionPage("pageChords", {cboChordKind, cboChordInversions, cboChordDirection,
-                                 cboChordProgression, chkChordNotesHidden});
-
-    cboMelodyTune = combo(this, "cboMelodyTune", {tr("Random")},
-                          tr("The tune to play, or Random for a different one each time"));
-    cboMelodyTune->setMinimumWidth(220);
-    connect(cboMelodyTune, &QComboBox::currentIndexChanged, this, [this, reoption](int index) {
-        g_appSettings.gameOptions.melodyTune =
-            cboMelodyTune->itemData(index).toString().toStdString();
-        reoption();
-    });
-    auto* cmdMelodies = new QPushButton(tr("Melodies..."), this);
-    cmdMelodies->setToolTip(tr("Hear the tunes, add your own, or copy one into another key"));
-    cmdMelodies->setObjectName(QStringLiteral("cmdMelodies"));
-    connect(cmdMelodies, &QPushButton::clicked, this, &MainWindow::onMelodiesClicked);
-    addOptionPage("pageMelodies", {optionLabel(tr("Tune:")), cboMelodyTune, cmdMelodies});
-
-    auto* replayEcho = new QPushButton(tr("Replay"), this);
-    replayEcho->setToolTip(tr("Play the phrase again"));
-    connect(replayEcho, &QPushButton::clicked, flow, &QuestionFlow::playQuestionNote);
-    spnEchoStart = new QSpinBox(this);
-    spnEchoStart->setObjectName(QStringLiteral("spnEchoStart"));
-    spnEchoStart->setRange(2, 8);
-    spnEchoStart->setSuffix(tr(" notes"));
-    spnEchoStart->setToolTip(
-        tr("How many notes the first phrase has. Each one you play back adds a note to the next."));
-    onOption(spnEchoStart, &QSpinBox::valueChanged,
-             [](GameOptions& o, int v) { o.echoStartLength = v; });
-    addOptionPage("pageEcho", {replayEcho, optionLabel(tr("Start with:")), spnEchoStart});
-
-    cboNoteHuntRange = combo(this, "cboNoteHuntRange", {tr("Whole instrument"), tr("Box")},
-                             tr("Find the note in every octave of the instrument, from its lowest "
-                                "open string to the top, or only in the box"));
-    onOption(cboNoteHuntRange, &QComboBox::currentIndexChanged,
-             [](GameOptions& o, int i) { o.noteHuntWholeInstrument = i == 0; });
-    addOptionPage("pageNoteHunt", {optionLabel(tr("Range:")), cboNoteHuntRange, chkHuntWeakSpots});
-
-    cboKeyTonic = combo(this, "cboKeyTonic", {tr("Major"), tr("Minor"), tr("Major or minor")},
-                        tr("Play the tonic (root note) of the key signature's major key, its "
-                           "relative minor, or either (the question says which)"));
-    spnKeyAccidentals = new QSpinBox(this);
-    spnKeyAccidentals->setObjectName(QStringLiteral("spnKeyAccidentals"));
-    spnKeyAccidentals->setRange(1, 7);
-    spnKeyAccidentals->setSuffix(tr(" sharps/flats"));
-    spnKeyAccidentals->setToolTip(tr("The most sharps or flats a key signature may have"));
-    onOption(cboKeyTonic, &QComboBox::currentIndexChanged,
-             [](GameOptions& o, int i) { o.keySignatureTonic = i; });
-    onOption(spnKeyAccidentals, &QSpinBox::valueChanged,
-             [](GameOptions& o, int v) { o.keySignatureMaxAccidentals = v; });
-    addOptionPage("pageKeySignatures", {optionLabel(tr("Ask for:")), cboKeyTonic,
-                                        optionLabel(tr("Up to:")), spnKeyAccidentals});
-
-    cboStepTime = combo(this, "cboStepTime", {tr("2 seconds"), tr("3 seconds"), tr("5 seconds")},
-                        tr("A note counts towards the next level when it's played right first "
-                           "time, within this time"));
-    connect(cboStepTime, &QComboBox::currentIndexChanged, this, [this](int i) {
-        g_appSettings.gameOptions.stepTimeLimitMs =
-            kStepTimeLimitsMs[static_cast<std::size_t>(std::clamp(i, 0, 2))];
-        flow->game().setOptions(g_appSettings.gameOptions);
-    });
-    auto* cmdStepRestart = new QPushButton(tr("Restart"), this);
-    cmdStepRestart->setObjectName(QStringLiteral("cmdStepRestart"));
-    cmdStepRestart->setToolTip(tr("Start again from the first level, for this key, scale and box"));
-    connect(cmdStepRestart, &QPushButton::clicked, this, &MainWindow::onStepRestartClicked);
-    addOptionPage("pageStepByStep",
-                  {optionLabel(tr("Play each note within:")), cboStepTime, cmdStepRestart});
+        stackGameModeOptions->addWidget(page);
+        modePages.push_back(page);
+    }
 }
 
 void MainWindow::buildWidgets()
@@ -563,41 +388,14 @@ void MainWindow::buildStatusBar()
 void MainWindow::restoreOptionControls()
 {
     // The controls take the stored values without running their change handlers.
-    const GameOptions& o = g_appSettings.gameOptions;
-    const std::vector<QWidget*> controls = {
-        cboGameMode,        spnRevealAfter,    cboIntervalPrompt,   cboIntervalDirection,
-        cboScaleOctaves,    cboScaleDirection, cboScaleChoice,      cboChordKind,
-        cboChordInversions, cboChordDirection, cboChordProgression, chkChordNotesHidden,
-        spnEchoStart,       cboNoteHuntRange,  cboKeyTonic,         spnKeyAccidentals,
-        cboStepTime,        cboSession,        spnSetSize,          spnTimePerNote,
-        chkRandomWeakSpots, chkHuntWeakSpots,  chkIntervalWeakSpots};
+    const std::vector<QWidget*> controls = {cboGameMode, cboSession, spnSetSize, spnTimePerNote};
     for (QWidget* w : controls)
         w->blockSignals(true);
     cboGameMode->setCurrentIndex(cboGameMode->findData(static_cast<int>(g_appSettings.gameMode)));
     stackGameModeOptions->setCurrentIndex(static_cast<int>(g_appSettings.gameMode));
-    spnRevealAfter->setValue(o.revealAfterWrong);
-    cboIntervalPrompt->setCurrentIndex(o.intervalsHeard ? 0 : 1);
-    cmdIntervalReplay->setEnabled(o.intervalsHeard);
-    cboIntervalDirection->setCurrentIndex(o.intervalDirection);
-    cboScaleOctaves->setCurrentIndex(o.scaleOctaves - 1);
-    cboScaleDirection->setCurrentIndex(o.scaleUpAndDown ? 0 : 1);
-    cboScaleChoice->setCurrentIndex(o.scaleChoice);
-    cboChordKind->setCurrentIndex(o.chordKind);
-    cboChordInversions->setCurrentIndex(o.chordInversions ? 1 : 0);
-    cboChordDirection->setCurrentIndex(o.chordUpAndDown ? 0 : 1);
-    cboChordProgression->setCurrentIndex(o.chordProgression);
-    chkChordNotesHidden->setChecked(o.chordNotesHidden);
-    spnEchoStart->setValue(o.echoStartLength);
+    for (ModeOptionsPage* page : modePages)
+        page->showOptions(g_appSettings.gameOptions);
     populateMelodyCombo();
-    cboNoteHuntRange->setCurrentIndex(o.noteHuntWholeInstrument ? 0 : 1);
-    chkRandomWeakSpots->setChecked(o.randomNotesWeakSpots);
-    chkHuntWeakSpots->setChecked(o.noteHuntWeakSpots);
-    chkIntervalWeakSpots->setChecked(o.intervalsWeakSpots);
-    cboKeyTonic->setCurrentIndex(o.keySignatureTonic);
-    spnKeyAccidentals->setValue(o.keySignatureMaxAccidentals);
-    cboStepTime->setCurrentIndex(static_cast<int>(
-        std::find(kStepTimeLimitsMs.begin(), kStepTimeLimitsMs.end(), o.stepTimeLimitMs) -
-        kStepTimeLimitsMs.begin()));
     cboSession->setCurrentIndex(static_cast<int>(g_appSettings.sessionType));
     stackSessionOptions->setCurrentIndex(static_cast<int>(g_appSettings.sessionType));
     spnSetSize->setValue(g_appSettings.sessionOptions.setSize);

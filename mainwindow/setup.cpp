@@ -3,6 +3,8 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "modepages/modeoptionspage.h"
+
 #include "games/modeuse.h"
 #include "practice/sessioncontroller.h"
 
@@ -263,18 +265,15 @@ void MainWindow::onPresetsClicked()
 
 void MainWindow::populateMelodyCombo()
 {
-    const QSignalBlocker quiet(cboMelodyTune);
-    cboMelodyTune->clear();
-    cboMelodyTune->addItem(tr("Random"), QString());
+    std::vector<std::pair<QString, QString>> tunes{{QString(), tr("Random")}};
     const auto library = melodies::all();
     for (const Melody& melody : library)
-        cboMelodyTune->addItem(QString::fromStdString(melodies::displayName(melody)),
-                               QString::fromStdString(melody.id));
-    const int stored =
-        cboMelodyTune->findData(QString::fromStdString(g_appSettings.gameOptions.melodyTune));
-    if (stored < 0)
+        tunes.emplace_back(QString::fromStdString(melody.id),
+                           QString::fromStdString(melodies::displayName(melody)));
+    const QString chosen = QString::fromStdString(g_appSettings.gameOptions.melodyTune);
+    // A tune gone from the library is Random again.
+    if (modePages[static_cast<int>(GameMode::Melodies)]->setTunes(tunes, chosen) != chosen)
         g_appSettings.gameOptions.melodyTune.clear();
-    cboMelodyTune->setCurrentIndex(std::max(stored, 0));
     flow->setMelodies(library);
 }
 

@@ -36,8 +36,10 @@ const std::vector<HelpAboutDialog::Component>& HelpAboutDialog::components()
     return list;
 }
 
-HelpAboutDialog::HelpAboutDialog(UpdateChecker* checker, QWidget* parent)
-    : QDialog(parent), updates(checker)
+HelpAboutDialog::HelpAboutDialog(UpdateChecker* checker, const AppSettings& settings,
+                                 QWidget* parent)
+    : QDialog(parent), updates(checker), checkUpdates(settings.checkUpdatesAtStartup),
+      updateServer(QString::fromStdString(settings.updateServer))
 {
     infodialog::setUpWindow(*this, tr("About"));
     resize(620, 520);
@@ -81,8 +83,8 @@ HelpAboutDialog::HelpAboutDialog(UpdateChecker* checker, QWidget* parent)
     if (updates) {
         connect(updates, &UpdateChecker::finished, this, &HelpAboutDialog::showAboutText);
         const auto status = updates->status();
-        if (g_appSettings.checkUpdatesAtStartup && (status == UpdateChecker::Status::NotYetRun ||
-                                                    status == UpdateChecker::Status::Failed)) {
+        if (checkUpdates && (status == UpdateChecker::Status::NotYetRun ||
+                             status == UpdateChecker::Status::Failed)) {
             updates->check();
             showAboutText();
         }
@@ -117,11 +119,10 @@ void HelpAboutDialog::showAboutText()
     if (!status.isEmpty())
         text += QStringLiteral("<p>%1</p>").arg(status);
     // A server named by hand on this computer is worth seeing: it decides what "latest" means.
-    if (g_appSettings.updateServer != AppSettings{}.updateServer)
-        text +=
-            QStringLiteral("<p>%1</p>")
-                .arg(tr("Updates are checked at %1, not at the usual server.")
-                         .arg(QString::fromStdString(g_appSettings.updateServer).toHtmlEscaped()));
+    if (updateServer != QString::fromStdString(AppSettings{}.updateServer))
+        text += QStringLiteral("<p>%1</p>")
+                    .arg(tr("Updates are checked at %1, not at the usual server.")
+                             .arg(updateServer.toHtmlEscaped()));
     text += QStringLiteral("<p>%1</p>")
                 .arg(tr("Copyright \u00A9 %1 %2")
                          .arg(QDate::currentDate().year())

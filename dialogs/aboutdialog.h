@@ -3,6 +3,8 @@
 // About: the version and what the update check found, the program's licence, and the licences
 // of what it is built with.
 
+#include "storage/appsettings.h"
+
 #include <QDialog>
 
 #include <vector>
@@ -25,8 +27,9 @@ public:
     };
     static const std::vector<Component>& components();
 
-    // `checker` may be null (no update status is shown then).
-    HelpAboutDialog(UpdateChecker* checker, QWidget* parent = nullptr);
+    // `checker` may be null (no update status is shown then); `settings` say whether updates
+    // are looked for and at which server.
+    HelpAboutDialog(UpdateChecker* checker, const AppSettings& settings, QWidget* parent = nullptr);
 
     void showAboutText();
     // The third-party page: the introduction, then each component's licence.
@@ -34,5 +37,7 @@ public:
 
 private:
     UpdateChecker* updates;
+    bool checkUpdates = true;
+    QString updateServer;
     QLabel* lblAbout = nullptr;
 };

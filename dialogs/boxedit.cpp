@@ -23,20 +23,20 @@ QString listeningText()
     return QObject::tr("Listening...");
 }
 
-// The note with its octave, spelled in the current key.
-QString nameOf(int midi)
+// The note with its octave, spelled in the key.
+QString nameOf(int midi, int keySignature)
 {
     const double hz = 440.0 * std::pow(2.0, (midi - 69) / 12.0);
-    const music::Note note = music::frequencyToNote(hz, g_appSettings.keyFifths);
+    const music::Note note = music::frequencyToNote(hz, keySignature);
     return QString::fromStdString(note.name) + QString::number(note.octave);
 }
 
 } // namespace
 
 BoxEdit::BoxEdit(PitchListener& listener, const std::optional<music::Box>& editing, Preset& store,
-                 const QStringList& suggestedNames, QWidget* parent)
-    : QDialog(parent), presets(store), edited(editing.value_or(music::Box{})), opened(edited),
-      isNew(!editing), suggested(suggestedNames)
+                 const PresetKey& setup, const QStringList& suggestedNames, QWidget* parent)
+    : QDialog(parent), presets(store), key(setup), edited(editing.value_or(music::Box{})),
+      opened(edited), isNew(!editing), suggested(suggestedNames)
 {
     setWindowTitle(isNew ? tr("New Box") : tr("Edit Box"));
     setFixedSize(482, 172);
@@ -79,8 +79,8 @@ BoxEdit::BoxEdit(PitchListener& listener, const std::optional<music::Box>& editi
 
     if (!isNew) {
         txtName->setText(QString::fromStdString(edited.name));
-        txtFrom->setText(nameOf(edited.fromNote));
-        txtTo->setText(nameOf(edited.toNote));
+        txtFrom->setText(nameOf(edited.fromNote, key.keySignature));
+        txtTo->setText(nameOf(edited.toNote, key.keySignature));
     }
     connect(buttons, &QDialogButtonBox::accepted, this, &BoxEdit::onOkClicked);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -104,7 +104,7 @@ void BoxEdit::onPitchDetected(double frequency, const QString&, int)
 {
     if (listening == End::None)
         return;
-    const music::Note note = music::frequencyToNote(frequency, g_appSettings.keyFifths);
+    const music::Note note = music::frequencyToNote(frequency, key.keySignature);
     const int midi = static_cast<int>(note.midi);
     (listening == End::From ? edited.fromNote : edited.toNote) = midi;
     (listening == End::From ? txtFrom : txtTo)
@@ -124,7 +124,7 @@ bool BoxEdit::isNameTaken(const QString& name) const
 {
     if (suggested.contains(name, Qt::CaseInsensitive))
         return true;
-    for (const music::Box& other : presets.getBoxes(currentPresetKey())) {
+    for (const music::Box& other : presets.getBoxes(key)) {
         if (!isNew && other.name == opened.name)
             continue;
         if (QString::fromStdString(other.name).compare(name, Qt::CaseInsensitive) == 0)
@@ -160,13 +160,13 @@ void BoxEdit::onOkClicked()
         deleteBox();
     edited.name = name.toStdString();
     edited.suggested = false;
-    presets.addBox(currentPresetKey(), edited);
+    presets.addBox(key, edited);
     accept();
 }
 
 void BoxEdit::deleteBox()
 {
-    presets.removeBox(currentPresetKey(), opened);
+    presets.removeBox(key, opened);
 }
 
 void BoxEdit::onDeleteClicked()

@@ -20,8 +20,9 @@ class BoxEdit : public QDialog
     Q_OBJECT
 
 public:
+    // A box of `key` (the key, scale and instrument in use), or a new one.
     BoxEdit(PitchListener& listener, const std::optional<music::Box>& editing, Preset& store,
-            const QStringList& suggestedNames, QWidget* parent = nullptr);
+            const PresetKey& key, const QStringList& suggestedNames, QWidget* parent = nullptr);
 
     // A suggestion's name, or another user box's, in any letter case.
     bool isNameTaken(const QString& name) const;
@@ -44,6 +45,7 @@ private:
     void updateOk();
 
     Preset& presets;
+    PresetKey key;
     music::Box edited;
     music::Box opened;
     bool isNew;

@@ -38,8 +38,10 @@ QListWidgetItem* boxItem(QListWidget* list, const QString& name, int from, int t
 
 } // namespace
 
-Boxes::Boxes(PitchListener& pitches, Preset& store, QWidget* parent)
-    : QDialog(parent), listener(pitches), presets(store)
+Boxes::Boxes(PitchListener& pitches, Preset& store, const PresetKey& setup,
+             const InstrumentTuning& played, const music::Box& inUse, QWidget* parent)
+    : QDialog(parent), listener(pitches), presets(store), key(setup), instrument(played),
+      current(inUse)
 {
     setWindowTitle(tr("Boxes"));
     auto* about = new QLabel(
@@ -51,10 +53,9 @@ Boxes::Boxes(PitchListener& pitches, Preset& store, QWidget* parent)
     about->setTextFormat(Qt::RichText);
     auto* heading = new QLabel(
         tr("Boxes for <b>%1 %2</b> on <b>%3</b>")
-            .arg(QString::fromStdString(
-                     music::keyFromScale(g_appSettings.scaleType, g_appSettings.keyFifths)),
-                 QString::fromStdString(music::scaleTypeToString(g_appSettings.scaleType)),
-                 QString::fromStdString(currentInstrument().name).toHtmlEscaped()),
+            .arg(QString::fromStdString(music::keyFromScale(key.scale, key.keySignature)),
+                 QString::fromStdString(music::scaleTypeToString(key.scale)),
+                 QString::fromStdString(instrument.name).toHtmlEscaped()),
         this);
     lstSuggested = new QListWidget(this);
     lstSuggested->setObjectName(QStringLiteral("lstSuggested"));
@@ -103,9 +104,8 @@ void Boxes::fill()
 {
     lstSuggested->clear();
     lstCustom->clear();
-    const InstrumentTuning& instrument = currentInstrument();
-    const auto generated = FretboardBoxGenerator::generateBoxes(
-        g_appSettings.keyFifths, g_appSettings.scaleType, instrument);
+    const auto generated =
+        FretboardBoxGenerator::generateBoxes(key.keySignature, key.scale, instrument);
     for (std::size_t i = 0; i < generated.size(); ++i) {
         const GeneratedBox& b = generated[i];
         const QString name = i == 0 ? QString::fromStdString(b.name)
@@ -115,12 +115,11 @@ void Boxes::fill()
                                           .arg(b.lastFret);
         boxItem(lstSuggested, name, b.lowNote, b.highNote);
     }
-    for (const music::Box& box : presets.getBoxes(currentPresetKey()))
+    for (const music::Box& box : presets.getBoxes(key))
         boxItem(lstCustom, QString::fromStdString(box.name), box.fromNote, box.toNote);
 
-    QListWidget* list = g_appSettings.box.suggested ? lstSuggested : lstCustom;
-    const auto found =
-        list->findItems(QString::fromStdString(g_appSettings.box.name), Qt::MatchFixedString);
+    QListWidget* list = current.suggested ? lstSuggested : lstCustom;
+    const auto found = list->findItems(QString::fromStdString(current.name), Qt::MatchFixedString);
     if (!found.isEmpty()) {
         list->setCurrentItem(found.front());
         list->scrollToItem(found.front());
@@ -129,7 +128,7 @@ void Boxes::fill()
 
 void Boxes::onNewClicked()
 {
-    BoxEdit editor(listener, std::nullopt, presets, suggestedBoxNames(), this);
+    BoxEdit editor(listener, std::nullopt, presets, key, suggestedBoxNames(), this);
     editor.setObjectName(QStringLiteral("BoxEdit"));
     if (editor.exec() != QDialog::Accepted)
         return;
@@ -147,7 +146,7 @@ void Boxes::onEditClicked()
     const QListWidgetItem* item = lstCustom->selectedItems().front();
     const QPoint range = item->data(Qt::UserRole).toPoint();
     BoxEdit editor(listener, music::Box{item->text().toStdString(), range.x(), range.y(), false},
-                   presets, suggestedBoxNames(), this);
+                   presets, key, suggestedBoxNames(), this);
     editor.setObjectName(QStringLiteral("BoxEdit"));
     editor.exec();
     fill();
@@ -179,7 +178,7 @@ void Boxes::onOkClicked()
     const QPoint range = item->data(Qt::UserRole).toPoint();
     chosen = music::Box{item->text().toStdString(), range.x(), range.y(), !custom};
     if (!custom)
-        presets.addSuggestedBox(currentPresetKey(), chosen);
-    presets.updateTimestamp(currentPresetKey(), chosen);
+        presets.addSuggestedBox(key, chosen);
+    presets.updateTimestamp(key, chosen);
     accept();
 }

@@ -6,6 +6,7 @@
 
 #include "dialogs/pitchlistener.h"
 #include "music/box.h"
+#include "music/instrumenttuning.h"
 #include "storage/preset.h"
 
 #include <QDialog>
@@ -17,7 +18,10 @@ class Boxes : public QDialog
     Q_OBJECT
 
 public:
-    Boxes(PitchListener& listener, Preset& store, QWidget* parent = nullptr);
+    // The boxes of `key` (the key, scale and instrument in use) on `instrument`, `current` the
+    // box in use.
+    Boxes(PitchListener& listener, Preset& store, const PresetKey& key,
+          const InstrumentTuning& instrument, const music::Box& current, QWidget* parent = nullptr);
 
     const music::Box& getSelectedBox() const { return chosen; }
     bool isAnyBoxSelected() const;
@@ -33,6 +37,9 @@ private:
 
     PitchListener& listener;
     Preset& presets;
+    PresetKey key;
+    InstrumentTuning instrument;
+    music::Box current;
     music::Box chosen;
     QListWidget* lstSuggested = nullptr;
     QListWidget* lstCustom = nullptr;

@@ -36,8 +36,9 @@ QLabel* wrappedLabel(QWidget* parent, const QString& text)
 
 } // namespace
 
-OptionsDialog::OptionsDialog(ListDevices devices, QWidget* parent)
-    : QDialog(parent), listDevicesNow(std::move(devices)), detector(new MidiDetector(this))
+OptionsDialog::OptionsDialog(const AppSettings& current, ListDevices devices, QWidget* parent)
+    : QDialog(parent), edited(current), listDevicesNow(std::move(devices)),
+      detector(new MidiDetector(this))
 {
     setWindowTitle(tr("Pelicorda - Settings"));
     tabs = new QTabWidget(this);
@@ -308,7 +309,7 @@ QWidget* OptionsDialog::buildWaylandTab()
 
 void OptionsDialog::restoreControls()
 {
-    const AppSettings& s = g_appSettings;
+    const AppSettings& s = edited;
     populateAudioDevices();
     populateMidiDevices();
     chkGuitarNotation->setChecked(s.useGuitarNotation);
@@ -346,13 +347,13 @@ void OptionsDialog::listDevices(QComboBox* combo, const QStringList& present, co
 void OptionsDialog::populateAudioDevices()
 {
     const QStringList names = listDevicesNow ? listDevicesNow().audio : QStringList();
-    listDevices(cboAudioDevice, names, QString::fromStdString(g_appSettings.audioDeviceName));
+    listDevices(cboAudioDevice, names, QString::fromStdString(edited.audioDeviceName));
 }
 
 void OptionsDialog::populateMidiDevices()
 {
     listDevices(cboMidiDevice, listDevicesNow ? listDevicesNow().midi : QStringList(),
-                QString::fromStdString(g_appSettings.midiDeviceName));
+                QString::fromStdString(edited.midiDeviceName));
 }
 
 void OptionsDialog::setStoredInput(const InstrumentInput& stored)
@@ -374,7 +375,7 @@ void OptionsDialog::onDetectMidiClicked()
 
 void OptionsDialog::onOkClicked()
 {
-    AppSettings& s = g_appSettings;
+    AppSettings& s = edited;
     s.useGuitarNotation = chkGuitarNotation->isChecked();
     s.showQuestionNoteName = chkNoteName->isChecked();
     s.showTuningFeedback = chkTuningFeedback->isChecked();

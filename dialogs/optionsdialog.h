@@ -6,6 +6,7 @@
 // chosen is handed back for the window to connect, since connecting is the window's job.
 
 #include "listening/devicelists.h"
+#include "storage/appsettings.h"
 #include "storage/instrumentinputs.h"
 
 #include <QDialog>
@@ -30,14 +31,16 @@ class OptionsDialog : public QDialog
 public:
     static constexpr int kDetectTimeoutMs = 10000;
 
-    // `devices` lists the inputs to choose from, each time the dialog shows them.
-    explicit OptionsDialog(ListDevices devices, QWidget* parent = nullptr);
+    // Edits a copy of `current`, handed back by settings() after OK; `devices` lists the inputs
+    // to choose from, each time the dialog shows them.
+    OptionsDialog(const AppSettings& current, ListDevices devices, QWidget* parent = nullptr);
     ~OptionsDialog() override;
 
     // The input chosen before the dialog, shown as the choice even while its device is away.
     void setStoredInput(const InstrumentInput& stored);
-    // After OK: the input to listen to.
+    // After OK: the input to listen to, and the settings as edited.
     const InstrumentInput& chosenInput() const { return input; }
+    const AppSettings& settings() const { return edited; }
     // The Wayland tab is shown only in a Wayland session.
     static bool isWaylandSession();
 
@@ -85,6 +88,7 @@ private:
     QCheckBox* chkCheckUpdates = nullptr;
     QCheckBox* chkHeadphones = nullptr;
     QCheckBox* chkXWayland = nullptr;
+    AppSettings edited;
     ListDevices listDevicesNow;
     MidiDetector* detector = nullptr;
     UpdateChecker* updates = nullptr;

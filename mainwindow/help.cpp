@@ -169,7 +169,7 @@ void MainWindow::onGameModeInfo()
 void MainWindow::onHelpAbout()
 {
     const DialogScope scope(*this);
-    HelpAboutDialog dialog(updates, this);
+    HelpAboutDialog dialog(updates, g_appSettings, this);
     dialog.setObjectName(QStringLiteral("HelpAboutDialog"));
     dialog.exec();
 }

@@ -180,7 +180,7 @@ void MainWindow::onKeyClicked()
 void MainWindow::onBoxClicked()
 {
     const DialogScope scope(*this);
-    Boxes dialog(*this, *presets, this);
+    Boxes dialog(*this, *presets, currentPresetKey(), currentInstrument(), g_appSettings.box, this);
     dialog.setObjectName(QStringLiteral("BoxesDialog"));
     if (dialog.exec() == QDialog::Accepted) {
         g_appSettings.box = dialog.getSelectedBox();

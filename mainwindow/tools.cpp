@@ -81,13 +81,16 @@ void MainWindow::openSettings()
 {
     const InstrumentInput before = inputs->chosenInput();
     const DialogScope scope(*this);
-    QPointer<OptionsDialog> dialog =
-        new OptionsDialog([this] { return inputs->deviceLists(); }, this);
+    QPointer<OptionsDialog> dialog = new OptionsDialog(
+        g_appSettings, [this] { return inputs->deviceLists(); }, this);
     dialog->setObjectName(QStringLiteral("OptionsDialog"));
     dialog->setStoredInput(before);
     dialog->setUpdateChecker(updates);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     const InstrumentInput chosen = dialog ? dialog->chosenInput() : before;
+    // The dialog edited a copy: what it hands back on OK takes effect now.
+    if (accepted && dialog)
+        g_appSettings = dialog->settings();
     delete dialog;
     if (accepted) {
         // The dialog stored the devices shown; the controller connects the one chosen.

@@ -10,10 +10,11 @@
 
 TEST(OptionsDialog, OffersTheInputsItIsGivenAndKeepsAChosenOneThatIsAway)
 {
-    g_appSettings.audioDeviceName = "USB Microphone";
-    g_appSettings.midiDeviceName = "Stage Piano";
+    AppSettings current;
+    current.audioDeviceName = "USB Microphone";
+    current.midiDeviceName = "Stage Piano";
     int listed = 0;
-    OptionsDialog dialog([&] {
+    OptionsDialog dialog(current, [&] {
         ++listed;
         return DeviceLists{{"Built-in Audio", "Headset"}, {"Computer Keyboard"}};
     });
@@ -29,5 +30,7 @@ TEST(OptionsDialog, OffersTheInputsItIsGivenAndKeepsAChosenOneThatIsAway)
               (QStringList{"Built-in Audio", "Headset", "USB Microphone (not connected)"}));
     EXPECT_EQ(items("cboMidiDevice"),
               (QStringList{"Computer Keyboard", "Stage Piano (not connected)"}));
-    g_appSettings = AppSettings{};
+    dialog.onOkClicked();
+    EXPECT_EQ(dialog.settings().audioDeviceName, "USB Microphone") << "a device away is kept";
+    EXPECT_EQ(g_appSettings, AppSettings{}) << "the dialog edits a copy";
 }

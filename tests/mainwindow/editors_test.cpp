@@ -296,8 +296,8 @@ TEST_F(Editors, ABoxTooSmallBackwardsOrNamedLikeAnotherIsRefused)
             if (editor.isVisible())
                 editor.reject();
         });
-        BoxEdit editor(window, std::nullopt, store, {"Entire Range (E2-G5)", "Frets: 0 to 4"},
-                       &window);
+        BoxEdit editor(window, std::nullopt, store, currentPresetKey(),
+                       {"Entire Range (E2-G5)", "Frets: 0 to 4"}, &window);
         editor.exec();
         if (*c.refusal) {
             EXPECT_TRUE(refusal.startsWith(c.refusal)) << c.name << ": " << refusal.toStdString();
@@ -307,7 +307,8 @@ TEST_F(Editors, ABoxTooSmallBackwardsOrNamedLikeAnotherIsRefused)
     }
     // Only the last was stored; editing it may keep its own name.
     EXPECT_EQ(store.getBoxes(currentPresetKey()).size(), 2u);
-    BoxEdit again(window, music::Box{"An octave", 40, 52, false}, store, {}, &window);
+    BoxEdit again(window, music::Box{"An octave", 40, 52, false}, store, currentPresetKey(), {},
+                  &window);
     EXPECT_FALSE(again.isNameTaken("an OCTAVE"));
     EXPECT_TRUE(again.isNameTaken("mine"));
 }

@@ -211,20 +211,20 @@ TEST_F(Information, AboutShowsTheUpdateStatusAndStartsNoSecondCheck)
     UpdateChecker checker(server.url());
     QSignalSpy finished(&checker, &UpdateChecker::finished);
     {
-        HelpAboutDialog about(&checker);
+        HelpAboutDialog about(&checker, AppSettings{});
         auto* text = about.findChild<QLabel*>("lblAbout");
         EXPECT_EQ(checker.status(), UpdateChecker::Status::Checking) << "opening it checks";
         EXPECT_TRUE(text->text().contains("Checking for updates..."));
         EXPECT_TRUE(text->text().contains("Version: 3.001"));
         EXPECT_TRUE(text->text().contains(QString::number(QDate::currentDate().year())));
-        HelpAboutDialog second(&checker); // while the check runs: no second request
+        HelpAboutDialog second(&checker, AppSettings{}); // while the check runs: none again
         ASSERT_TRUE(finished.wait(5000));
         EXPECT_TRUE(text->text().contains(
             QStringLiteral("<a href=\"%1/download\">Version 3.002 is available</a>")
                 .arg(server.url().toString())))
             << text->text().toStdString();
     }
-    HelpAboutDialog after(&checker); // after an answer: none either
+    HelpAboutDialog after(&checker, AppSettings{}); // after an answer: none either
     QTest::qWait(100);
     EXPECT_EQ(server.requests().size(), 1);
 
@@ -244,13 +244,13 @@ TEST_F(Information, AboutShowsTheUpdateStatusAndStartsNoSecondCheck)
 // A server named on this computer decides what "the latest version" is: About says so.
 TEST_F(Information, AboutNamesAnUpdateServerThatIsNotTheUsualOne)
 {
-    g_appSettings.updateServer = "https://mirror.example/<b>";
-    HelpAboutDialog about(nullptr);
+    AppSettings settings;
+    settings.updateServer = "https://mirror.example/<b>";
+    HelpAboutDialog about(nullptr, settings);
     EXPECT_TRUE(about.findChild<QLabel*>("lblAbout")
                     ->text()
                     .contains("Updates are checked at https://mirror.example/&lt;b&gt;, not at the "
                               "usual server."));
-    g_appSettings = AppSettings{};
 }
 
 TEST_F(Information, EveryDialogInBothThemes)

@@ -61,8 +61,8 @@ float MidiPlayer::boostedVelocity(int midiVelocity, int boost)
         static_cast<float>(midiVelocity) / 127.0f + static_cast<float>(boost) / 100.0f, 0.0f, 1.0f);
 }
 
-MidiPlayer::MidiPlayer(QWidget* parent)
-    : QDialog(parent), input(std::make_unique<MidiInput>()),
+MidiPlayer::MidiPlayer(const Setup& start, QWidget* parent)
+    : QDialog(parent), setup(start), chosen(start.choices), input(std::make_unique<MidiInput>()),
       detector(std::make_unique<MidiDetector>()), player(std::make_unique<NotePlayer>())
 {
     setWindowTitle(tr("Pelicorda - Mini Midi Player"));
@@ -181,8 +181,8 @@ MidiPlayer::MidiPlayer(QWidget* parent)
 
     // 1. The device.
     fillDevices();
-    const int stored = cboDevice->findData(QString::fromStdString(g_appSettings.midiDeviceName));
-    if (g_appSettings.midiDeviceName.empty() || stored < 0) {
+    const int stored = cboDevice->findData(QString::fromStdString(setup.midiDevice));
+    if (setup.midiDevice.empty() || stored < 0) {
         startDetecting();
     } else {
         cboDevice->setCurrentIndex(stored);
@@ -195,14 +195,15 @@ MidiPlayer::MidiPlayer(QWidget* parent)
     player->init(resources::kSoundFont, NotePlayer::kDefaultSampleRate);
     QApplication::restoreOverrideCursor();
     fillInstruments();
-    sldBoost->setValue(g_appSettings.midiPlayerVolumeBoost);
+    sldBoost->setValue(chosen.volumeBoost);
+    connect(sldBoost, &QSlider::valueChanged, this,
+            [this](int value) { chosen.volumeBoost = value; });
 
     // 3. The metronome.
-    const int signature =
-        cboTimeSignature->findText(QString::fromStdString(g_appSettings.midiPlayerTimeSignature));
+    const int signature = cboTimeSignature->findText(QString::fromStdString(chosen.timeSignature));
     cboTimeSignature->setCurrentIndex(
         signature >= 0 ? signature : cboTimeSignature->findText(QStringLiteral("4/4")));
-    spnTempo->setValue(g_appSettings.midiPlayerBpm);
+    spnTempo->setValue(chosen.bpm);
     if (!player->hasDrumKit()) {
         for (QWidget* w : {static_cast<QWidget*>(cboTimeSignature), static_cast<QWidget*>(spnTempo),
                            static_cast<QWidget*>(cmdMetronome)})
@@ -216,13 +217,13 @@ MidiPlayer::MidiPlayer(QWidget* parent)
     }
 
     // 4. The chords.
-    const int split = cboSplit->findData(g_appSettings.midiPlayerSplitNote);
+    const int split = cboSplit->findData(chosen.splitNote);
     cboSplit->setCurrentIndex(split >= 0 ? split : cboSplit->findData(kMiddleC));
-    const bool minor = music::tonicOffsetFromParentMajor(g_appSettings.scaleType) ==
-                       kTonicAboveParentMajorForMinor;
-    cboKey->setCurrentIndex(cboKey->findData(QPoint(g_appSettings.keyFifths, minor ? 1 : 0)));
-    chkChords->setChecked(g_appSettings.midiPlayerChords);
-    chkSevenths->setChecked(g_appSettings.midiPlayerChordSevenths);
+    const bool minor =
+        music::tonicOffsetFromParentMajor(setup.scale) == kTonicAboveParentMajorForMinor;
+    cboKey->setCurrentIndex(cboKey->findData(QPoint(setup.keyFifths, minor ? 1 : 0)));
+    chkChords->setChecked(chosen.chords);
+    chkSevenths->setChecked(chosen.chordSevenths);
     applyChords();
     connect(chkChords, &QCheckBox::toggled, this, &MidiPlayer::applyChords);
     connect(chkSevenths, &QCheckBox::toggled, this, &MidiPlayer::applyChords);
@@ -232,7 +233,6 @@ MidiPlayer::MidiPlayer(QWidget* parent)
 
 MidiPlayer::~MidiPlayer()
 {
-    g_appSettings.midiPlayerVolumeBoost = sldBoost->value();
     // The input first: closing it releases the keys still held, which the player stops.
     input.reset();
     detector.reset();
@@ -254,15 +254,14 @@ void MidiPlayer::fillInstruments()
             continue;
         cboInstrument->addItem(presetName(preset), QPoint(preset.bank, preset.program));
     }
-    const int stored = cboInstrument->findData(
-        QPoint(g_appSettings.midiPlayerBank, g_appSettings.midiPlayerProgram));
+    const int stored = cboInstrument->findData(QPoint(chosen.bank, chosen.program));
     auto apply = [this](int index) {
         if (index < 0)
             return;
         const QPoint preset = cboInstrument->itemData(index).toPoint();
         if (player->setInstrument(preset.y(), preset.x())) {
-            g_appSettings.midiPlayerProgram = preset.y();
-            g_appSettings.midiPlayerBank = preset.x();
+            chosen.program = preset.y();
+            chosen.bank = preset.x();
         }
     };
     cboInstrument->setCurrentIndex(std::max(stored, 0));
@@ -297,7 +296,7 @@ void MidiPlayer::onNoteOn(int note, int velocity)
         playChord(note, v);
         return;
     }
-    const music::Note named = music::noteFromMidi(note, g_appSettings.keyFifths);
+    const music::Note named = music::noteFromMidi(note, setup.keyFifths);
     lblNote->setText(tr("Last note: <b>%1%2</b><br><br>MIDI: %3 (velocity: %4)")
                          .arg(QString::fromStdString(named.name))
                          .arg(named.octave)
@@ -309,7 +308,7 @@ void MidiPlayer::onNoteOn(int note, int velocity)
 splitchords::Key MidiPlayer::chordKey() const
 {
     const QPoint key = cboKey->currentData().toPoint();
-    return {key.x(), key.y() == 1, g_appSettings.gameOptions.chordMajorDominant};
+    return {key.x(), key.y() == 1, setup.majorDominant};
 }
 
 void MidiPlayer::playChord(int note, float velocity)
@@ -353,9 +352,9 @@ void MidiPlayer::applyChords()
     for (QWidget* w : {static_cast<QWidget*>(cboSplit), static_cast<QWidget*>(lblKey),
                        static_cast<QWidget*>(cboKey), static_cast<QWidget*>(chkSevenths)})
         w->setEnabled(on);
-    g_appSettings.midiPlayerChords = on;
-    g_appSettings.midiPlayerSplitNote = cboSplit->currentData().toInt();
-    g_appSettings.midiPlayerChordSevenths = chkSevenths->isChecked();
+    chosen.chords = on;
+    chosen.splitNote = cboSplit->currentData().toInt();
+    chosen.chordSevenths = chkSevenths->isChecked();
     for (const long n : heldChords.releaseAll())
         player->stopNote(static_cast<int>(n));
 }
@@ -364,8 +363,8 @@ void MidiPlayer::applyMetronome()
 {
     const auto& signature =
         timeSignatures()[static_cast<std::size_t>(std::max(cboTimeSignature->currentIndex(), 0))];
-    g_appSettings.midiPlayerTimeSignature = signature.text;
-    g_appSettings.midiPlayerBpm = spnTempo->value();
+    chosen.timeSignature = signature.text;
+    chosen.bpm = spnTempo->value();
     if (cmdMetronome->isChecked()) {
         cmdMetronome->setText(tr("Stop"));
         player->startMetronome(spnTempo->value(), signature.beatsPerBar, signature.ticksPerBeat);

@@ -6,6 +6,9 @@
 
 #include "music/splitchords.h"
 
+#include "music/scale.h"
+#include "storage/appsettings.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -34,8 +37,22 @@ public:
     };
     static const std::vector<TimeSignature>& timeSignatures();
 
-    explicit MidiPlayer(QWidget* parent = nullptr);
+    // What the player starts from: its own choices of last time, and what it takes of the
+    // window's setup.
+    struct Setup
+    {
+        MidiPlayerChoices choices;
+        std::string midiDevice; // the keyboard in use, offered first
+        int keyFifths = 0;
+        music::ScaleType scale = music::ScaleType::Major;
+        bool majorDominant = false; // a minor key's V chord is major
+    };
+
+    explicit MidiPlayer(const Setup& setup, QWidget* parent = nullptr);
     ~MidiPlayer() override;
+
+    // The player's choices as it leaves them, for the next opening.
+    const MidiPlayerChoices& choices() const { return chosen; }
 
     // The velocity a key struck at `midiVelocity` sounds at, with the boost slider's value.
     static float boostedVelocity(int midiVelocity, int boost);
@@ -73,4 +90,6 @@ private:
     QLabel* lblKey = nullptr;
     QComboBox* cboKey = nullptr;
     QCheckBox* chkSevenths = nullptr;
+    Setup setup;
+    MidiPlayerChoices chosen;
 };

@@ -67,11 +67,16 @@ void MainWindow::midiPlayer()
     // The player opens the port itself: the window's must be free.
     inputs->lendPort();
     {
-        MidiPlayer dialog(this);
+        MidiPlayer dialog({g_appSettings.midiPlayer, g_appSettings.midiDeviceName,
+                           g_appSettings.keyFifths, g_appSettings.scaleType,
+                           g_appSettings.gameOptions.chordMajorDominant},
+                          this);
         dialog.setObjectName(QStringLiteral("MidiPlayer"));
         keyboardWindow->allowKeysIn(&dialog);
         dialog.exec();
         keyboardWindow->disallowKeysIn(&dialog);
+        // The player's choices are kept for its next opening.
+        g_appSettings.midiPlayer = dialog.choices();
     }
     inputs->takePortBack();
     updateMenuActions();

@@ -145,16 +145,16 @@ void readAppSettings(const QSettings& store, AppSettings& s)
     s.showQuestionNoteName = readBool(store, key::showQuestionNoteName, true);
     s.showTuningFeedback = readBool(store, key::showTuningFeedback, defaults.showTuningFeedback);
     s.keepTonic = readBool(store, key::keepTonic, defaults.keepTonic);
-    s.midiPlayerVolumeBoost = readClamped(store, key::midiVolumeBoost, 0, 0, 100);
-    s.midiPlayerProgram = readClamped(store, key::midiProgram, 0, 0, 127);
-    s.midiPlayerBank = readClamped(store, key::midiBank, 0, 0, 16383);
-    s.midiPlayerChords = readBool(store, key::midiChords, defaults.midiPlayerChords);
-    s.midiPlayerSplitNote = readClamped(store, key::midiSplitNote, 60, 0, 127);
-    s.midiPlayerChordSevenths =
-        readBool(store, key::midiChordSevenths, defaults.midiPlayerChordSevenths);
-    s.midiPlayerBpm = readClamped(store, key::midiBpm, 80, 20, 300);
-    s.midiPlayerTimeSignature =
-        readString(store, key::midiTimeSignature, defaults.midiPlayerTimeSignature);
+    s.midiPlayer.volumeBoost = readClamped(store, key::midiVolumeBoost, 0, 0, 100);
+    s.midiPlayer.program = readClamped(store, key::midiProgram, 0, 0, 127);
+    s.midiPlayer.bank = readClamped(store, key::midiBank, 0, 0, 16383);
+    s.midiPlayer.chords = readBool(store, key::midiChords, defaults.midiPlayer.chords);
+    s.midiPlayer.splitNote = readClamped(store, key::midiSplitNote, 60, 0, 127);
+    s.midiPlayer.chordSevenths =
+        readBool(store, key::midiChordSevenths, defaults.midiPlayer.chordSevenths);
+    s.midiPlayer.bpm = readClamped(store, key::midiBpm, 80, 20, 300);
+    s.midiPlayer.timeSignature =
+        readString(store, key::midiTimeSignature, defaults.midiPlayer.timeSignature);
     s.useXWayland = readBool(store, key::useXWayland, defaults.useXWayland);
     s.desktopEntryOffered = readBool(store, key::desktopEntryOffered, defaults.desktopEntryOffered);
     s.showGettingStarted = readBool(store, key::showGettingStarted, defaults.showGettingStarted);
@@ -214,14 +214,14 @@ void writeAppSettings(QSettings& store, const AppSettings& s)
     write(store, key::showQuestionNoteName, s.showQuestionNoteName);
     write(store, key::showTuningFeedback, s.showTuningFeedback);
     write(store, key::keepTonic, s.keepTonic);
-    write(store, key::midiVolumeBoost, s.midiPlayerVolumeBoost);
-    write(store, key::midiProgram, s.midiPlayerProgram);
-    write(store, key::midiBank, s.midiPlayerBank);
-    write(store, key::midiChords, s.midiPlayerChords);
-    write(store, key::midiSplitNote, s.midiPlayerSplitNote);
-    write(store, key::midiChordSevenths, s.midiPlayerChordSevenths);
-    write(store, key::midiBpm, s.midiPlayerBpm);
-    write(store, key::midiTimeSignature, s.midiPlayerTimeSignature);
+    write(store, key::midiVolumeBoost, s.midiPlayer.volumeBoost);
+    write(store, key::midiProgram, s.midiPlayer.program);
+    write(store, key::midiBank, s.midiPlayer.bank);
+    write(store, key::midiChords, s.midiPlayer.chords);
+    write(store, key::midiSplitNote, s.midiPlayer.splitNote);
+    write(store, key::midiChordSevenths, s.midiPlayer.chordSevenths);
+    write(store, key::midiBpm, s.midiPlayer.bpm);
+    write(store, key::midiTimeSignature, s.midiPlayer.timeSignature);
     write(store, key::useXWayland, s.useXWayland);
     write(store, key::desktopEntryOffered, s.desktopEntryOffered);
     write(store, key::showGettingStarted, s.showGettingStarted);

@@ -20,6 +20,21 @@ enum class ColourTheme
     Dark
 };
 
+// The Mini MIDI Player's own choices, which it keeps from one opening to the next.
+struct MidiPlayerChoices
+{
+    int program = 0;
+    int bank = 0;
+    int volumeBoost = 0;
+    bool chords = false;
+    int splitNote = 60;
+    bool chordSevenths = false;
+    int bpm = 80;
+    std::string timeSignature = "4/4";
+
+    bool operator==(const MidiPlayerChoices&) const = default;
+};
+
 struct AppSettings
 {
     std::string audioDeviceName; // empty: the system's default recording device
@@ -45,14 +60,7 @@ struct AppSettings
     bool showQuestionNoteName = false; // restored as true when absent
     bool showTuningFeedback = true;
     bool keepTonic = true;
-    int midiPlayerProgram = 0;
-    int midiPlayerBank = 0;
-    int midiPlayerVolumeBoost = 0;
-    bool midiPlayerChords = false;
-    int midiPlayerSplitNote = 60;
-    bool midiPlayerChordSevenths = false;
-    int midiPlayerBpm = 80;
-    std::string midiPlayerTimeSignature = "4/4";
+    MidiPlayerChoices midiPlayer;
     bool useXWayland = false;
     bool desktopEntryOffered = false;
     bool showGettingStarted = true;

@@ -33,13 +33,14 @@ constexpr int kRate = 44100;
 std::vector<float> recordPlayer(const std::function<void(MidiPlayer&)>& play)
 {
     testsupport::resetStoredSettings();
-    g_appSettings.midiDeviceName = "Computer Keyboard";
+    MidiPlayer::Setup setup;
+    setup.midiDevice = "Computer Keyboard";
     QTemporaryDir dir;
     const std::string file = dir.filePath("speaker.raw").toStdString();
     SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "disk");
     SDL_SetHint(SDL_HINT_AUDIO_DISK_OUTPUT_FILE, file.c_str());
     {
-        MidiPlayer player;
+        MidiPlayer player(setup);
         player.show();
         EXPECT_TRUE(appVirtualKeyboard().isOpen()) << "the player listens to the computer keyboard";
         play(player);
@@ -120,4 +121,27 @@ TEST(MidiPlayer, TheMetronomeTicksAtTheChosenTempo)
     for (std::size_t i = 1; i < ticks.size(); ++i)
         EXPECT_NEAR(ticks[i] - ticks[i - 1], 0.5, 0.02)
             << "between ticks " << i - 1 << " and " << i;
+}
+
+// The player wrote its choices into the program-wide settings as they changed; it now starts
+// from the choices it is handed and hands back the ones it leaves.
+TEST(MidiPlayer, StartsFromTheChoicesItIsHandedAndHandsBackTheOnesItLeaves)
+{
+    testsupport::resetStoredSettings();
+    SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
+    MidiPlayer::Setup setup;
+    setup.midiDevice = "Computer Keyboard";
+    setup.choices.bpm = 132;
+    setup.choices.volumeBoost = 40;
+    MidiPlayer player(setup);
+    auto* tempo = player.findChild<QSpinBox*>("spnTempo");
+    auto* boost = player.findChild<QSlider*>("sldBoost");
+    ASSERT_TRUE(tempo && boost);
+    EXPECT_EQ(tempo->value(), 132);
+    EXPECT_EQ(boost->value(), 40);
+    tempo->setValue(96);
+    boost->setValue(10);
+    EXPECT_EQ(player.choices().bpm, 96);
+    EXPECT_EQ(player.choices().volumeBoost, 10);
+    EXPECT_EQ(g_appSettings.midiPlayer, MidiPlayerChoices{}) << "the settings are the window's";
 }

@@ -32,14 +32,14 @@ AppSettings changedEverywhere()
     s.showQuestionNoteName = false;
     s.showTuningFeedback = false;
     s.keepTonic = false;
-    s.midiPlayerProgram = 40;
-    s.midiPlayerBank = 8;
-    s.midiPlayerVolumeBoost = 30;
-    s.midiPlayerChords = true;
-    s.midiPlayerSplitNote = 55;
-    s.midiPlayerChordSevenths = true;
-    s.midiPlayerBpm = 120;
-    s.midiPlayerTimeSignature = "6/8";
+    s.midiPlayer.program = 40;
+    s.midiPlayer.bank = 8;
+    s.midiPlayer.volumeBoost = 30;
+    s.midiPlayer.chords = true;
+    s.midiPlayer.splitNote = 55;
+    s.midiPlayer.chordSevenths = true;
+    s.midiPlayer.bpm = 120;
+    s.midiPlayer.timeSignature = "6/8";
     s.useXWayland = true;
     s.desktopEntryOffered = true;
     s.showGettingStarted = false;
@@ -132,7 +132,7 @@ TEST(AppSettings, GarbageAndOutOfRangeValuesAreBroughtBackIntoRange)
     EXPECT_FALSE(s.useMidiInput);
     EXPECT_EQ(s.soundEffectVolume, 1.0f);
     EXPECT_EQ(s.sessionOptions.setSize, 5) << "the smallest set the controls offer";
-    EXPECT_EQ(s.midiPlayerSplitNote, 127);
+    EXPECT_EQ(s.midiPlayer.splitNote, 127);
     EXPECT_EQ(s.audioDeviceName, "") << "a text longer than any device name keeps the default";
 
     store.settings.setValue("Echo/StartLength", 1);

@@ -159,6 +159,7 @@ void MelodiesDialog::edit(int purpose, const UserMelody& melody, bool update)
 {
     preview->stop();
     MelodyEdit editor(player, static_cast<MelodyEdit::Purpose>(purpose), melody, this);
+    editor.setVolume(volume);
     editor.setObjectName(QStringLiteral("MelodyEdit"));
     if (editor.exec() == QDialog::Accepted)
         save(editor.result(), update);
@@ -239,4 +240,10 @@ void MelodiesDialog::save(const std::vector<UserMelody>& list, bool update)
         }
     }
     populate(last);
+}
+
+void MelodiesDialog::setVolume(float value)
+{
+    volume = value;
+    preview->setVolume(value);
 }

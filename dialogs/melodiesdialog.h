@@ -23,6 +23,8 @@ class MelodiesDialog : public QDialog
 
 public:
     MelodiesDialog(NotePlayer* player, const std::string& selectId, QWidget* parent = nullptr);
+    // How loud tunes are played, 0 to 1.
+    void setVolume(float value);
 
     const std::string& selectedId() const { return chosen; }
     std::optional<Melody> selection() const;
@@ -49,4 +51,5 @@ private:
     QPushButton* cmdEdit = nullptr;
     QPushButton* cmdDelete = nullptr;
     QPushButton* cmdPractise = nullptr;
+    float volume = 1.0f;
 };

@@ -350,3 +350,8 @@ std::vector<UserMelody> MelodyEdit::result() const
     one.key = chosenKey();
     return {one};
 }
+
+void MelodyEdit::setVolume(float value)
+{
+    preview->setVolume(value);
+}

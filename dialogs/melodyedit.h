@@ -39,6 +39,8 @@ public:
     };
 
     MelodyEdit(NotePlayer* player, Purpose purpose, UserMelody melody, QWidget* parent = nullptr);
+    // How loud tunes are played, 0 to 1.
+    void setVolume(float value);
 
     std::vector<UserMelody> result() const;
     std::optional<int> chosenKey() const;

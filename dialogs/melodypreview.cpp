@@ -2,7 +2,6 @@
 
 #include "games/melodiesgame.h"
 #include "sound/noteplayer.h"
-#include "storage/appsettings.h"
 #include "storage/instruments.h"
 #include "widgets/scorewidget.h"
 
@@ -105,7 +104,7 @@ void MelodyPreview::playNext()
     const int d = durations[position];
     staff->setSequencePosition(position);
     if (player)
-        player->playNote(notes[position], g_appSettings.soundEffectVolume,
+        player->playNote(notes[position], volume,
                          std::max(kShortestMs, static_cast<int>(d * kSounding)));
     const std::int64_t next =
         position + 1 < starts.size() ? starts[position + 1] : starts[position] + d;

@@ -28,6 +28,9 @@ public:
                   QObject* parent = nullptr);
     ~MelodyPreview() override;
 
+    // How loud the tune is played, 0 to 1: the program's volume for its own sounds.
+    void setVolume(float value) { volume = value; }
+
     // The two controls that go with a preview in both melody dialogs: the Play button and the
     // note under the staff.
     static QPushButton* makePlayButton(QWidget* parent);
@@ -55,4 +58,5 @@ private:
     std::vector<music::Note> shown;
     std::vector<std::int64_t> starts;
     std::vector<int> durations;
+    float volume = 1.0f;
 };

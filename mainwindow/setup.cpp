@@ -281,6 +281,7 @@ void MainWindow::onMelodiesClicked()
 {
     startNotePlayer(); // for the preview
     MelodiesDialog dialog(player.get(), g_appSettings.gameOptions.melodyTune, this);
+    dialog.setVolume(g_appSettings.soundEffectVolume);
     dialog.setObjectName(QStringLiteral("MelodiesDialog"));
     dialog.setWindowModality(Qt::ApplicationModal);
     bool accepted = false;

@@ -160,6 +160,8 @@ void MelodiesDialog::edit(int purpose, const UserMelody& melody, bool update)
     preview->stop();
     MelodyEdit editor(player, static_cast<MelodyEdit::Purpose>(purpose), melody, this);
     editor.setVolume(volume);
+    if (instrument)
+        editor.setInstrument(*instrument);
     editor.setObjectName(QStringLiteral("MelodyEdit"));
     if (editor.exec() == QDialog::Accepted)
         save(editor.result(), update);
@@ -246,4 +248,10 @@ void MelodiesDialog::setVolume(float value)
 {
     volume = value;
     preview->setVolume(value);
+}
+
+void MelodiesDialog::setInstrument(const InstrumentTuning& played)
+{
+    instrument = played;
+    preview->setInstrument(played);
 }

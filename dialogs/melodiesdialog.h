@@ -6,6 +6,8 @@
 #include "music/melody.h"
 #include "storage/melodies.h"
 
+#include "music/instrumenttuning.h"
+
 #include <QDialog>
 
 #include <optional>
@@ -23,8 +25,9 @@ class MelodiesDialog : public QDialog
 
 public:
     MelodiesDialog(NotePlayer* player, const std::string& selectId, QWidget* parent = nullptr);
-    // How loud tunes are played, 0 to 1.
+    // How loud tunes are played, 0 to 1, and the instrument they are shown and played for.
     void setVolume(float value);
+    void setInstrument(const InstrumentTuning& played);
 
     const std::string& selectedId() const { return chosen; }
     std::optional<Melody> selection() const;
@@ -52,4 +55,5 @@ private:
     QPushButton* cmdDelete = nullptr;
     QPushButton* cmdPractise = nullptr;
     float volume = 1.0f;
+    std::optional<InstrumentTuning> instrument;
 };

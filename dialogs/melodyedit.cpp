@@ -355,3 +355,8 @@ void MelodyEdit::setVolume(float value)
 {
     preview->setVolume(value);
 }
+
+void MelodyEdit::setInstrument(const InstrumentTuning& played)
+{
+    preview->setInstrument(played);
+}

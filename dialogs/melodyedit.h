@@ -9,6 +9,8 @@
 #include "music/abc.h"
 #include "storage/melodies.h"
 
+#include "music/instrumenttuning.h"
+
 #include <QDialog>
 #include <QList>
 #include <QUrl>
@@ -39,8 +41,9 @@ public:
     };
 
     MelodyEdit(NotePlayer* player, Purpose purpose, UserMelody melody, QWidget* parent = nullptr);
-    // How loud tunes are played, 0 to 1.
+    // How loud tunes are played, 0 to 1, and the instrument they are shown and played for.
     void setVolume(float value);
+    void setInstrument(const InstrumentTuning& played);
 
     std::vector<UserMelody> result() const;
     std::optional<int> chosenKey() const;

@@ -27,8 +27,14 @@ MelodyPreview::MelodyPreview(ScoreWidget* staffView, QPushButton* play, NotePlay
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, this, &MelodyPreview::playNext);
     connect(playButton, &QPushButton::clicked, this, &MelodyPreview::onPlayClicked);
-    staff->setInstrument(currentInstrument());
+    staff->setInstrument(instrument);
     show(std::nullopt);
+}
+
+void MelodyPreview::setInstrument(const InstrumentTuning& played)
+{
+    instrument = played;
+    staff->setInstrument(instrument);
 }
 
 QPushButton* MelodyPreview::makePlayButton(QWidget* parent)
@@ -66,7 +72,7 @@ void MelodyPreview::show(const std::optional<abc::Tune>& tune)
         playButton->setEnabled(false);
         return;
     }
-    const auto [low, high] = Instruments::range(currentInstrument());
+    const auto [low, high] = Instruments::range(instrument);
     const int shift = MelodiesGame::place(*tune, low, high).first;
     for (const int note : tune->notes) {
         notes.push_back(note + shift);

@@ -6,6 +6,8 @@
 #include "music/note.h"
 
 #include <QElapsedTimer>
+#include "storage/instruments.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -30,6 +32,8 @@ public:
 
     // How loud the tune is played, 0 to 1: the program's volume for its own sounds.
     void setVolume(float value) { volume = value; }
+    // The instrument the tune is shown and played for, moved by octaves into its range.
+    void setInstrument(const InstrumentTuning& played);
 
     // The two controls that go with a preview in both melody dialogs: the Play button and the
     // note under the staff.
@@ -59,4 +63,5 @@ private:
     std::vector<std::int64_t> starts;
     std::vector<int> durations;
     float volume = 1.0f;
+    InstrumentTuning instrument = kInstrumentTuning().front();
 };

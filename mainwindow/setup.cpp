@@ -282,6 +282,7 @@ void MainWindow::onMelodiesClicked()
     startNotePlayer(); // for the preview
     MelodiesDialog dialog(player.get(), g_appSettings.gameOptions.melodyTune, this);
     dialog.setVolume(g_appSettings.soundEffectVolume);
+    dialog.setInstrument(currentInstrument());
     dialog.setObjectName(QStringLiteral("MelodiesDialog"));
     dialog.setWindowModality(Qt::ApplicationModal);
     bool accepted = false;

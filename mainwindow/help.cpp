@@ -13,6 +13,7 @@
 #include "storage/instruments.h"
 #include "practice/inputcontroller.h"
 #include "widgets/vumeter.h"
+#include "mainwindow/setupinuse.h"
 
 #include <QCoreApplication>
 

@@ -17,6 +17,7 @@
 #include "storage/instruments.h"
 #include "widgets/scorewidget.h"
 #include "widgets/vumeter.h"
+#include "mainwindow/setupinuse.h"
 
 #include <QAction>
 #include <QDebug>

@@ -13,6 +13,7 @@
 #include "widgets/fretboardwidget.h"
 #include "widgets/pagestack.h"
 #include "widgets/vumeter.h"
+#include "mainwindow/setupinuse.h"
 
 #include <QCheckBox>
 #include <QComboBox>

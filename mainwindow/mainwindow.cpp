@@ -26,6 +26,7 @@
 #include "storage/settingsstore.h"
 #include "storage/version.h"
 #include "widgets/scorewidget.h"
+#include "mainwindow/setupinuse.h"
 
 #include <QCloseEvent>
 #include <QDir>

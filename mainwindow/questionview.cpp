@@ -9,6 +9,7 @@
 #include "widgets/fretboardwidget.h"
 #include "widgets/scalekeyswidget.h"
 #include "widgets/scorewidget.h"
+#include "mainwindow/setupinuse.h"
 
 #include <QFontMetrics>
 #include <QLabel>

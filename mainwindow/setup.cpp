@@ -22,6 +22,7 @@
 #include "storage/preset.h"
 #include "widgets/fretboardwidget.h"
 #include "widgets/scorewidget.h"
+#include "mainwindow/setupinuse.h"
 
 #include <QComboBox>
 #include <QAction>

@@ -17,6 +17,7 @@
 #include "storage/samefile.h"
 #include "storage/settingsstore.h"
 #include "storage/version.h"
+#include "mainwindow/setupinuse.h"
 
 #include <QAction>
 #include <QDateTime>

@@ -17,6 +17,7 @@
 #include "storage/appsettings.h"
 #include "storage/instrumentinputs.h"
 #include "storage/instruments.h"
+#include "mainwindow/setupinuse.h"
 
 #include <QPointer>
 

@@ -1,6 +1,5 @@
 #include "storage/instruments.h"
 
-#include "storage/appsettings.h"
 #include "storage/settingsstore.h"
 #include "storage/storedarray.h"
 
@@ -269,9 +268,4 @@ Instruments& appInstruments()
 {
     static Instruments instruments(kInstrumentTuning());
     return instruments;
-}
-
-const InstrumentTuning& currentInstrument()
-{
-    return appInstruments().byId(g_appSettings.instrumentId);
 }

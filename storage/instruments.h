@@ -62,6 +62,3 @@ private:
 };
 
 Instruments& appInstruments();
-
-// The instrument chosen in the settings record.
-const InstrumentTuning& currentInstrument();

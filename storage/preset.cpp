@@ -1,7 +1,6 @@
 #include "storage/preset.h"
 
 #include "music/note.h"
-#include "storage/appsettings.h"
 #include "storage/instruments.h"
 #include "storage/settingsstore.h"
 #include "storage/storedarray.h"
@@ -246,9 +245,4 @@ void Preset::write() const
     }
     store.endArray();
     settingsstore::commit(store);
-}
-
-PresetKey currentPresetKey()
-{
-    return {g_appSettings.keyFifths, g_appSettings.scaleType, g_appSettings.instrumentId};
 }

@@ -28,8 +28,6 @@ struct PresetKey
 };
 
 // One remembered box with the key it is remembered under.
-// The key, scale and instrument in use, from the settings record.
-PresetKey currentPresetKey();
 
 struct PresetEntry
 {

@@ -17,6 +17,7 @@
 #include "answerdialogs.h"
 #include "testsettings.h"
 #include "whenopen.h"
+#include "mainwindow/setupinuse.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -29,7 +29,7 @@ fi
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$top")
 case "$target" in
     abc)
-        sources=(tests/fuzz/abc_fuzz.cpp music/abc.cpp music/abckey.cpp music/note.cpp)
+        sources=(tests/fuzz/abc_fuzz.cpp music/abc.cpp music/abcbody.cpp music/abckey.cpp music/note.cpp)
         libs=(-lfmt)
         options=(-max_len=4096)
         ;;
@@ -44,14 +44,14 @@ case "$target" in
         ;;
     midi)
         sources=(tests/fuzz/midi_fuzz.cpp tuneimport/midifile.cpp tuneimport/midiimport.cpp tuneimport/abcwriter.cpp
-            music/fraction.cpp music/abc.cpp music/abckey.cpp music/note.cpp)
+            music/fraction.cpp music/abc.cpp music/abcbody.cpp music/abckey.cpp music/note.cpp)
         libs=(-lfmt)
         options=(-max_len=65536)
         ;;
     musicxml)
         # Qt and libzip are not instrumented; our code that reads the score is.
         sources=(tests/fuzz/musicxml_fuzz.cpp tuneimport/musicxmlimport.cpp tuneimport/mxlarchive.cpp
-            tuneimport/abcwriter.cpp music/fraction.cpp music/abc.cpp music/abckey.cpp music/note.cpp)
+            tuneimport/abcwriter.cpp music/fraction.cpp music/abc.cpp music/abcbody.cpp music/abckey.cpp music/note.cpp)
         read -r -a qt <<<"$(pkg-config --cflags --libs Qt6Core libzip)"
         flags+=(-fPIC "${qt[@]}")
         libs=(-lfmt)

@@ -165,7 +165,7 @@ void NoteTracker::feed(std::span<const float> samples, std::vector<Event>& event
         // An attack that rises on just after a note was decided is that note's own.
         if (attackNow() && !calibrating && hopsSinceEvent > kSettlingHops) {
             hopsSinceAttack = 0;
-            attackSample = samplesConsumed - kHop;
+            attackSample = attackStart();
             disagreedSinceAttack = false;
             // What came before the attack no longer counts towards the next note.
             struck = true;
@@ -314,6 +314,35 @@ bool NoteTracker::attackNow()
     levels.back() = level;
     levelsKnown = std::min(levelsKnown + 1, kAttackHistory);
     return attack;
+}
+
+std::int64_t NoteTracker::attackStart() const
+{
+    const int span = std::min(levelWindow + kHop, longSize);
+    const std::span<const float> recent = std::span<const float>(window).last(span);
+    const int blocks = span / kOnsetBlock;
+    // The rise of each block's level over the lowest of the blocks just before it.
+    std::array<double, kAttackHistory> before{};
+    int known = 0;
+    double steepest = -1e9;
+    int at = blocks - kHop / kOnsetBlock; // the newest hop, where the rise was seen
+    for (int b = 0; b < blocks; ++b) {
+        const double level =
+            20.0 * std::log10(std::max(1e-9f, FftAnalyzer::rms(recent.subspan(
+                                                  static_cast<std::size_t>(b * kOnsetBlock),
+                                                  static_cast<std::size_t>(kOnsetBlock)))));
+        if (known == kAttackHistory) {
+            const double rise = level - *std::min_element(before.begin(), before.end());
+            if (rise > steepest) {
+                steepest = rise;
+                at = b;
+            }
+        }
+        std::rotate(before.begin(), before.begin() + 1, before.end());
+        before.back() = level;
+        known = std::min(known + 1, kAttackHistory);
+    }
+    return samplesConsumed - span + std::int64_t(at) * kOnsetBlock;
 }
 
 double NoteTracker::fluxRise()

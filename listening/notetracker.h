@@ -64,6 +64,10 @@ public:
     static constexpr int kAttackHistory = 3;
     static constexpr int kAttackHoldOff = 8; // hops: one attack rises for a while
     static constexpr double kSwellDb = 1.5;  // a rise per hop before it: a swell, not an attack
+    // An attack's onset is put at the steepest rise of level, in blocks this long, over the
+    // audio its detection looked at: the hop alone would put it up to a hop (and a level
+    // window) late.
+    static constexpr int kOnsetBlock = 64;
     // The spectral flux (dB of new sound per bin, spectralflux.h) over the mean of the hops
     // before: an attack with a rise of level brightens this much, one without it this much.
     static constexpr int kFluxHistory = 6;
@@ -119,6 +123,7 @@ private:
     };
     std::optional<Reading> analyseHop();
     bool attackNow();
+    std::int64_t attackStart() const;
     // The newest audio's flux over the mean of the hops before; takes it into their history.
     double fluxRise();
     void decide(const std::optional<Reading>& reading, std::vector<Event>& events);

@@ -358,3 +358,18 @@ TEST(NoteTracker, AHeldNotesVibratoStrikesNoNewNote)
         EXPECT_EQ(events.front().note.midi, row.midi);
     }
 }
+
+// An attack's onset was put at the start of the 10 ms hop that heard it; it is the steepest rise
+// of level now, to a 64-sample block.
+TEST(NoteTracker, AnAttacksOnsetIsPutWhereTheLevelRisesNotAtTheHop)
+{
+    const auto note = synthetic::render(synthetic::Instrument::Guitar, 52);
+    for (const std::size_t offset : {0u, 150u, 300u, 450u}) {
+        const auto events = track(afterSilence(note, 3, offset), 39);
+        ASSERT_FALSE(events.empty()) << offset;
+        const std::int64_t start = std::int64_t(kRate / 10 + offset);
+        // The helper counts decisions from the end of calibration; onsets likewise.
+        const double ms = 1000.0 * double(events.front().onsetSample - 48000 - start) / kRate;
+        EXPECT_LE(std::abs(ms), 2.0) << "offset " << offset;
+    }
+}

@@ -41,6 +41,14 @@ SpectralFlux::SpectralFlux(int windowSize, int hop)
     if (!plan->real || windowSize % 2 != 0)
         throw std::runtime_error("SpectralFlux: cannot allocate the transform");
     plan->spectrum.assign(static_cast<std::size_t>(bins), {});
+    loudestBefore.assign(static_cast<std::size_t>(bins), 0.0f);
+    for (int step = -shiftSteps; step <= shiftSteps; ++step) {
+        // Bin k now held, `step` shifts ago, what lay at k / ratio.
+        const double ratio = std::pow(2.0, step * kShiftStepCents / 1200.0);
+        std::vector<int>& from = shiftedFrom.emplace_back();
+        for (int k = firstBin; k <= lastBin; ++k)
+            from.push_back(std::clamp(static_cast<int>(std::lround(k / ratio)), 1, bins - 2));
+    }
 }
 
 SpectralFlux::~SpectralFlux() = default;
@@ -62,19 +70,17 @@ double SpectralFlux::measure(std::span<const float> audio, double floorDb)
     known = std::min(known + 1, levels.size());
     if (known < levels.size())
         return 0.0;
+    for (std::size_t j = 1; j + 1 < before.size(); ++j)
+        loudestBefore[j] = std::max({before[j - 1], before[j], before[j + 1]});
     double least = std::numeric_limits<double>::max();
-    for (int step = -shiftSteps; step <= shiftSteps; ++step) {
-        // Bin k now held, `step` shifts ago, what lay at k / ratio.
-        const double ratio = std::pow(2.0, step * kShiftStepCents / 1200.0);
+    for (const std::vector<int>& from : shiftedFrom) {
         double sum = 0.0;
         for (int k = firstBin; k <= lastBin; ++k) {
             const auto u = static_cast<std::size_t>(k);
             if (now[u] < floorDb + kAudibleDb)
                 continue;
-            const auto j = static_cast<std::size_t>(
-                std::clamp(static_cast<int>(std::lround(k / ratio)), 1, bins - 2));
-            const float loudest = std::max({before[j - 1], before[j], before[j + 1]});
-            sum += std::clamp(double(now[u] - loudest), 0.0, kMostRiseDb);
+            const auto j = static_cast<std::size_t>(from[u - static_cast<std::size_t>(firstBin)]);
+            sum += std::clamp(double(now[u] - loudestBefore[j]), 0.0, kMostRiseDb);
         }
         least = std::min(least, sum);
     }

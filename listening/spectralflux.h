@@ -49,6 +49,10 @@ private:
     std::vector<float> window, input;
     int bins;
     int shiftSteps; // either side of none
+    // For each shift, the bin of the spectrum before that each bin of the band is compared with;
+    // and, each measure, the loudest of each bin's neighbours before (the same for every shift).
+    std::vector<std::vector<int>> shiftedFrom;
+    std::vector<float> loudestBefore;
     // dB per bin, scaled as a level of white noise in dBFS: the newest and the hops before, as
     // many as half a window holds, in a ring.
     std::vector<std::vector<float>> levels;

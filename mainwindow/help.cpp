@@ -38,18 +38,6 @@ music::Box beginnerBox(const InstrumentTuning& instrument)
             low, high, true};
 }
 
-// The MIDI keyboard the guide offers: the one in use, else the first one plugged in; empty when
-// there is none.
-std::string midiKeyboardFor(const InputController& inputs, const InstrumentInput& before)
-{
-    if (before.midi && before.device != MidiInput::kComputerKeyboard)
-        return before.device;
-    for (const QString& name : inputs.describePorts().names)
-        if (name != QLatin1String(MidiInput::kComputerKeyboard))
-            return name.toStdString();
-    return {};
-}
-
 // Listens to a kind of input the guide offers; false when none of that kind is there.
 bool chooseInputKind(InputController& inputs, GettingStartedDialog::Input kind)
 {
@@ -58,7 +46,7 @@ bool chooseInputKind(InputController& inputs, GettingStartedDialog::Input kind)
     if (kind == GettingStartedDialog::Input::ComputerKeyboard) {
         chosen = {true, MidiInput::kComputerKeyboard};
     } else if (kind == GettingStartedDialog::Input::MidiKeyboard) {
-        chosen = {true, midiKeyboardFor(inputs, before)};
+        chosen = {true, inputs.keyboardToOffer()};
         if (chosen.device.empty())
             return false;
     }

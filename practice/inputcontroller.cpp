@@ -268,6 +268,17 @@ DeviceLists InputController::deviceLists() const
     return lists;
 }
 
+std::string InputController::keyboardToOffer() const
+{
+    const InstrumentInput chosen = chosenInput();
+    if (chosen.midi && chosen.device != MidiInput::kComputerKeyboard)
+        return chosen.device;
+    for (const QString& name : describePorts().names)
+        if (name != QLatin1String(MidiInput::kComputerKeyboard))
+            return name.toStdString();
+    return {};
+}
+
 void InputController::adoptLooseAudioMatch()
 {
     const AudioSource& source = pipeline.audioSource();

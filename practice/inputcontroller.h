@@ -91,6 +91,9 @@ public:
     PortReport describePorts() const;
     // Every input there is to choose from: the dialogs list no device themselves.
     DeviceLists deviceLists() const;
+    // The MIDI keyboard to offer: the one chosen, else the first one plugged in (never the
+    // computer's keyboard); empty when there is none.
+    std::string keyboardToOffer() const;
 
 signals:
     void listeningTextChanged(const QString& text);

@@ -283,3 +283,19 @@ TEST(InputController, AnInstrumentKeepsTheInputItWasPlayedWithUnlessItHasItsOwn)
     EXPECT_FALSE(in.pipeline->isMidiActive());
     EXPECT_EQ(in.lastStatus(), "MIDI device \"Keys A\" not found, so listening to audio input");
 }
+
+// The lists the dialogs show, and the keyboard Getting Started offers, come from the controller.
+TEST(InputController, ListsTheInputsAndOffersTheKeyboardInUseElseTheFirstPluggedIn)
+{
+    Inputs in([](Inputs& i) { i.ports.names = {"Computer Keyboard", "Keys A", "Keys B"}; });
+    in.start();
+    const DeviceLists lists = in.controller->deviceLists();
+    EXPECT_EQ(lists.audio, (QStringList{"Built-in", "USB Mic"}));
+    EXPECT_EQ(lists.midi, (QStringList{"Computer Keyboard", "Keys A", "Keys B"}));
+    EXPECT_EQ(in.controller->keyboardToOffer(), "Keys A") << "never the computer's keyboard";
+    ASSERT_TRUE(in.controller->connectMidi("Keys B"));
+    EXPECT_EQ(in.controller->keyboardToOffer(), "Keys B") << "the one in use";
+    in.ports.names = {"Computer Keyboard"};
+    in.controller->connectAudio({});
+    EXPECT_EQ(in.controller->keyboardToOffer(), "") << "none plugged in";
+}

@@ -5,6 +5,7 @@
 // with a level meter and advice on the level; and how to learn (the staff or the fretboard,
 // with or without the note's name under the staff).
 
+#include "storage/instrumentinputs.h"
 #include "widgets/vumeter.h"
 
 #include <QDialog>
@@ -39,12 +40,7 @@ public:
     bool beginnerRange() const;
     void setBeginnerRange(bool on);
 
-    enum class Input
-    {
-        Microphone,
-        MidiKeyboard,
-        ComputerKeyboard,
-    };
+    using Input = InputKind;
     void setInputKind(Input input);
     Input inputKind() const;
 

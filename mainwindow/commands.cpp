@@ -100,7 +100,7 @@ void MainWindow::buildMenus()
         tr("Marks the scale's notes on the fretboard, or on piano keys under the staff, for "
            "learning a scale (endless sessions only)"));
     connect(actionShowScale, &QAction::toggled, this, [this](bool on) {
-        g_appSettings.showScale = on;
+        appSettings.showScale = on;
         applySetup();
         flow->showScaleMap();
     });
@@ -110,7 +110,7 @@ void MainWindow::buildMenus()
     actionShowNoteName->setToolTip(
         tr("Names the note asked under the staff; off, the staff alone asks (reading practice)"));
     connect(actionShowNoteName, &QAction::toggled, this, [this](bool on) {
-        g_appSettings.showQuestionNoteName = on;
+        appSettings.showQuestionNoteName = on;
         applySetup();
         flow->refreshPrompt();
     });
@@ -175,13 +175,13 @@ void MainWindow::updateMenuActions()
     actionComputerKeyboard->setEnabled(inputs->isComputerKeyboardInUse());
     const bool running = sessions->phase() != SessionPhase::Idle;
     actionStartSession->setText(running ? tr("&Stop Session") : tr("&Start Session"));
-    actionStartSession->setEnabled(g_appSettings.sessionType != SessionType::Endless);
+    actionStartSession->setEnabled(appSettings.sessionType != SessionType::Endless);
     actionSkipQuestion->setEnabled(!running);
     actionReplayQuestion->setEnabled(flow->canReplay());
     actionShowScale->blockSignals(true);
-    actionShowScale->setChecked(g_appSettings.showScale);
+    actionShowScale->setChecked(appSettings.showScale);
     actionShowScale->blockSignals(false);
     actionShowScale->setEnabled(scaleMapApplies());
     const QSignalBlocker quiet(actionShowNoteName);
-    actionShowNoteName->setChecked(g_appSettings.showQuestionNoteName);
+    actionShowNoteName->setChecked(appSettings.showQuestionNoteName);
 }

@@ -19,14 +19,6 @@
 
 namespace {
 
-GettingStartedDialog::Input inputKindOf(const InputController& inputs)
-{
-    if (inputs.isComputerKeyboardInUse())
-        return GettingStartedDialog::Input::ComputerKeyboard;
-    return inputs.isMidiInUse() ? GettingStartedDialog::Input::MidiKeyboard
-                                : GettingStartedDialog::Input::Microphone;
-}
-
 // The box of an instrument's beginner's range, named as the boxes are: "G3 to C5".
 music::Box beginnerBox(const InstrumentTuning& instrument)
 {
@@ -36,21 +28,6 @@ music::Box beginnerBox(const InstrumentTuning& instrument)
                      QString::fromStdString(music::noteName(high, 0)))
                 .toStdString(),
             low, high, true};
-}
-
-// Listens to a kind of input the guide offers; false when none of that kind is there.
-bool chooseInputKind(InputController& inputs, GettingStartedDialog::Input kind)
-{
-    const InstrumentInput before = inputs.chosenInput();
-    InstrumentInput chosen{false, g_appSettings.audioDeviceName};
-    if (kind == GettingStartedDialog::Input::ComputerKeyboard) {
-        chosen = {true, MidiInput::kComputerKeyboard};
-    } else if (kind == GettingStartedDialog::Input::MidiKeyboard) {
-        chosen = {true, inputs.keyboardToOffer()};
-        if (chosen.device.empty())
-            return false;
-    }
-    return inputs.choose(chosen, before, g_appSettings.instrumentId) && inputKindOf(inputs) == kind;
 }
 
 } // namespace
@@ -65,22 +42,22 @@ void MainWindow::runGettingStarted(bool firstRun)
     const DialogScope scope(*this);
     GettingStartedDialog dialog(this);
     dialog.setObjectName(QStringLiteral("GettingStartedDialog"));
-    const bool fretboardBefore = g_appSettings.fretboardView;
-    dialog.setDontShowAgain(!g_appSettings.showGettingStarted);
+    const bool fretboardBefore = appSettings.fretboardView;
+    dialog.setDontShowAgain(!appSettings.showGettingStarted);
     dialog.setFretboardView(fretboardBefore);
-    dialog.setShowNoteName(g_appSettings.showQuestionNoteName);
+    dialog.setShowNoteName(appSettings.showQuestionNoteName);
     std::vector<std::pair<int, QString>> instruments;
     for (const InstrumentTuning& instrument : appInstruments().all())
         instruments.emplace_back(instrument.id, QString::fromStdString(instrument.name));
-    dialog.setInstruments(instruments, g_appSettings.instrumentId, [](int id) {
+    dialog.setInstruments(instruments, appSettings.instrumentId, [](int id) {
         return QString::fromStdString(beginnerBox(appInstruments().byId(id)).name);
     });
     // Opened again from the Help menu, it leaves the box chosen since alone unless asked.
     dialog.setBeginnerRange(firstRun);
-    dialog.setInputKind(inputKindOf(*inputs));
+    dialog.setInputKind(inputs->kindInUse());
     const auto showInput = [this, &dialog] {
         const bool midi = isMidiInUse();
-        dialog.setInput(midi ? QString::fromStdString(g_appSettings.midiDeviceName)
+        dialog.setInput(midi ? QString::fromStdString(appSettings.midiDeviceName)
                              : inputs->audioDeviceDescription(),
                         midi);
         const FftAnalyzer& detector = pipeline->pitchDetector();
@@ -92,33 +69,33 @@ void MainWindow::runGettingStarted(bool firstRun)
             [&dialog](std::span<const float> samples) { dialog.vuMeter()->setSamples(samples); });
     connect(this, &MainWindow::noiseFloorChanged, dialog.vuMeter(), &VuMeter::setFloor);
     connect(&dialog, &GettingStartedDialog::settingsClicked, this, [this, &dialog, showInput] {
-        if (dialog.fretboardView() != g_appSettings.fretboardView)
+        if (dialog.fretboardView() != appSettings.fretboardView)
             setFretboardView(dialog.fretboardView());
         openSettings();
-        dialog.setFretboardView(g_appSettings.fretboardView);
+        dialog.setFretboardView(appSettings.fretboardView);
         showInput();
-        dialog.setInputKind(inputKindOf(*inputs));
+        dialog.setInputKind(inputs->kindInUse());
     });
     connect(&dialog, &GettingStartedDialog::inputKindChosen, this,
             [this, &dialog, showInput](GettingStartedDialog::Input kind) {
-                const bool heard = chooseInputKind(*inputs, kind);
+                const bool heard = inputs->chooseKind(kind);
                 showInput();
-                dialog.setInputKind(inputKindOf(*inputs));
+                dialog.setInputKind(inputs->kindInUse());
                 if (!heard && kind == GettingStartedDialog::Input::MidiKeyboard)
                     dialog.showInputNote(tr("No MIDI keyboard is connected: plug one in, then "
                                             "choose it with <b>Settings...</b>"));
             });
     dialog.exec();
 
-    g_appSettings.showGettingStarted = !dialog.dontShowAgain();
-    g_appSettings.showQuestionNoteName = dialog.showNoteName();
-    const bool otherInstrument = dialog.instrument() != g_appSettings.instrumentId;
+    appSettings.showGettingStarted = !dialog.dontShowAgain();
+    appSettings.showQuestionNoteName = dialog.showNoteName();
+    const bool otherInstrument = dialog.instrument() != appSettings.instrumentId;
     if (otherInstrument) {
         changeInstrument(dialog.instrument());
         updateBox();
     }
     if (dialog.beginnerRange())
-        g_appSettings.box = beginnerBox(currentInstrument());
+        appSettings.box = beginnerBox(currentInstrument(appSettings));
     if (otherInstrument || dialog.beginnerRange()) {
         applyInstrument();
         displayPresetInUse();
@@ -127,7 +104,7 @@ void MainWindow::runGettingStarted(bool firstRun)
         applySetup(); // the note's name
         flow->refreshPrompt();
     }
-    if (dialog.fretboardView() != g_appSettings.fretboardView)
+    if (dialog.fretboardView() != appSettings.fretboardView)
         setFretboardView(dialog.fretboardView());
     if (!isMidiInUse())
         startCalibration(); // the player may have moved, or changed the gain
@@ -135,7 +112,7 @@ void MainWindow::runGettingStarted(bool firstRun)
 
 void MainWindow::offerGettingStarted()
 {
-    if (g_appSettings.showGettingStarted)
+    if (appSettings.showGettingStarted)
         runGettingStarted(true);
 }
 
@@ -150,7 +127,7 @@ void MainWindow::onWhatsNew()
 void MainWindow::onGameModeInfo()
 {
     const DialogScope scope(*this);
-    GameModeInfoDialog dialog(this, g_appSettings.gameMode);
+    GameModeInfoDialog dialog(this, appSettings.gameMode);
     dialog.setObjectName(QStringLiteral("GameModeInfoDialog"));
     dialog.exec();
 }
@@ -158,7 +135,7 @@ void MainWindow::onGameModeInfo()
 void MainWindow::onHelpAbout()
 {
     const DialogScope scope(*this);
-    HelpAboutDialog dialog(updates, g_appSettings, this);
+    HelpAboutDialog dialog(updates, appSettings, this);
     dialog.setObjectName(QStringLiteral("HelpAboutDialog"));
     dialog.exec();
 }

@@ -32,7 +32,7 @@ void MainWindow::wireListening()
     // The microphone is not listened to while it would hear the program, unless headphones
     // keep the program's sounds from it.
     pipeline->setSoundingCheck(
-        [this] { return !g_appSettings.useHeadphones && sounds->isAudible(); });
+        [this] { return !appSettings.useHeadphones && sounds->isAudible(); });
     for (NoteSource* source : std::initializer_list<NoteSource*>{pipeline, heldKeys}) {
         connect(source, &NoteSource::onset, flow, &QuestionFlow::onOnset);
         connect(source, &NoteSource::keyPressed, flow, &QuestionFlow::onKeyPressed);
@@ -84,7 +84,7 @@ void MainWindow::startListening()
     // A player may not touch the computer for a long time while playing.
     screenSaver->inhibit(tr("Listening for audio/MIDI input"));
     if (!inputs->connectStoredInput())
-        reportMissingMidiDevice(g_appSettings.midiDeviceName);
+        reportMissingMidiDevice(appSettings.midiDeviceName);
     pipeline->start();
     updateMenuActions();
 }
@@ -161,7 +161,7 @@ const SoundOutput& MainWindow::soundOutput() const
 
 bool MainWindow::isAskingQuestions() const
 {
-    return g_appSettings.sessionType == SessionType::Endless || sessions->isRunning();
+    return appSettings.sessionType == SessionType::Endless || sessions->isRunning();
 }
 
 // --- Input selection ------------------------------------------------------------------------
@@ -224,7 +224,7 @@ void MainWindow::buildComputerKeyboard()
 void MainWindow::resetDetectionRange()
 {
     // From a semitone below the instrument's lowest open string to its highest note.
-    const auto [lowest, highest] = Instruments::range(currentInstrument());
+    const auto [lowest, highest] = Instruments::range(currentInstrument(appSettings));
     setDetectableRange(lowest - 1, highest);
 }
 

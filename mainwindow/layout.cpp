@@ -79,21 +79,21 @@ void MainWindow::buildModePages()
         page->setObjectName(QStringLiteral("page") + name);
         connect(page, &ModeOptionsPage::optionEdited, this,
                 [this](OptionWrite write, int value, OptionEffect effect) {
-                    write(g_appSettings.gameOptions, value);
+                    write(appSettings.gameOptions, value);
                     switch (effect) {
                     case OptionEffect::NewGame:
                         onGameOptionsChanged();
                         break;
                     case OptionEffect::SameQuestion:
-                        flow->adjustOptions(g_appSettings.gameOptions);
+                        flow->adjustOptions(appSettings.gameOptions);
                         break;
                     case OptionEffect::Quietly:
-                        flow->game().setOptions(g_appSettings.gameOptions);
+                        flow->game().setOptions(appSettings.gameOptions);
                         break;
                     }
                 });
         connect(page, &ModeOptionsPage::tuneChosen, this, [this](const QString& id) {
-            g_appSettings.gameOptions.melodyTune = id.toStdString();
+            appSettings.gameOptions.melodyTune = id.toStdString();
             onGameOptionsChanged();
         });
         connect(page, &ModeOptionsPage::commandRequested, this, [this](PageCommand command) {
@@ -245,7 +245,7 @@ void MainWindow::buildWidgets()
 
     score = new ScoreWidget(central);
     score->setObjectName(QStringLiteral("scoreWidget"));
-    score->setInstrument(currentInstrument());
+    score->setInstrument(currentInstrument(appSettings));
     layout->addWidget(score, 1);
     scaleKeys = new ScaleKeysWidget(central);
     scaleKeys->setObjectName(QStringLiteral("scaleKeys"));
@@ -340,20 +340,20 @@ void MainWindow::buildWidgets()
             return;
         stackSessionOptions->setCurrentIndex(index);
         const auto type = static_cast<SessionType>(index);
-        if (type == g_appSettings.sessionType)
+        if (type == appSettings.sessionType)
             return;
-        g_appSettings.sessionType = type;
+        appSettings.sessionType = type;
         flow->skipQuestion();
         applySetup(); // the scale map applies to endless sessions only
         updateSessionControls();
         updateSessionStatus();
     });
     connect(spnSetSize, &QSpinBox::valueChanged, this, [this](int v) {
-        g_appSettings.sessionOptions.setSize = v;
+        appSettings.sessionOptions.setSize = v;
         updateSessionStatus();
     });
     connect(spnTimePerNote, &QDoubleSpinBox::valueChanged, this, [this](double s) {
-        g_appSettings.sessionOptions.timeLimitMs = static_cast<int>(std::lround(s * 1000));
+        appSettings.sessionOptions.timeLimitMs = static_cast<int>(std::lround(s * 1000));
         updateSessionStatus();
     });
 }
@@ -392,24 +392,24 @@ void MainWindow::restoreOptionControls()
     const std::vector<QWidget*> controls = {cboGameMode, cboSession, spnSetSize, spnTimePerNote};
     for (QWidget* w : controls)
         w->blockSignals(true);
-    cboGameMode->setCurrentIndex(cboGameMode->findData(static_cast<int>(g_appSettings.gameMode)));
-    stackGameModeOptions->setCurrentIndex(static_cast<int>(g_appSettings.gameMode));
+    cboGameMode->setCurrentIndex(cboGameMode->findData(static_cast<int>(appSettings.gameMode)));
+    stackGameModeOptions->setCurrentIndex(static_cast<int>(appSettings.gameMode));
     for (ModeOptionsPage* page : modePages)
-        page->showOptions(g_appSettings.gameOptions);
+        page->showOptions(appSettings.gameOptions);
     populateMelodyCombo();
-    cboSession->setCurrentIndex(static_cast<int>(g_appSettings.sessionType));
-    stackSessionOptions->setCurrentIndex(static_cast<int>(g_appSettings.sessionType));
-    spnSetSize->setValue(g_appSettings.sessionOptions.setSize);
-    spnTimePerNote->setValue(g_appSettings.sessionOptions.timeLimitMs / 1000.0);
+    cboSession->setCurrentIndex(static_cast<int>(appSettings.sessionType));
+    stackSessionOptions->setCurrentIndex(static_cast<int>(appSettings.sessionType));
+    spnSetSize->setValue(appSettings.sessionOptions.setSize);
+    spnTimePerNote->setValue(appSettings.sessionOptions.timeLimitMs / 1000.0);
     for (QWidget* w : controls)
         w->blockSignals(false);
 }
 
 void MainWindow::onGameModeChosen(GameMode mode)
 {
-    g_appSettings.gameMode = mode;
+    appSettings.gameMode = mode;
     stackGameModeOptions->setCurrentIndex(static_cast<int>(mode));
-    flow->setGame(mode, g_appSettings.gameOptions);
+    flow->setGame(mode, appSettings.gameOptions);
     sessions->restartEndlessCount();
     loadPastAnswers();
     installStepProgress();
@@ -423,7 +423,7 @@ void MainWindow::onGameModeChosen(GameMode mode)
 void MainWindow::onGameOptionsChanged()
 {
     applySetup(); // the note hunt's range changes the scope
-    flow->setOptions(g_appSettings.gameOptions);
+    flow->setOptions(appSettings.gameOptions);
     sessions->restartEndlessCount();
     updatePresetControls();
     updateSessionStatus();

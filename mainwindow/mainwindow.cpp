@@ -87,7 +87,7 @@ MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent) : Q
             if (window)
                 QTimer::singleShot(0, window, &MainWindow::reportSaveFailure);
         });
-    updates = new UpdateChecker(QUrl(QString::fromStdString(g_appSettings.updateServer)), this);
+    updates = new UpdateChecker(QUrl(QString::fromStdString(appSettings.updateServer)), this);
     connect(updates, &UpdateChecker::finished, this, &MainWindow::onUpdateCheckFinished);
     if (onWayland) {
         normalSize = settingsstore::handle()
@@ -108,7 +108,7 @@ MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent) : Q
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             &MainWindow::onApplicationStateChanged);
 
-    flow->setGame(g_appSettings.gameMode, g_appSettings.gameOptions);
+    flow->setGame(appSettings.gameMode, appSettings.gameOptions);
     installStepProgress();
     applySetup();
 
@@ -143,7 +143,7 @@ void MainWindow::buildParts(std::unique_ptr<AudioSource> source)
     pitches = new PitchSignals(this);
     pipeline = new ListeningPipeline(std::move(source), this);
     heldKeys = new HeldKeys(this);
-    inputs = new InputController(*pipeline, *heldKeys, g_appSettings, this);
+    inputs = new InputController(*pipeline, *heldKeys, appSettings, this);
     flow = new QuestionFlow(*sounds, this);
     sessions = new SessionController(this);
     answers = new AnswerHistory(AnswerHistory::defaultPath(), this);
@@ -163,24 +163,24 @@ void MainWindow::startNotePlayer()
 
 void MainWindow::applySetup()
 {
-    const InstrumentTuning& instrument = currentInstrument();
-    const int key = g_appSettings.keyFifths;
+    const InstrumentTuning& instrument = currentInstrument(appSettings);
+    const int key = appSettings.keyFifths;
     pipeline->setKeySignature(key);
     heldKeys->setKeySignature(key);
     score->setKeySignature(key);
-    score->setGuitarNotation(g_appSettings.useGuitarNotation);
+    score->setGuitarNotation(appSettings.useGuitarNotation);
     score->setInstrument(instrument);
     flow->setScope(currentQuestionScope());
 
     FlowSettings settings;
-    settings.volume = g_appSettings.soundEffectVolume;
-    settings.showQuestionNoteName = g_appSettings.showQuestionNoteName;
+    settings.volume = appSettings.soundEffectVolume;
+    settings.showQuestionNoteName = appSettings.showQuestionNoteName;
     settings.fretboardView = isFretboardView();
-    settings.showTuningFeedback = g_appSettings.showTuningFeedback;
+    settings.showTuningFeedback = appSettings.showTuningFeedback;
     settings.frettedInstrument = isFretted(instrument.type);
-    settings.showScale = g_appSettings.showScale && scaleMapApplies();
-    settings.scaleIntervals = g_appSettings.showScaleIntervals;
-    settings.headphones = g_appSettings.useHeadphones;
+    settings.showScale = appSettings.showScale && scaleMapApplies();
+    settings.scaleIntervals = appSettings.showScaleIntervals;
+    settings.headphones = appSettings.useHeadphones;
     flow->setSettings(settings);
     applyFretboardView();
     updateSessionStatus(); // the best shown is this setup's
@@ -190,30 +190,30 @@ void MainWindow::settingsRestore()
 {
     qDebug().noquote() << "platformname = " + QGuiApplication::platformName();
     QSettings& store = settingsstore::handle();
-    readAppSettings(store, g_appSettings);
-    updates->setServer(QUrl(QString::fromStdString(g_appSettings.updateServer)));
+    readAppSettings(store, appSettings);
+    updates->setServer(QUrl(QString::fromStdString(appSettings.updateServer)));
     // Key, scale, instrument and box come from the most recent preset.
     const auto recent = presets->getAllSorted();
     if (!recent.empty()) {
-        g_appSettings.keyFifths = recent.front().key.keySignature;
-        g_appSettings.scaleType = recent.front().key.scale;
-        g_appSettings.instrumentId = recent.front().key.instrument;
-        g_appSettings.box = recent.front().box;
+        appSettings.keyFifths = recent.front().key.keySignature;
+        appSettings.scaleType = recent.front().key.scale;
+        appSettings.instrumentId = recent.front().key.instrument;
+        appSettings.box = recent.front().box;
     } else {
-        g_appSettings.keyFifths = 0;
-        g_appSettings.scaleType = music::ScaleType::Major;
-        g_appSettings.instrumentId = 0;
-        g_appSettings.box = defaultBox();
+        appSettings.keyFifths = 0;
+        appSettings.scaleType = music::ScaleType::Major;
+        appSettings.instrumentId = 0;
+        appSettings.box = defaultBox();
     }
-    g_appSettings.configDir = QFileInfo(store.fileName()).absolutePath().toStdString() + "/";
-    qDebug().noquote() << "Config dir = " + QString::fromStdString(g_appSettings.configDir);
+    appSettings.configDir = QFileInfo(store.fileName()).absolutePath().toStdString() + "/";
+    qDebug().noquote() << "Config dir = " + QString::fromStdString(appSettings.configDir);
 
     resetDetectionRange();
     displayPresetInUse();
 
     inputs->openStoredAudio();
     restoreOptionControls();
-    flow->setGame(g_appSettings.gameMode, g_appSettings.gameOptions);
+    flow->setGame(appSettings.gameMode, appSettings.gameOptions);
     loadPastAnswers();
     installStepProgress();
     populateSessionCombo();
@@ -245,7 +245,7 @@ void MainWindow::settingsSave()
     QSettings& store = settingsstore::handle();
     store.setValue(QLatin1String(kWindowXKey), frameGeometry().x());
     store.setValue(QLatin1String(kWindowYKey), frameGeometry().y());
-    AppSettings saved = g_appSettings;
+    AppSettings saved = appSettings;
     saved.useMidiInput = inputs->storesMidi();
     writeAppSettings(store, saved);
     settingsstore::commit(store);

@@ -170,6 +170,10 @@ public:
     ScaleKeysWidget* scaleKeysView() const { return scaleKeys; }
     ColourTheme colourTheme() const { return theme; }
     Preset& presetStore() const { return *presets; }
+    // The player's choices: the window owns them, reads them from the store at start-up and
+    // writes them back at close; a part below it gets the values it needs handed in.
+    const AppSettings& settings() const { return appSettings; }
+    AppSettings& settings() { return appSettings; }
     UpdateChecker& updateChecker() const { return *updates; }
 
 signals:
@@ -312,6 +316,7 @@ private:
     void applyFeedbackColour();
     void setListeningText(const QString& text);
 
+    AppSettings appSettings;
     std::unique_ptr<NotePlayer> player;
     std::thread playerLoader; // the bank loads off the GUI thread; joined on destruction
     ScheduledPlayer* sounds = nullptr;

@@ -21,12 +21,12 @@ void MainWindow::checkDesktopEntry()
     const auto state = desktopentry::state(desktopDataHome, appImage);
     if (state == desktopentry::kOutdated) {
         desktopentry::install(desktopDataHome, appImage, resources::kLogo); // the AppImage moved
-    } else if (state == desktopentry::kNone && !g_appSettings.desktopEntryOffered) {
-        g_appSettings.desktopEntryOffered = true;
+    } else if (state == desktopentry::kNone && !appSettings.desktopEntryOffered) {
+        appSettings.desktopEntryOffered = true;
         {
             // Kept at once: a crash or an import's restart must not bring the offer back.
             QSettings& store = settingsstore::handle();
-            writeAppSettings(store, g_appSettings);
+            writeAppSettings(store, appSettings);
             settingsstore::commit(store);
         }
         const QString app = QStringLiteral("Pelicorda");

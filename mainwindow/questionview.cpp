@@ -77,16 +77,16 @@ void MainWindow::wireQuestionFlow()
 QuestionScope MainWindow::currentQuestionScope() const
 {
     QuestionScope scope;
-    scope.keySignature = g_appSettings.keyFifths;
-    scope.scale = g_appSettings.scaleType;
-    scope.instrument = instrumentNoun(currentInstrument().type);
-    if (asksWholeInstrument(g_appSettings.gameMode, g_appSettings.gameOptions)) {
-        const auto [low, high] = Instruments::range(currentInstrument());
+    scope.keySignature = appSettings.keyFifths;
+    scope.scale = appSettings.scaleType;
+    scope.instrument = instrumentNoun(currentInstrument(appSettings).type);
+    if (asksWholeInstrument(appSettings.gameMode, appSettings.gameOptions)) {
+        const auto [low, high] = Instruments::range(currentInstrument(appSettings));
         scope.lowMidi = low;
         scope.highMidi = high;
     } else {
-        scope.lowMidi = g_appSettings.box.fromNote;
-        scope.highMidi = g_appSettings.box.toNote;
+        scope.lowMidi = appSettings.box.fromNote;
+        scope.highMidi = appSettings.box.toNote;
     }
     return scope;
 }

@@ -47,7 +47,7 @@ void MainWindow::wireHistory()
 {
     connect(sessions, &SessionController::phaseChanged, recorder, &AnswerRecorder::onSessionPhase);
     connect(flow, &QuestionFlow::noteAnswered, this, [this](const JudgedNote& judged) {
-        recorder->setInstrument(QString::number(g_appSettings.instrumentId));
+        recorder->setInstrument(QString::number(appSettings.instrumentId));
         recorder->onNoteAnswered(judged);
     });
     connect(flow, &QuestionFlow::answeredNoteTuned, recorder, &AnswerRecorder::onAnsweredNoteTuned);
@@ -61,7 +61,7 @@ void MainWindow::loadPastAnswers()
     if (!weakspots::applies(mode))
         return;
     const auto past =
-        answers->read({static_cast<int>(mode), QString::number(g_appSettings.instrumentId), 0,
+        answers->read({static_cast<int>(mode), QString::number(appSettings.instrumentId), 0,
                        weakspots::kRemembered});
     std::vector<weakspots::Record> records;
     for (const history::Answer& a : past)
@@ -75,10 +75,10 @@ void MainWindow::onStartSessionClicked()
     if (sessions->phase() != SessionPhase::Idle) {
         sessions->stop();
         flow->skipQuestion();
-    } else if (g_appSettings.sessionType != SessionType::Endless) {
+    } else if (appSettings.sessionType != SessionType::Endless) {
         flow->skipQuestion();
-        sessions->start(g_appSettings.sessionType, g_appSettings.sessionOptions,
-                        g_appSettings.useMidiInput);
+        sessions->start(appSettings.sessionType, appSettings.sessionOptions,
+                        appSettings.useMidiInput);
     }
     updateSessionControls();
     updateSessionStatus();
@@ -86,7 +86,7 @@ void MainWindow::onStartSessionClicked()
 
 HighScoreKey MainWindow::currentHighScoreKey() const
 {
-    return highscores::keyOf(g_appSettings);
+    return highscores::keyOf(appSettings);
 }
 
 void MainWindow::finishSession(const Session& over)
@@ -107,9 +107,9 @@ void MainWindow::finishSession(const Session& over)
 void MainWindow::populateSessionCombo()
 {
     // A mode with a goal of its own (Step by step's levels) is always endless.
-    const bool steps = !gameModeUse(g_appSettings.gameMode).scoredSessions;
+    const bool steps = !gameModeUse(appSettings.gameMode).scoredSessions;
     if (steps)
-        g_appSettings.sessionType = SessionType::Endless;
+        appSettings.sessionType = SessionType::Endless;
     const QSignalBlocker blocker(cboSession);
     auto* model = qobject_cast<QStandardItemModel*>(cboSession->model());
     for (int i = 1; model && i < model->rowCount(); ++i) {
@@ -118,8 +118,8 @@ void MainWindow::populateSessionCombo()
         item->setToolTip(steps ? tr("Step by step has its own goal, its levels, so it's endless")
                                : QString());
     }
-    cboSession->setCurrentIndex(static_cast<int>(g_appSettings.sessionType));
-    stackSessionOptions->setCurrentIndex(static_cast<int>(g_appSettings.sessionType));
+    cboSession->setCurrentIndex(static_cast<int>(appSettings.sessionType));
+    stackSessionOptions->setCurrentIndex(static_cast<int>(appSettings.sessionType));
     updateSessionControls();
     updateSessionStatus();
 }
@@ -130,14 +130,14 @@ void MainWindow::installStepProgress()
     if (!steps)
         return;
     // Progress is kept for the instrument in use when the scope is asked.
-    steps->setProgress({[](const QuestionScope& s) {
-                            return levelprogress::levelsPassed(
-                                levelprogress::keyOf(g_appSettings.instrumentId, s));
-                        },
-                        [](const QuestionScope& s, int levels) {
-                            levelprogress::setLevelsPassed(
-                                levelprogress::keyOf(g_appSettings.instrumentId, s), levels);
-                        }});
+    steps->setProgress(
+        {[this](const QuestionScope& s) {
+             return levelprogress::levelsPassed(levelprogress::keyOf(appSettings.instrumentId, s));
+         },
+         [this](const QuestionScope& s, int levels) {
+             levelprogress::setLevelsPassed(levelprogress::keyOf(appSettings.instrumentId, s),
+                                            levels);
+         }});
 }
 
 void MainWindow::onStepRestartClicked()
@@ -152,7 +152,7 @@ void MainWindow::onStepRestartClicked()
     if (answer != QMessageBox::Ok)
         return;
     levelprogress::setLevelsPassed(
-        levelprogress::keyOf(g_appSettings.instrumentId, currentQuestionScope()), 0);
+        levelprogress::keyOf(appSettings.instrumentId, currentQuestionScope()), 0);
     if (LevelledGame* steps = flow->game().levels())
         steps->restart();
     flow->skipQuestion();
@@ -178,10 +178,10 @@ void MainWindow::updateSessionStatus()
         }
     }
     // The stored best is shown only between sessions: no store reads on the run loop's ticks.
-    const bool showsBest = g_appSettings.sessionType != SessionType::Endless &&
-                           sessions->phase() == SessionPhase::Idle;
+    const bool showsBest =
+        appSettings.sessionType != SessionType::Endless && sessions->phase() == SessionPhase::Idle;
     lblGameStatus->setText(
-        sessions->statusText(g_appSettings.sessionType,
+        sessions->statusText(appSettings.sessionType,
                              showsBest ? highscores::best(currentHighScoreKey()) : std::nullopt));
 }
 
@@ -205,7 +205,7 @@ void MainWindow::updateStartButtonStyle()
 void MainWindow::updateSessionControls()
 {
     const bool idle = sessions->phase() == SessionPhase::Idle;
-    cmdStartSession->setVisible(g_appSettings.sessionType != SessionType::Endless);
+    cmdStartSession->setVisible(appSettings.sessionType != SessionType::Endless);
     cmdStartSession->setText(idle ? tr("Start") : tr("Stop"));
     updateStartButtonStyle();
     // While a session runs its settings stand still; the mode's buttons (Replay, Melodies...)

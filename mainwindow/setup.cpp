@@ -37,28 +37,28 @@ namespace {
 
 bool MainWindow::presetApplies() const
 {
-    return gameModeUse(g_appSettings.gameMode).preset;
+    return gameModeUse(appSettings.gameMode).preset;
 }
 
 bool MainWindow::boxApplies() const
 {
-    return !asksWholeInstrument(g_appSettings.gameMode, g_appSettings.gameOptions);
+    return !asksWholeInstrument(appSettings.gameMode, appSettings.gameOptions);
 }
 
 bool MainWindow::fretboardViewApplies() const
 {
-    return presetApplies() && isFretted(currentInstrument().type);
+    return presetApplies() && isFretted(currentInstrument(appSettings).type);
 }
 
 bool MainWindow::scaleMapApplies() const
 {
-    return g_appSettings.sessionType == SessionType::Endless &&
-           gameModeUse(g_appSettings.gameMode).scaleMap;
+    return appSettings.sessionType == SessionType::Endless &&
+           gameModeUse(appSettings.gameMode).scaleMap;
 }
 
 bool MainWindow::isFretboardView() const
 {
-    return g_appSettings.fretboardView && fretboardViewApplies();
+    return appSettings.fretboardView && fretboardViewApplies();
 }
 
 void MainWindow::applyFretboardView()
@@ -67,7 +67,7 @@ void MainWindow::applyFretboardView()
     score->setVisible(!shown);
     fretboard->setVisible(shown);
     if (actionFretboardView) {
-        actionFretboardView->setChecked(g_appSettings.fretboardView);
+        actionFretboardView->setChecked(appSettings.fretboardView);
         actionFretboardView->setEnabled(fretboardViewApplies());
     }
     QFont font = lblPrompt->font();
@@ -78,15 +78,15 @@ void MainWindow::applyFretboardView()
         flow->setFretboard(std::nullopt, false);
         return;
     }
-    const InstrumentTuning& instrument = currentInstrument();
+    const InstrumentTuning& instrument = currentInstrument(appSettings);
     const fretboard::Neck neck = fretboard::makeNeck(instrument.strings, instrument.maxFret);
-    fretboard->setNeck(neck, g_appSettings.keyFifths);
-    flow->setFretboard(neck, g_appSettings.nameStrings);
+    fretboard->setNeck(neck, appSettings.keyFifths);
+    flow->setFretboard(neck, appSettings.nameStrings);
 }
 
 void MainWindow::setFretboardView(bool on)
 {
-    g_appSettings.fretboardView = on;
+    appSettings.fretboardView = on;
     applySetup();
     if (sessions->phase() == SessionPhase::Idle)
         flow->skipQuestion();
@@ -102,11 +102,12 @@ void MainWindow::displayPresetInUse()
                    "<a href=\"%1\" style=\"color:%2; text-decoration:none\"><b>%3</b></a>")
             .arg(QLatin1String(name), colour, QString::fromStdString(value).toHtmlEscaped());
     };
-    const std::string key = music::keyFromScale(g_appSettings.scaleType, g_appSettings.keyFifths);
+    const std::string key = music::keyFromScale(appSettings.scaleType, appSettings.keyFifths);
     lblCurrentPreset->setText(tr("Scale: ") + link("key", key) + QStringLiteral("<b> </b>") +
-                              link("scale", music::scaleTypeToString(g_appSettings.scaleType)) +
-                              tr(",  Box: ") + link("box", g_appSettings.box.name) +
-                              tr(",  Instrument: ") + link("instrument", currentInstrument().name));
+                              link("scale", music::scaleTypeToString(appSettings.scaleType)) +
+                              tr(",  Box: ") + link("box", appSettings.box.name) +
+                              tr(",  Instrument: ") +
+                              link("instrument", currentInstrument(appSettings).name));
 }
 
 QPushButton* MainWindow::presetLinkButton(const QString& link) const
@@ -135,23 +136,23 @@ void MainWindow::updatePresetControls()
 
 void MainWindow::updateBox()
 {
-    g_appSettings.box = presets->getMruBox(currentPresetKey());
+    appSettings.box = presets->getMruBox(currentPresetKey(appSettings));
 }
 
 void MainWindow::ensurePresetIsSaved()
 {
-    presets->addBox(currentPresetKey(), g_appSettings.box);
-    presets->updateTimestamp(currentPresetKey(), g_appSettings.box);
+    presets->addBox(currentPresetKey(appSettings), appSettings.box);
+    presets->updateTimestamp(currentPresetKey(appSettings), appSettings.box);
 }
 
 void MainWindow::changeInstrument(int id)
 {
-    if (id == g_appSettings.instrumentId)
+    if (id == appSettings.instrumentId)
         return;
     // The input in use stays with the instrument left, unless it has one of its own.
-    if (appInstruments().find(g_appSettings.instrumentId))
-        inputs->rememberFor(g_appSettings.instrumentId);
-    g_appSettings.instrumentId = id;
+    if (appInstruments().find(appSettings.instrumentId))
+        inputs->rememberFor(appSettings.instrumentId);
+    appSettings.instrumentId = id;
     inputs->applyForInstrument(id);
 }
 
@@ -166,10 +167,10 @@ void MainWindow::onKeyClicked()
     const DialogScope scope(*this);
     KeyDialog dialog(this);
     dialog.setObjectName(QStringLiteral("KeyDialog"));
-    dialog.setFifths(g_appSettings.keyFifths);
+    dialog.setFifths(appSettings.keyFifths);
     if (dialog.exec() == QDialog::Accepted) {
-        if (dialog.fifths() != g_appSettings.keyFifths) {
-            g_appSettings.keyFifths = dialog.fifths();
+        if (dialog.fifths() != appSettings.keyFifths) {
+            appSettings.keyFifths = dialog.fifths();
             updateBox();
         }
         applySetup();
@@ -181,10 +182,11 @@ void MainWindow::onKeyClicked()
 void MainWindow::onBoxClicked()
 {
     const DialogScope scope(*this);
-    Boxes dialog(*this, *presets, currentPresetKey(), currentInstrument(), g_appSettings.box, this);
+    Boxes dialog(*this, *presets, currentPresetKey(appSettings), currentInstrument(appSettings),
+                 appSettings.box, this);
     dialog.setObjectName(QStringLiteral("BoxesDialog"));
     if (dialog.exec() == QDialog::Accepted) {
-        g_appSettings.box = dialog.getSelectedBox();
+        appSettings.box = dialog.getSelectedBox();
         displayPresetInUse();
         applySetup();
         flow->skipQuestion();
@@ -193,8 +195,8 @@ void MainWindow::onBoxClicked()
 
 void MainWindow::onInstrumentClicked()
 {
-    const int before = g_appSettings.instrumentId;
-    const InstrumentTuning layoutBefore = currentInstrument();
+    const int before = appSettings.instrumentId;
+    const InstrumentTuning layoutBefore = currentInstrument(appSettings);
     const auto inputBefore = instrumentinputs::get(before);
     const DialogScope scope(*this);
     InstrumentsDialog dialog(*this, before, *presets, this);
@@ -205,21 +207,21 @@ void MainWindow::onInstrumentClicked()
         changeInstrument(dialog.selectedInstrumentId());
         flow->skipQuestion();
     }
-    if (!appInstruments().find(g_appSettings.instrumentId)) {
+    if (!appInstruments().find(appSettings.instrumentId)) {
         // The instrument in use was deleted: back to the guitar and its input.
-        g_appSettings.instrumentId = 0;
-        inputs->applyForInstrument(g_appSettings.instrumentId);
+        appSettings.instrumentId = 0;
+        inputs->applyForInstrument(appSettings.instrumentId);
         updateBox();
         flow->skipQuestion();
     } else if (selectionChanged ||
-               (g_appSettings.instrumentId == before &&
-                Instruments::layoutDiffers(layoutBefore, currentInstrument()))) {
+               (appSettings.instrumentId == before &&
+                Instruments::layoutDiffers(layoutBefore, currentInstrument(appSettings)))) {
         updateBox();
         flow->skipQuestion();
     }
     // The editor may have given the instrument in use another input: it takes effect now.
-    if (g_appSettings.instrumentId == before && instrumentinputs::get(before) != inputBefore)
-        inputs->applyForInstrument(g_appSettings.instrumentId);
+    if (appSettings.instrumentId == before && instrumentinputs::get(before) != inputBefore)
+        inputs->applyForInstrument(appSettings.instrumentId);
     applyInstrument();
     displayPresetInUse();
 }
@@ -227,16 +229,15 @@ void MainWindow::onInstrumentClicked()
 void MainWindow::onScaleClicked()
 {
     const DialogScope scope(*this);
-    ScaleDialog dialog(g_appSettings.scaleType, g_appSettings.keyFifths, g_appSettings.keepTonic,
-                       this);
+    ScaleDialog dialog(appSettings.scaleType, appSettings.keyFifths, appSettings.keepTonic, this);
     dialog.setObjectName(QStringLiteral("ScaleDialog"));
     if (dialog.exec() == QDialog::Accepted) {
-        const bool changed = dialog.scale() != g_appSettings.scaleType ||
-                             dialog.keySignature() != g_appSettings.keyFifths;
-        g_appSettings.scaleType = dialog.scale();
-        g_appSettings.keyFifths = dialog.keySignature();
+        const bool changed = dialog.scale() != appSettings.scaleType ||
+                             dialog.keySignature() != appSettings.keyFifths;
+        appSettings.scaleType = dialog.scale();
+        appSettings.keyFifths = dialog.keySignature();
         if (dialog.wasTonicChoiceShown())
-            g_appSettings.keepTonic = dialog.keepsTonic();
+            appSettings.keepTonic = dialog.keepsTonic();
         if (changed)
             updateBox();
         applySetup();
@@ -252,10 +253,10 @@ void MainWindow::onPresetsClicked()
     dialog.setObjectName(QStringLiteral("PresetsDialog"));
     if (dialog.exec() == QDialog::Accepted) {
         if (const auto chosen = dialog.getSelectedPreset()) {
-            g_appSettings.keyFifths = chosen->key.keySignature;
-            g_appSettings.scaleType = chosen->key.scale;
+            appSettings.keyFifths = chosen->key.keySignature;
+            appSettings.scaleType = chosen->key.scale;
             changeInstrument(chosen->key.instrument);
-            g_appSettings.box = chosen->box;
+            appSettings.box = chosen->box;
             presets->updateTimestamp(chosen->key, chosen->box);
             displayPresetInUse();
             applyInstrument();
@@ -271,19 +272,19 @@ void MainWindow::populateMelodyCombo()
     for (const Melody& melody : library)
         tunes.emplace_back(QString::fromStdString(melody.id),
                            QString::fromStdString(melodies::displayName(melody)));
-    const QString chosen = QString::fromStdString(g_appSettings.gameOptions.melodyTune);
+    const QString chosen = QString::fromStdString(appSettings.gameOptions.melodyTune);
     // A tune gone from the library is Random again.
     if (modePages[static_cast<int>(GameMode::Melodies)]->setTunes(tunes, chosen) != chosen)
-        g_appSettings.gameOptions.melodyTune.clear();
+        appSettings.gameOptions.melodyTune.clear();
     flow->setMelodies(library);
 }
 
 void MainWindow::onMelodiesClicked()
 {
     startNotePlayer(); // for the preview
-    MelodiesDialog dialog(player.get(), g_appSettings.gameOptions.melodyTune, this);
-    dialog.setVolume(g_appSettings.soundEffectVolume);
-    dialog.setInstrument(currentInstrument());
+    MelodiesDialog dialog(player.get(), appSettings.gameOptions.melodyTune, this);
+    dialog.setVolume(appSettings.soundEffectVolume);
+    dialog.setInstrument(currentInstrument(appSettings));
     dialog.setObjectName(QStringLiteral("MelodiesDialog"));
     dialog.setWindowModality(Qt::ApplicationModal);
     bool accepted = false;
@@ -291,11 +292,11 @@ void MainWindow::onMelodiesClicked()
         const DialogScope scope(*this);
         accepted = dialog.exec() == QDialog::Accepted;
         if (accepted)
-            g_appSettings.gameOptions.melodyTune = dialog.selectedId();
+            appSettings.gameOptions.melodyTune = dialog.selectedId();
         populateMelodyCombo();
-        flow->setGame(g_appSettings.gameMode, g_appSettings.gameOptions);
+        flow->setGame(appSettings.gameMode, appSettings.gameOptions);
         flow->clearQuestionDisplay();
     }
-    if (accepted && g_appSettings.gameMode != modePlayingTunes())
+    if (accepted && appSettings.gameMode != modePlayingTunes())
         cboGameMode->setCurrentIndex(cboGameMode->findData(static_cast<int>(modePlayingTunes())));
 }

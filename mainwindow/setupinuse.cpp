@@ -3,12 +3,12 @@
 #include "storage/appsettings.h"
 #include "storage/instruments.h"
 
-const InstrumentTuning& currentInstrument()
+const InstrumentTuning& currentInstrument(const AppSettings& settings)
 {
-    return appInstruments().byId(g_appSettings.instrumentId);
+    return appInstruments().byId(settings.instrumentId);
 }
 
-PresetKey currentPresetKey()
+PresetKey currentPresetKey(const AppSettings& settings)
 {
-    return {g_appSettings.keyFifths, g_appSettings.scaleType, g_appSettings.instrumentId};
+    return {settings.keyFifths, settings.scaleType, settings.instrumentId};
 }

@@ -125,12 +125,12 @@ QString MainWindow::systemInfo() const
     const InputController::PortReport ports = inputs->describePorts();
     report.line(QStringLiteral("API"), ports.available ? ports.api : QStringLiteral("unavailable"));
     report.line(QStringLiteral("In use"),
-                midi ? fromStd(g_appSettings.midiDeviceName) : QStringLiteral("(audio input)"));
+                midi ? fromStd(appSettings.midiDeviceName) : QStringLiteral("(audio input)"));
     for (const QString& name : ports.names)
         report.line(QStringLiteral("Device"), name);
 
     report.heading(QStringLiteral("Setup"));
-    const InstrumentTuning& instrument = currentInstrument();
+    const InstrumentTuning& instrument = currentInstrument(appSettings);
     QStringList strings;
     for (const int note : instrument.strings)
         strings << fromStd(music::noteName(note, 0));
@@ -138,19 +138,17 @@ QString MainWindow::systemInfo() const
                 QStringLiteral("%1 (id %2: %3, %4 frets)")
                     .arg(fromStd(instrument.name), QString::number(instrument.id),
                          strings.join(QLatin1Char(' ')), QString::number(instrument.maxFret)));
-    report.line(QStringLiteral("Mode"), fromStd(gameModeName(g_appSettings.gameMode)));
-    report.line(QStringLiteral("Key"), QString::number(g_appSettings.keyFifths));
-    report.line(QStringLiteral("Scale"),
-                fromStd(music::scaleTypeToString(g_appSettings.scaleType)));
-    report.line(
-        QStringLiteral("Box"),
-        QStringLiteral("%1 to %2")
-            .arg(fromStd(music::noteName(g_appSettings.box.fromNote, g_appSettings.keyFifths)),
-                 fromStd(music::noteName(g_appSettings.box.toNote, g_appSettings.keyFifths))));
+    report.line(QStringLiteral("Mode"), fromStd(gameModeName(appSettings.gameMode)));
+    report.line(QStringLiteral("Key"), QString::number(appSettings.keyFifths));
+    report.line(QStringLiteral("Scale"), fromStd(music::scaleTypeToString(appSettings.scaleType)));
+    report.line(QStringLiteral("Box"),
+                QStringLiteral("%1 to %2")
+                    .arg(fromStd(music::noteName(appSettings.box.fromNote, appSettings.keyFifths)),
+                         fromStd(music::noteName(appSettings.box.toNote, appSettings.keyFifths))));
     report.line(QStringLiteral("Fretboard view"),
-                g_appSettings.fretboardView ? QStringLiteral("On") : QStringLiteral("Off"));
-    report.line(QStringLiteral("Show scale"), !g_appSettings.showScale ? QStringLiteral("Off")
-                                              : g_appSettings.showScaleIntervals
+                appSettings.fretboardView ? QStringLiteral("On") : QStringLiteral("Off"));
+    report.line(QStringLiteral("Show scale"), !appSettings.showScale ? QStringLiteral("Off")
+                                              : appSettings.showScaleIntervals
                                                   ? QStringLiteral("On, intervals")
                                                   : QStringLiteral("On, note names"));
     return report.text();

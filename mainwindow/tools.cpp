@@ -28,8 +28,8 @@ void MainWindow::openProgress()
     std::map<int, QString> names;
     for (const InstrumentTuning& instrument : appInstruments().all())
         names[instrument.id] = QString::fromStdString(instrument.name);
-    ProgressDialog dialog(*answers, names, static_cast<int>(g_appSettings.gameMode),
-                          g_appSettings.instrumentId, this);
+    ProgressDialog dialog(*answers, names, static_cast<int>(appSettings.gameMode),
+                          appSettings.instrumentId, this);
     dialog.setObjectName(QStringLiteral("ProgressDialog"));
     dialog.setOwnFiles(ownFiles());
     // A fretted instrument's notes are shown on its neck, in the box in use for the one played.
@@ -37,10 +37,10 @@ void MainWindow::openProgress()
     for (const InstrumentTuning& instrument : appInstruments().all())
         if (isFretted(instrument.type))
             necks[instrument.id] = fretboard::makeNeck(instrument.strings, instrument.maxFret);
-    if (const auto played = necks.find(g_appSettings.instrumentId); played != necks.end()) {
+    if (const auto played = necks.find(appSettings.instrumentId); played != necks.end()) {
         const auto notes =
-            music::scaleNotesInRange(g_appSettings.scaleType, g_appSettings.keyFifths,
-                                     g_appSettings.box.fromNote, g_appSettings.box.toNote);
+            music::scaleNotesInRange(appSettings.scaleType, appSettings.keyFifths,
+                                     appSettings.box.fromNote, appSettings.box.toNote);
         if (const auto frets = fretboard::boxFrets(played->second, notes))
             dialog.setBox(played->first, *frets);
     }
@@ -68,16 +68,16 @@ void MainWindow::midiPlayer()
     // The player opens the port itself: the window's must be free.
     inputs->lendPort();
     {
-        MidiPlayer dialog({g_appSettings.midiPlayer, g_appSettings.midiDeviceName,
-                           g_appSettings.keyFifths, g_appSettings.scaleType,
-                           g_appSettings.gameOptions.chordMajorDominant},
+        MidiPlayer dialog({appSettings.midiPlayer, appSettings.midiDeviceName,
+                           appSettings.keyFifths, appSettings.scaleType,
+                           appSettings.gameOptions.chordMajorDominant},
                           this);
         dialog.setObjectName(QStringLiteral("MidiPlayer"));
         keyboardWindow->allowKeysIn(&dialog);
         dialog.exec();
         keyboardWindow->disallowKeysIn(&dialog);
         // The player's choices are kept for its next opening.
-        g_appSettings.midiPlayer = dialog.choices();
+        appSettings.midiPlayer = dialog.choices();
     }
     inputs->takePortBack();
     updateMenuActions();
@@ -88,7 +88,7 @@ void MainWindow::openSettings()
     const InstrumentInput before = inputs->chosenInput();
     const DialogScope scope(*this);
     QPointer<OptionsDialog> dialog = new OptionsDialog(
-        g_appSettings, [this] { return inputs->deviceLists(); }, this);
+        appSettings, [this] { return inputs->deviceLists(); }, this);
     dialog->setObjectName(QStringLiteral("OptionsDialog"));
     dialog->setStoredInput(before);
     dialog->setUpdateChecker(updates);
@@ -96,14 +96,14 @@ void MainWindow::openSettings()
     const InstrumentInput chosen = dialog ? dialog->chosenInput() : before;
     // The dialog edited a copy: what it hands back on OK takes effect now.
     if (accepted && dialog)
-        g_appSettings = dialog->settings();
+        appSettings = dialog->settings();
     delete dialog;
     if (accepted) {
         // The dialog stored the devices shown; the controller connects the one chosen.
-        if (!inputs->choose(chosen, before, currentInstrument().id))
+        if (!inputs->choose(chosen, before, currentInstrument(appSettings).id))
             reportMissingMidiDevice(chosen.device);
         applySetup();
-        flow->setOptions(g_appSettings.gameOptions);
+        flow->setOptions(appSettings.gameOptions);
         displayPresetInUse();
         resetDetectionRange();
         updateMenuActions();

@@ -11,7 +11,7 @@
 
 void MainWindow::checkForUpdatesAtStartup()
 {
-    if (g_appSettings.checkUpdatesAtStartup)
+    if (appSettings.checkUpdatesAtStartup)
         updates->check();
 }
 

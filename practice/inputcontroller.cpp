@@ -237,6 +237,27 @@ bool InputController::isComputerKeyboardInUse() const
     return pipeline.isMidiActive() && settings.midiDeviceName == MidiInput::kComputerKeyboard;
 }
 
+InputKind InputController::kindInUse() const
+{
+    if (isComputerKeyboardInUse())
+        return InputKind::ComputerKeyboard;
+    return isMidiInUse() ? InputKind::MidiKeyboard : InputKind::Microphone;
+}
+
+bool InputController::chooseKind(InputKind kind)
+{
+    const InstrumentInput before = chosenInput();
+    InstrumentInput chosen{false, settings.audioDeviceName};
+    if (kind == InputKind::ComputerKeyboard) {
+        chosen = {true, MidiInput::kComputerKeyboard};
+    } else if (kind == InputKind::MidiKeyboard) {
+        chosen = {true, keyboardToOffer()};
+        if (chosen.device.empty())
+            return false;
+    }
+    return choose(chosen, before, settings.instrumentId) && kindInUse() == kind;
+}
+
 QString InputController::audioDeviceDescription() const
 {
     const QString actual = fromStd(pipeline.audioSource().getDeviceName());

@@ -55,6 +55,9 @@ public:
     // choice becomes the instrument's own input when it differs from `before`, the input chosen
     // when the player began to choose.
     bool choose(const InstrumentInput& chosen, const InstrumentInput& before, int instrumentId);
+    // The first run's choice of a kind of input: the stored microphone, the first keyboard
+    // plugged in, or the computer's keys. False when none of that kind could be heard.
+    bool chooseKind(InputKind kind);
     // The instrument's remembered input, when it has one and it is not already in use.
     void applyForInstrument(int instrumentId);
     // Leaving an instrument: it keeps the input in use unless it has one of its own.
@@ -79,6 +82,7 @@ public:
     bool storesMidi() const;
     bool isMidiInUse() const;
     bool isComputerKeyboardInUse() const;
+    InputKind kindInUse() const;
     // The device heard, and the stored one when it could not be found.
     QString audioDeviceDescription() const;
 

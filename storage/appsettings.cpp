@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <array>
 
-AppSettings g_appSettings;
-
 namespace {
 
 // The store's keys, named once so reading and writing cannot drift apart.

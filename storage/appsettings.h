@@ -1,8 +1,8 @@
 #pragma once
 
-// Every choice the user makes, in one program-wide record, and its place in the settings
-// store. Plain data for the GUI thread: each dialog or control writes its member directly;
-// the main window reads the store at start-up and writes it back at close.
+// Every choice the user makes, in one record, and its place in the settings store. Plain data:
+// the main window owns the record, reads it from the store at start-up and writes it back at
+// close; dialogs edit a copy and hand it back.
 
 #include "games/gamemode.h"
 #include "games/gameoptions.h"
@@ -71,8 +71,6 @@ struct AppSettings
 
     bool operator==(const AppSettings&) const = default;
 };
-
-extern AppSettings g_appSettings;
 
 // Reads every key of the record from the store; a missing key gives its default and a stored
 // value out of range is brought back into range. Key, scale, instrument and box come from the

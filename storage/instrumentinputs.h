@@ -15,6 +15,14 @@ struct InstrumentInput
     bool operator==(const InstrumentInput&) const = default;
 };
 
+// The kinds of input a player picks from before any device: Getting Started offers these.
+enum class InputKind
+{
+    Microphone,
+    MidiKeyboard,
+    ComputerKeyboard,
+};
+
 namespace instrumentinputs {
 
 std::optional<InstrumentInput> get(int id);

@@ -32,5 +32,6 @@ TEST(OptionsDialog, OffersTheInputsItIsGivenAndKeepsAChosenOneThatIsAway)
               (QStringList{"Computer Keyboard", "Stage Piano (not connected)"}));
     dialog.onOkClicked();
     EXPECT_EQ(dialog.settings().audioDeviceName, "USB Microphone") << "a device away is kept";
-    EXPECT_EQ(g_appSettings, AppSettings{}) << "the dialog edits a copy";
+    EXPECT_EQ(current.audioDeviceName, "USB Microphone") << "the dialog edits a copy";
+    EXPECT_EQ(current.midiDeviceName, "Stage Piano");
 }

@@ -58,11 +58,11 @@ TEST_F(Commands, EveryMenuCommandAndSetupButtonOpensItsDialogOrDoesItsJob)
         << "the question was dropped for the next";
 
     action("actionFretboardView")->trigger();
-    EXPECT_TRUE(g_appSettings.fretboardView);
+    EXPECT_TRUE(window.settings().fretboardView);
     action("actionFretboardView")->trigger();
-    EXPECT_FALSE(g_appSettings.fretboardView);
+    EXPECT_FALSE(window.settings().fretboardView);
     action("actionShowScale")->trigger();
-    EXPECT_TRUE(g_appSettings.showScale);
+    EXPECT_TRUE(window.settings().showScale);
 
     action("actionExtraDiagnostics")->trigger();
     EXPECT_TRUE(window.isVerboseDiagnostics());
@@ -79,7 +79,7 @@ TEST_F(Commands, EveryMenuCommandAndSetupButtonOpensItsDialogOrDoesItsJob)
     action("actionComputerKeyboard")->trigger();
     EXPECT_NE(window.computerKeyboardWindow()->isVisible(), shown);
 
-    g_appSettings.sessionType = SessionType::SetOfQuestions;
+    window.settings().sessionType = SessionType::SetOfQuestions;
     window.updateMenuActions();
     action("actionStartSession")->trigger();
     EXPECT_NE(window.sessionControl().phase(), SessionPhase::Idle);

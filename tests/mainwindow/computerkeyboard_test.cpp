@@ -128,7 +128,7 @@ TEST(ComputerKeyboard, AnswersComeFromLettersAndFromClicksOnTheDrawnKeys)
     window.setDialogActive(true);
     EXPECT_TRUE(keys->isPaused());
     window.setDialogActive(false);
-    g_appSettings.useMidiInput = false;
+    window.settings().useMidiInput = false;
 }
 
 TEST(ComputerKeyboard, TextFieldsKeepTheirLettersAndControlKeysAreNeverTaken)
@@ -171,11 +171,11 @@ TEST(ComputerKeyboard, AKeyboardGoneWhenThePlayerClosesLeavesTheWindowListeningT
     window.startListening();
     // The keyboard the window listened to is unplugged while the player is open.
     testplay::listenToKeys(window);
-    g_appSettings.midiDeviceName = "Unplugged Keyboard";
+    window.settings().midiDeviceName = "Unplugged Keyboard";
     testsupport::whenOpen<MidiPlayer>([](MidiPlayer& player) { player.accept(); });
     window.findChild<QPushButton*>("cmdMidiPlayer")->click();
     EXPECT_FALSE(window.listening().isMidiActive()) << "the microphone is heard again";
-    EXPECT_FALSE(g_appSettings.useMidiInput);
+    EXPECT_FALSE(window.settings().useMidiInput);
     EXPECT_EQ(window.statusBar()->currentMessage(),
               "MIDI device \"Unplugged Keyboard\" not found, so listening to audio input");
 }
@@ -204,7 +204,6 @@ TEST(ComputerKeyboard, ALetterHeldWhileTheWindowOrThePlayerClosesIsReleasedSafel
     }
     EXPECT_EQ(released.count(), 2) << "the window's held key was let go";
     EXPECT_FALSE(appVirtualKeyboard().isOpen());
-    g_appSettings.useMidiInput = false;
 }
 
 // The keys' window was tied to the MIDI player before the player had a native window, so the
@@ -231,5 +230,5 @@ TEST(ComputerKeyboard, TheDrawnKeysPlayWhileTheMidiPlayerIsOpen)
         player.accept();
     });
     window.findChild<QPushButton*>("cmdMidiPlayer")->click();
-    g_appSettings.useMidiInput = false;
+    window.settings().useMidiInput = false;
 }

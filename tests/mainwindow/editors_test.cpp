@@ -115,7 +115,7 @@ TEST_F(EditorsByEar, AFiveStringBassIsMadeByPlayingItsStringsAndComesBackAfterAR
         });
         window.findChild<QPushButton*>("cmdInstrument")->click();
 
-        const InstrumentTuning& chosen = appInstruments().byId(g_appSettings.instrumentId);
+        const InstrumentTuning& chosen = appInstruments().byId(window.settings().instrumentId);
         ASSERT_EQ(chosen.name, "Five-string bass");
         EXPECT_EQ(chosen.strings, bass);
         EXPECT_EQ(chosen.type, InstrumentType::BassGuitar);
@@ -130,11 +130,10 @@ TEST_F(EditorsByEar, AFiveStringBassIsMadeByPlayingItsStringsAndComesBackAfterAR
         EXPECT_EQ(testplay::judgement(judged, 0), AnswerResult::Completed) << "MIDI " << asked;
         window.close();
     }
-    g_appSettings = AppSettings{};
     appInstruments().loadUserInstruments();
     MainWindow again;
     again.settingsRestore();
-    EXPECT_EQ(g_appSettings.instrumentId, made)
+    EXPECT_EQ(again.settings().instrumentId, made)
         << "the bass is still the instrument after a restart";
     EXPECT_EQ(appInstruments().byId(made).strings, bass);
 }
@@ -259,8 +258,9 @@ TEST_F(EditorsByEar, ABoxIsMadeByPlayingItsEndsAndBecomesTheBoxInUse)
         chooser.onOkClicked();
     });
     window.findChild<QPushButton*>("cmdBox")->click();
-    EXPECT_EQ(g_appSettings.box, (music::Box{"Low octave", 40, 52, false}));
-    EXPECT_EQ(Preset().getBoxes(currentPresetKey()), (std::vector<music::Box>{g_appSettings.box}));
+    EXPECT_EQ(window.settings().box, (music::Box{"Low octave", 40, 52, false}));
+    EXPECT_EQ(Preset().getBoxes(currentPresetKey(window.settings())),
+              (std::vector<music::Box>{window.settings().box}));
 }
 
 TEST_F(Editors, ABoxTooSmallBackwardsOrNamedLikeAnotherIsRefused)
@@ -268,7 +268,7 @@ TEST_F(Editors, ABoxTooSmallBackwardsOrNamedLikeAnotherIsRefused)
     MainWindow window;
     window.settingsRestore();
     Preset store;
-    store.addBox(currentPresetKey(), music::Box{"Mine", 45, 60, false});
+    store.addBox(currentPresetKey(window.settings()), music::Box{"Mine", 45, 60, false});
     const auto hz = [](int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); };
     struct Case
     {
@@ -297,7 +297,7 @@ TEST_F(Editors, ABoxTooSmallBackwardsOrNamedLikeAnotherIsRefused)
             if (editor.isVisible())
                 editor.reject();
         });
-        BoxEdit editor(window, std::nullopt, store, currentPresetKey(),
+        BoxEdit editor(window, std::nullopt, store, currentPresetKey(window.settings()),
                        {"Entire Range (E2-G5)", "Frets: 0 to 4"}, &window);
         editor.exec();
         if (*c.refusal) {
@@ -307,9 +307,9 @@ TEST_F(Editors, ABoxTooSmallBackwardsOrNamedLikeAnotherIsRefused)
         }
     }
     // Only the last was stored; editing it may keep its own name.
-    EXPECT_EQ(store.getBoxes(currentPresetKey()).size(), 2u);
-    BoxEdit again(window, music::Box{"An octave", 40, 52, false}, store, currentPresetKey(), {},
-                  &window);
+    EXPECT_EQ(store.getBoxes(currentPresetKey(window.settings())).size(), 2u);
+    BoxEdit again(window, music::Box{"An octave", 40, 52, false}, store,
+                  currentPresetKey(window.settings()), {}, &window);
     EXPECT_FALSE(again.isNameTaken("an OCTAVE"));
     EXPECT_TRUE(again.isNameTaken("mine"));
 }
@@ -331,7 +331,7 @@ TEST_F(Editors, AnInputGivenToTheInstrumentInUseTakesEffectAtOnce)
     window.settingsRestore();
     window.show();
     window.startListening();
-    ASSERT_EQ(g_appSettings.instrumentId, id);
+    ASSERT_EQ(window.settings().instrumentId, id);
     ASSERT_FALSE(window.inputControl().isComputerKeyboardInUse());
 
     whenOpen<InstrumentsDialog>([&](InstrumentsDialog& chooser) {
@@ -348,5 +348,5 @@ TEST_F(Editors, AnInputGivenToTheInstrumentInUseTakesEffectAtOnce)
     EXPECT_EQ(instrumentinputs::get(id), (InstrumentInput{true, "Computer Keyboard"}));
     EXPECT_TRUE(window.inputControl().isComputerKeyboardInUse())
         << "the keyboard is heard now, not after a change of instrument";
-    g_appSettings.useMidiInput = false;
+    window.settings().useMidiInput = false;
 }

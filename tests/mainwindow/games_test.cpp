@@ -182,7 +182,7 @@ TEST_F(Games, TwoOctaveScalesScrollWithTheirAccidentals)
         EXPECT_GT(window.staff()->scrollSlot(), 0) << "the scale scrolls";
         QTest::qWait(300); // the scroll animation
         snapshot(window, c.picture);
-        g_appSettings.useMidiInput = false;
+        window.settings().useMidiInput = false;
     }
 }
 
@@ -214,7 +214,7 @@ TEST_F(Games, KeySignaturesOfSevenSharpsAndSevenFlatsAreShownWithoutNotes)
         }
         EXPECT_TRUE(found) << wanted;
     }
-    g_appSettings.useMidiInput = false;
+    window.settings().useMidiInput = false;
 }
 
 TEST_F(Games, ShowScaleRingsTheScaleOnKeysUnderTheStaff)
@@ -301,7 +301,7 @@ TEST_F(GamesByEar, ABuiltInTuneAndTheUsersOwnArePlayedThrough)
         const history::Answer& a = stored[i];
         const bool byEar = i < 3 || i >= notes.size() + 1;
         EXPECT_EQ(a.mode, static_cast<int>(GameMode::Melodies)) << "row " << i;
-        EXPECT_EQ(a.instrument, QString::number(g_appSettings.instrumentId)) << "row " << i;
+        EXPECT_EQ(a.instrument, QString::number(window.settings().instrumentId)) << "row " << i;
         EXPECT_EQ(a.input, static_cast<int>(byEar ? NoteOrigin::Microphone : NoteOrigin::Midi))
             << "row " << i;
         EXPECT_EQ(a.cents.has_value(), byEar) << "row " << i;

@@ -74,14 +74,14 @@ TEST_F(Information, WhatsNewComesOnceAfterAnUpdateAndGettingStartedOnAFreshHome)
     }
 
     // A fresh home shows Getting Started; ticking "Don't show this again" ends that.
-    ASSERT_TRUE(g_appSettings.showGettingStarted);
+    ASSERT_TRUE(window.settings().showGettingStarted);
     testsupport::whenOpen<GettingStartedDialog>([](GettingStartedDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Pelicorda - Getting Started");
         dialog.setDontShowAgain(true);
         dialog.reject();
     });
     window.offerGettingStarted();
-    EXPECT_FALSE(g_appSettings.showGettingStarted);
+    EXPECT_FALSE(window.settings().showGettingStarted);
     DialogCloser none;
     window.offerGettingStarted();
     EXPECT_TRUE(none.seen.isEmpty());
@@ -128,7 +128,7 @@ TEST_F(Information, GettingStartedFollowsTheInputAndItsLevelAndAppliesTheLearnin
     });
     window.findChild<QAction*>("actionGettingStarted")->trigger();
     EXPECT_EQ(nested, QStringList{"OptionsDialog"});
-    EXPECT_TRUE(g_appSettings.fretboardView);
+    EXPECT_TRUE(window.settings().fretboardView);
     EXPECT_TRUE(window.isCalibrating()) << "listening to audio, the noise is learnt again";
 }
 
@@ -139,7 +139,7 @@ TEST_F(Information, AFirstRunChoosesTheInstrumentABeginnersRangeAndTheInput)
     MainWindow window;
     window.settingsRestore();
     window.show();
-    ASSERT_TRUE(g_appSettings.showGettingStarted);
+    ASSERT_TRUE(window.settings().showGettingStarted);
     QString offered;
     testsupport::whenOpen<GettingStartedDialog>([&](GettingStartedDialog& guide) {
         auto* instrument = guide.findChild<QComboBox*>("cboInstrument");
@@ -156,9 +156,9 @@ TEST_F(Information, AFirstRunChoosesTheInstrumentABeginnersRangeAndTheInput)
     window.offerGettingStarted();
     EXPECT_TRUE(GettingStartedDialog::guideHtml().contains("computer's own keyboard"));
     EXPECT_EQ(offered, "Start with a range that suits a beginner: G3 to C5");
-    EXPECT_EQ(g_appSettings.instrumentId, 4);
+    EXPECT_EQ(window.settings().instrumentId, 4);
     EXPECT_TRUE(window.inputControl().isComputerKeyboardInUse());
-    EXPECT_FALSE(g_appSettings.showQuestionNoteName);
+    EXPECT_FALSE(window.settings().showQuestionNoteName);
     EXPECT_FALSE(window.findChild<QAction*>("actionShowNoteName")->isChecked());
     for (int question = 0; question < 30; ++question) {
         window.questionFlow().skipQuestion();
@@ -276,7 +276,7 @@ TEST_F(Information, EveryDialogInBothThemes)
         shoot("actionWhatsNew", "whats-new" + suffix);
         shoot("action_About", "about" + suffix);
         shoot("actionSystemInfo", "system-information" + suffix);
-        g_appSettings.gameMode = GameMode::StepByStep;
+        window.settings().gameMode = GameMode::StepByStep;
         QTimer::singleShot(300, [suffix] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);

@@ -167,7 +167,7 @@ TEST_F(LayoutFit, ARunningSessionsHeadingFitsTheWindowAtEverySize)
             QTest::qWait(20);
             EXPECT_EQ(faultsOf(window), std::vector<std::string>{});
             testsupport::snapshot(window, pictureName("session", size, theme));
-            g_appSettings.useMidiInput = false;
+            window.settings().useMidiInput = false;
         }
     }
 }

@@ -223,8 +223,8 @@ TEST_F(MelodyDialogs, ATuneChosenInTheDialogIsPractised)
         dialog.onPractiseClicked();
     });
     window.findChild<QAction*>("actionMelodies")->trigger();
-    EXPECT_EQ(g_appSettings.gameMode, GameMode::Melodies);
-    EXPECT_EQ(g_appSettings.gameOptions.melodyTune, "builtin:9");
+    EXPECT_EQ(window.settings().gameMode, GameMode::Melodies);
+    EXPECT_EQ(window.settings().gameOptions.melodyTune, "builtin:9");
     EXPECT_EQ(window.findChild<QComboBox*>("cboMelodyTune")->currentText(),
               "Amazing Grace (G major)");
 }

@@ -123,8 +123,7 @@ TEST(MidiPlayer, TheMetronomeTicksAtTheChosenTempo)
             << "between ticks " << i - 1 << " and " << i;
 }
 
-// The player wrote its choices into the program-wide settings as they changed; it now starts
-// from the choices it is handed and hands back the ones it leaves.
+// The player starts from the choices it is handed and hands back the ones it leaves.
 TEST(MidiPlayer, StartsFromTheChoicesItIsHandedAndHandsBackTheOnesItLeaves)
 {
     testsupport::resetStoredSettings();
@@ -143,5 +142,5 @@ TEST(MidiPlayer, StartsFromTheChoicesItIsHandedAndHandsBackTheOnesItLeaves)
     boost->setValue(10);
     EXPECT_EQ(player.choices().bpm, 96);
     EXPECT_EQ(player.choices().volumeBoost, 10);
-    EXPECT_EQ(g_appSettings.midiPlayer, MidiPlayerChoices{}) << "the settings are the window's";
+    EXPECT_EQ(setup.choices.bpm, 132) << "the choices handed in are a copy";
 }

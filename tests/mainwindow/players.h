@@ -128,10 +128,10 @@ struct ByEarTest : ::testing::Test
 };
 
 // The microphone's frames are set aside, as with a MIDI keyboard; call after startListening.
-// Reset g_appSettings.useMidiInput before the window closes: no keyboard is really there.
+// Reset window.settings().useMidiInput before the window closes: no keyboard is really there.
 inline void listenToKeys(MainWindow& window)
 {
-    g_appSettings.useMidiInput = true;
+    window.settings().useMidiInput = true;
     window.listening().setMidiActive(true);
 }
 

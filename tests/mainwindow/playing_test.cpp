@@ -163,7 +163,7 @@ TEST(Playing, AMidiKeyboardAnswersThroughTheSamePathAsAudio)
     window.settingsRestore();
     window.show();
     window.startListening();
-    ASSERT_TRUE(g_appSettings.useMidiInput);
+    ASSERT_TRUE(window.settings().useMidiInput);
     EXPECT_EQ(window.inputControl().currentInput(), (InstrumentInput{true, port}));
     EXPECT_FALSE(window.isCalibrating()) << "keys need no noise floor";
     QSignalSpy judged(&window, &MainWindow::noteJudged);
@@ -200,7 +200,7 @@ TEST(Playing, AMidiKeyboardAnswersThroughTheSamePathAsAudio)
     // A device name is matched exactly: another case is another device, and audio takes over.
     QString upper = QString::fromStdString(port).toUpper();
     EXPECT_FALSE(window.inputControl().connectMidi(upper.toStdString()));
-    EXPECT_FALSE(g_appSettings.useMidiInput);
+    EXPECT_FALSE(window.settings().useMidiInput);
 }
 
 // The MIDI keyboard's JACK server stopped while the window listened to it: no word, no
@@ -278,7 +278,7 @@ TEST_F(PlayingByEar, WithHeadphonesANoteIsJudgedWhileTheProgramStillSounds)
         dialog.onOkClicked();
     });
     window.openSettings();
-    ASSERT_TRUE(g_appSettings.useHeadphones);
+    ASSERT_TRUE(window.settings().useHeadphones);
     const int asked = testplay::expected(window);
     ASSERT_GE(asked, 0) << "no question";
 

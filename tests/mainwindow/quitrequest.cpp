@@ -28,7 +28,7 @@ int main(int argc, char* argv[])
     MainWindow window;
     window.settingsRestore();
     window.show();
-    g_appSettings.gameMode = GameMode::Scales; // a change only a save at close would keep
+    window.settings().gameMode = GameMode::Scales; // a change only a save at close would keep
     QTimer::singleShot(0, [] { appleevents::finishLaunching(); });
     if (argc > 1 && std::strcmp(argv[1], "signal") == 0) {
         quitOnTerminationSignals();

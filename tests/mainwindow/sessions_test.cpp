@@ -155,7 +155,6 @@ TEST_F(SessionsByEar, ASetOfQuestionsIsScoredSummedUpAndItsBestKept)
             << summary.statusBehind.toStdString();
         window.close();
     }
-    g_appSettings = AppSettings{};
     MainWindow again;
     again.settingsRestore();
     EXPECT_EQ(again.findChild<QLabel*>("lblGameStatus")->text(),
@@ -226,7 +225,7 @@ TEST_F(Sessions, StepByStepReachesItsSecondLevelFromPlayedNotesAndResumesThere)
         testplay::listenToKeys(window);
         auto* modes = window.findChild<QComboBox*>("cboGameMode");
         modes->setCurrentIndex(modes->findData(static_cast<int>(GameMode::StepByStep)));
-        EXPECT_EQ(g_appSettings.sessionType, SessionType::Endless)
+        EXPECT_EQ(window.settings().sessionType, SessionType::Endless)
             << "step by step is always endless";
         const auto* sessionModel =
             qobject_cast<QStandardItemModel*>(window.findChild<QComboBox*>("cboSession")->model());
@@ -269,10 +268,9 @@ TEST_F(Sessions, StepByStepReachesItsSecondLevelFromPlayedNotesAndResumesThere)
                 << marked[i].label.toStdString();
         snapshot(window, "step-by-step-level-2");
         EXPECT_TRUE(status->text().startsWith("Level 2 of 13")) << status->text().toStdString();
-        g_appSettings.useMidiInput = false; // no keyboard was really connected: none is stored
+        window.settings().useMidiInput = false; // no keyboard was really connected: none is stored
         window.close();
     }
-    g_appSettings = AppSettings{};
     MainWindow again;
     again.settingsRestore();
     again.show();

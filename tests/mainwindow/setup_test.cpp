@@ -98,21 +98,20 @@ TEST_F(Setup, ASetupIsRememberedWhenPlayedAndComesBackAfterARestart)
             dialog.accept();
         });
         window.findChild<QPushButton*>("cmdScale")->click();
-        EXPECT_EQ(g_appSettings.scaleType, music::ScaleType::Dorian);
-        EXPECT_EQ(g_appSettings.keyFifths, -2);
-        EXPECT_EQ(g_appSettings.box.name, "Entire Range (E2-G5)");
+        EXPECT_EQ(window.settings().scaleType, music::ScaleType::Dorian);
+        EXPECT_EQ(window.settings().keyFifths, -2);
+        EXPECT_EQ(window.settings().box.name, "Entire Range (E2-G5)");
         EXPECT_EQ(window.currentQuestionScope().keySignature, -2) << "the next question follows";
         answerOneQuestion(window);
         EXPECT_EQ(window.presetStore().getAllSorted().size(), 2u);
         window.close();
     }
-    g_appSettings = AppSettings{};
     MainWindow again;
     again.settingsRestore();
-    EXPECT_EQ(g_appSettings.scaleType, music::ScaleType::Dorian)
+    EXPECT_EQ(again.settings().scaleType, music::ScaleType::Dorian)
         << "the most recent setup comes back";
-    EXPECT_EQ(g_appSettings.keyFifths, -2);
-    EXPECT_EQ(g_appSettings.box.name, "Entire Range (E2-G5)");
+    EXPECT_EQ(again.settings().keyFifths, -2);
+    EXPECT_EQ(again.settings().box.name, "Entire Range (E2-G5)");
 
     // One click on a preset brings the earlier setup back, all four choices.
     testsupport::whenOpen<Presets>([](Presets& dialog) {
@@ -122,10 +121,10 @@ TEST_F(Setup, ASetupIsRememberedWhenPlayedAndComesBackAfterARestart)
         dialog.accept();
     });
     again.findChild<QPushButton*>("cmdPresets")->click();
-    EXPECT_EQ(g_appSettings.scaleType, music::ScaleType::Major);
-    EXPECT_EQ(g_appSettings.keyFifths, 0);
-    EXPECT_EQ(g_appSettings.instrumentId, 0);
-    EXPECT_EQ(g_appSettings.box.name, "C3 to C5");
+    EXPECT_EQ(again.settings().scaleType, music::ScaleType::Major);
+    EXPECT_EQ(again.settings().keyFifths, 0);
+    EXPECT_EQ(again.settings().instrumentId, 0);
+    EXPECT_EQ(again.settings().box.name, "C3 to C5");
 }
 
 // The circle has no sector for seven sharps or flats: opening Key... on C sharp major and
@@ -136,12 +135,12 @@ TEST_F(Setup, OkOnTheKeyDialogUntouchedKeepsAKeyOfSevenSharpsOrFlats)
         MainWindow window;
         window.settingsRestore();
         window.show();
-        g_appSettings.keyFifths = seven; // as a stored preset of that key restores it
-        const std::string box = g_appSettings.box.name;
+        window.settings().keyFifths = seven; // as a stored preset of that key restores it
+        const std::string box = window.settings().box.name;
         testsupport::whenOpen<KeyDialog>([](KeyDialog& dialog) { dialog.accept(); });
         window.findChild<QPushButton*>("cmdKey")->click();
-        EXPECT_EQ(g_appSettings.keyFifths, seven);
-        EXPECT_EQ(g_appSettings.box.name, box);
+        EXPECT_EQ(window.settings().keyFifths, seven);
+        EXPECT_EQ(window.settings().box.name, box);
     }
 }
 
@@ -160,9 +159,9 @@ TEST_F(Setup, TheKeyIsChosenOnTheCircleOfFifths)
         dialog.accept();
     });
     window.findChild<QPushButton*>("cmdKey")->click();
-    EXPECT_EQ(g_appSettings.keyFifths, -2);
+    EXPECT_EQ(window.settings().keyFifths, -2);
     EXPECT_EQ(window.currentQuestionScope().keySignature, -2);
-    EXPECT_EQ(g_appSettings.box.name, "Entire Range (E2-G5)")
+    EXPECT_EQ(window.settings().box.name, "Entire Range (E2-G5)")
         << "a key with no history gets a box all the same";
     EXPECT_TRUE(window.findChild<QLabel*>("lblCurrentPreset")->text().contains("<b>B\u266D</b>") ||
                 window.findChild<QLabel*>("lblCurrentPreset")->text().contains("<b>Bb</b>"))
@@ -175,7 +174,7 @@ TEST_F(Setup, TheKeyIsChosenOnTheCircleOfFifths)
         dialog.reject();
     });
     window.findChild<QPushButton*>("cmdScale")->click();
-    EXPECT_EQ(g_appSettings.scaleType, music::ScaleType::Major) << "Cancel changes nothing";
+    EXPECT_EQ(window.settings().scaleType, music::ScaleType::Major) << "Cancel changes nothing";
 }
 
 TEST_F(Setup, TheFretboardViewShowsTheQuestionAndTheAnswers)
@@ -213,7 +212,7 @@ TEST_F(Setup, TheFretboardViewShowsTheQuestionAndTheAnswers)
 
     // Off again: the staff comes back and the game loses its guide.
     window.findChild<QAction*>("actionFretboardView")->trigger();
-    EXPECT_FALSE(g_appSettings.fretboardView);
+    EXPECT_FALSE(window.settings().fretboardView);
     EXPECT_TRUE(window.staff()->isVisibleTo(&window));
     EXPECT_EQ(window.currentGame()->fretboardGuide(), nullptr);
 }
@@ -235,12 +234,12 @@ TEST_F(Setup, EveryInstrumentAndABoxCanBeChosenAndComeBackAfterARestart)
                     dialog.onOkClicked();
                 });
             window.findChild<QPushButton*>("cmdInstrument")->click();
-            EXPECT_EQ(g_appSettings.instrumentId, instrument.id) << instrument.name;
+            EXPECT_EQ(window.settings().instrumentId, instrument.id) << instrument.name;
             const auto [low, high] = Instruments::range(instrument);
             if (instrument.id != 0) { // the guitar was chosen already: its box stays
-                EXPECT_EQ(g_appSettings.box.fromNote, low)
+                EXPECT_EQ(window.settings().box.fromNote, low)
                     << instrument.name << ": the whole instrument to begin with";
-                EXPECT_EQ(g_appSettings.box.toNote, high) << instrument.name;
+                EXPECT_EQ(window.settings().box.toNote, high) << instrument.name;
             }
             window.questionFlow().tick();
             ASSERT_TRUE(window.currentGame()->expectedNote()) << instrument.name;
@@ -266,14 +265,13 @@ TEST_F(Setup, EveryInstrumentAndABoxCanBeChosenAndComeBackAfterARestart)
             dialog.onOkClicked();
         });
         window.findChild<QPushButton*>("cmdBox")->click();
-        EXPECT_EQ(g_appSettings.box, (music::Box{"Frets: 0 to 4", 40, 67, true}));
+        EXPECT_EQ(window.settings().box, (music::Box{"Frets: 0 to 4", 40, 67, true}));
         window.close();
     }
-    g_appSettings = AppSettings{};
     MainWindow again;
     again.settingsRestore();
-    EXPECT_EQ(g_appSettings.instrumentId, 0);
-    EXPECT_EQ(g_appSettings.box.name, "Frets: 0 to 4") << "the box chosen last comes back";
+    EXPECT_EQ(again.settings().instrumentId, 0);
+    EXPECT_EQ(again.settings().box.name, "Frets: 0 to 4") << "the box chosen last comes back";
 }
 
 // What a store can name that is gone by the next start (a deleted instrument or tune, a mode
@@ -312,13 +310,13 @@ TEST_F(Setup, AStoredSetupThatNoLongerExistsFallsBackAndTheWindowShowsIt)
     MainWindow window;
     window.settingsRestore();
     window.show();
-    EXPECT_EQ(g_appSettings.gameMode, GameMode::RandomNotes);
+    EXPECT_EQ(window.settings().gameMode, GameMode::RandomNotes);
     EXPECT_EQ(window.findChild<QComboBox*>("cboGameMode")->currentData().toInt(), 0);
-    EXPECT_TRUE(g_appSettings.gameOptions.melodyTune.empty());
+    EXPECT_TRUE(window.settings().gameOptions.melodyTune.empty());
     EXPECT_EQ(window.findChild<QComboBox*>("cboMelodyTune")->currentText(), "Random");
-    EXPECT_EQ(g_appSettings.instrumentId, 0);
-    EXPECT_EQ(g_appSettings.keyFifths, -1);
-    EXPECT_EQ(g_appSettings.box.name, "Low");
+    EXPECT_EQ(window.settings().instrumentId, 0);
+    EXPECT_EQ(window.settings().keyFifths, -1);
+    EXPECT_EQ(window.settings().box.name, "Low");
     const QString line = window.findChild<QLabel*>("lblCurrentPreset")->text();
     EXPECT_TRUE(line.contains(">Low<") && line.contains(">F<") && line.contains(">Guitar"))
         << line.toStdString();
@@ -361,7 +359,7 @@ TEST_F(Setup, TheBestShownIsTheCurrentSetupsWhileIdle)
         return best ? QString("Best: %1").arg(QLocale().toString(*best)) : QString();
     };
     chooseKey(-2);
-    ASSERT_EQ(g_appSettings.keyFifths, -2);
+    ASSERT_EQ(window.settings().keyFifths, -2);
     EXPECT_EQ(status->text(), shown());
     highscores::record(window.currentHighScoreKey(), 77);
     chooseKey(0);

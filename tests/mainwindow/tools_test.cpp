@@ -120,7 +120,7 @@ TEST_F(Tools, TheSettingsDialogSwitchesToAMidiKeyboardAndTheChoiceIsRemembered)
             dialog.onOkClicked();
         });
         window.openSettings();
-        EXPECT_TRUE(g_appSettings.useMidiInput) << "the new input is in use at once";
+        EXPECT_TRUE(window.settings().useMidiInput) << "the new input is in use at once";
         EXPECT_EQ(window.inputControl().currentInput(),
                   (InstrumentInput{true, port.toStdString()}));
         EXPECT_FALSE(window.levelMeter()->isVisibleTo(&window)) << "keys have no level";
@@ -128,7 +128,6 @@ TEST_F(Tools, TheSettingsDialogSwitchesToAMidiKeyboardAndTheChoiceIsRemembered)
             << "remembered for the instrument";
         window.close();
     }
-    g_appSettings = AppSettings{};
     MainWindow again;
     again.settingsRestore();
     again.startListening();
@@ -154,7 +153,7 @@ TEST_F(Tools, ASwitchToAKeyboardThatWillNotOpenFallsBackToAudioAndKeepsTheChoice
     window.settingsRestore();
     window.show();
     window.startListening();
-    window.inputControl().applyForInstrument(g_appSettings.instrumentId);
+    window.inputControl().applyForInstrument(window.settings().instrumentId);
     ASSERT_TRUE(window.listening().isMidiActive());
 
     QString said;
@@ -195,7 +194,7 @@ TEST_F(Tools, SettingsKeepsAChosenDeviceThatIsAwayAndItIsHeardAgainWhenBack)
     window.settingsRestore();
     window.show();
     window.startListening();
-    window.inputControl().applyForInstrument(g_appSettings.instrumentId);
+    window.inputControl().applyForInstrument(window.settings().instrumentId);
     ASSERT_TRUE(window.listening().isMidiActive());
 
     keys.reset();
@@ -211,8 +210,8 @@ TEST_F(Tools, SettingsKeepsAChosenDeviceThatIsAwayAndItIsHeardAgainWhenBack)
         dialog.onOkClicked();
     });
     window.openSettings();
-    EXPECT_EQ(g_appSettings.midiDeviceName, port.toStdString());
-    EXPECT_EQ(g_appSettings.audioDeviceName, "USB Mic");
+    EXPECT_EQ(window.settings().midiDeviceName, port.toStdString());
+    EXPECT_EQ(window.settings().audioDeviceName, "USB Mic");
     EXPECT_TRUE(window.inputControl().storesMidi()) << "the keyboard is still the one chosen";
     EXPECT_EQ(instrumentinputs::get(0), (InstrumentInput{true, port.toStdString()}));
 
@@ -241,7 +240,8 @@ TEST_F(Tools, ADeviceThatGoesIsReportedAndTheProgramListensOn)
         window.statusBar()->currentMessage(),
         "The recording device \"USB Mic\" is gone: listening to \"Built-in\" until it is back");
     EXPECT_EQ(window.listening().audioSource().getDeviceName(), "Built-in");
-    EXPECT_EQ(g_appSettings.audioDeviceName, "USB Mic") << "the choice is kept for when it returns";
+    EXPECT_EQ(window.settings().audioDeviceName, "USB Mic")
+        << "the choice is kept for when it returns";
     const auto* listeningTo = window.findChild<QToolButton*>("cmdListening");
     EXPECT_TRUE(listeningTo->text().contains("(USB Mic not found)"))
         << listeningTo->text().toStdString();

@@ -67,7 +67,7 @@ TEST_F(Transfer, TheSettingsAreExportedAndAnImportReplacesThemAndRestarts)
     {
         MainWindow window;
         window.settingsRestore();
-        g_appSettings.gameMode = GameMode::Scales;
+        window.settings().gameMode = GameMode::Scales;
         melodies::addUser({"", "Mine", "X:1\nK:C\nC D E|]\n", std::nullopt});
         testsupport::FileDialogSeen seen;
         const QStringList said =
@@ -157,7 +157,7 @@ TEST_F(Transfer, ASaveThatCannotBeWrittenWholeIsReportedOnceAndTheStoreKept)
     QString said;
     {
         const testsupport::FileSizeLimit nearlyFull(16384);
-        g_appSettings.gameMode = GameMode::Scales;
+        window.settings().gameMode = GameMode::Scales;
         testsupport::answerMessageWhenItComes(said);
         window.settingsSave();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty(); }, 5000))

@@ -98,7 +98,7 @@ TEST_F(Window, ShortcutsTriggerTheirCommands)
         EXPECT_EQ(triggered.count(), 1) << c.action;
     }
     EXPECT_FALSE(window.currentGame()->question()) << "skipping dropped the question";
-    EXPECT_TRUE(g_appSettings.showScale);
+    EXPECT_TRUE(window.settings().showScale);
 
     g_messages.clear();
     const auto previous = qInstallMessageHandler(collect);
@@ -158,7 +158,7 @@ TEST_F(Window, ModeChooserListsEveryModeAndOffersThoseThatArePlayable)
             << modes->itemText(i).toStdString() << " is playable";
 
     modes->setCurrentIndex(4); // Intervals
-    EXPECT_EQ(g_appSettings.gameMode, GameMode::Intervals);
+    EXPECT_EQ(window.settings().gameMode, GameMode::Intervals);
     EXPECT_EQ(window.findChild<PageStack*>("stackGameModeOptions")->currentWidget()->objectName(),
               "pageIntervals");
     EXPECT_EQ(window.currentQuestionScope().lowMidi, 48);
@@ -247,16 +247,16 @@ TEST_F(Window, AnInstrumentsMidiKeyboardThatIsGoneFallsBackToAudioAndSaysSo)
     instrumentinputs::set(0, InstrumentInput{true, "Keyboard That Left"});
     MainWindow window;
     window.settingsRestore();
-    window.inputControl().applyForInstrument(g_appSettings.instrumentId);
-    EXPECT_FALSE(g_appSettings.useMidiInput);
+    window.inputControl().applyForInstrument(window.settings().instrumentId);
+    EXPECT_FALSE(window.settings().useMidiInput);
     EXPECT_EQ(window.statusBar()->currentMessage(),
               "MIDI device \"Keyboard That Left\" not found, so listening to audio input");
 
     // An audio choice of its own is applied: here, the default device by its name.
     const std::string device = window.listening().audioSource().getDeviceName();
     instrumentinputs::set(0, InstrumentInput{false, device});
-    g_appSettings.audioDeviceName = "Elsewhere";
-    window.inputControl().applyForInstrument(g_appSettings.instrumentId);
+    window.settings().audioDeviceName = "Elsewhere";
+    window.inputControl().applyForInstrument(window.settings().instrumentId);
     EXPECT_EQ(window.inputControl().currentInput(), (InstrumentInput{false, device}));
     EXPECT_TRUE(window.isCalibrating()) << "a new device's noise floor is measured";
 }
@@ -311,7 +311,7 @@ TEST_F(Window, ADeviceFoundUnderAChangedNameIsSavedUnderItForEveryInstrument)
     instrumentinputs::set(3, InstrumentInput{false, loose.toStdString()});
     instrumentinputs::set(4, InstrumentInput{true, loose.toStdString()});
     window.settingsRestore();
-    EXPECT_EQ(g_appSettings.audioDeviceName, names.front());
+    EXPECT_EQ(window.settings().audioDeviceName, names.front());
     EXPECT_EQ(instrumentinputs::get(3)->device, names.front());
     EXPECT_EQ(instrumentinputs::get(4)->device, loose.toStdString())
         << "a MIDI choice is another device";
@@ -437,5 +437,5 @@ TEST_F(Window, AWrongKeyTappedStaysOnTheStaffAndEndlessPlayIsCounted)
     EXPECT_FALSE(window.staff()->answerPlacement().has_value()) << "kept into the next question";
     EXPECT_EQ(testplay::press(window, next), AnswerResult::Completed);
     EXPECT_EQ(status->text(), "Right first time: 1 of 2   Streak: 1");
-    g_appSettings.useMidiInput = false;
+    window.settings().useMidiInput = false;
 }

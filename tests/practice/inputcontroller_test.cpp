@@ -6,6 +6,7 @@
 #include "listening/heldkeys.h"
 #include "listening/listeningpipeline.h"
 #include "listening/midiport.h"
+#include "storage/appsettings.h"
 #include "scriptedsource.h"
 #include "testsettings.h"
 

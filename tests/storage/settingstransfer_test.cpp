@@ -79,11 +79,12 @@ TEST_F(SettingsTransfer, AnExportImportedOnAFreshHomeBringsBackEverythingButThis
     highscores::record(scoreKey, 1234);
     const LevelProgressKey levelKey{bassId, 2, 0, 40, 55};
     levelprogress::setLevelsPassed(levelKey, 4);
-    g_appSettings.gameMode = GameMode::Melodies;
-    g_appSettings.audioDeviceName = "USB Microphone";
-    g_appSettings.useMidiInput = true;
+    AppSettings choices;
+    choices.gameMode = GameMode::Melodies;
+    choices.audioDeviceName = "USB Microphone";
+    choices.useMidiInput = true;
     QSettings store;
-    writeAppSettings(store, g_appSettings);
+    writeAppSettings(store, choices);
     store.setValue("window/x", 120);
     store.setValue("windows/x", 7);
     store.setValue("WhatsNew/LastVersion", "3.001");

@@ -1,9 +1,7 @@
 #pragma once
 
 // A clean settings store for one test: the test process has a store of its own (testmain.cpp),
-// and this empties it and the program-wide record, so no test sees another's choices.
-
-#include "storage/appsettings.h"
+// and this empties it, so no test sees another's choices.
 
 #include <QSettings>
 
@@ -14,7 +12,6 @@ inline void resetStoredSettings()
     QSettings store;
     store.clear();
     store.sync();
-    g_appSettings = AppSettings{};
 }
 
 } // namespace testsupport

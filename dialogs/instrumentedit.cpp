@@ -41,8 +41,8 @@ bool sameInput(const InstrumentInput& a, const InstrumentInput& b)
 } // namespace
 
 InstrumentEdit::InstrumentEdit(PitchListener& pitches, const InstrumentTuning& start, Purpose why,
-                               Preset& store, QWidget* parent)
-    : QDialog(parent), listener(pitches), presets(store), purpose(why), id(start.id),
+                               Preset& boxes, QWidget* parent)
+    : QDialog(parent), listener(pitches), presets(boxes), purpose(why), id(start.id),
       strings(start.strings), opened(start)
 {
     std::sort(strings.begin(), strings.end());
@@ -218,7 +218,7 @@ void InstrumentEdit::fillInputs(int instrumentId)
         inputs.push_back(InstrumentInput{true, name.toStdString()});
         texts << tr("MIDI: %1").arg(name);
     }
-    const auto stored = instrumentinputs::get(instrumentId);
+    const auto stored = instrumentinputs::get(presets.settingsStore(), instrumentId);
     int selected = 0;
     if (stored) {
         const auto at = std::find_if(inputs.begin(), inputs.end(), [&](const auto& choice) {
@@ -382,7 +382,7 @@ void InstrumentEdit::onOkClicked()
         return;
     }
     if (purpose == Edit) {
-        if (!instruments.updateUserInstrument(tuning)) {
+        if (!instruments.updateUserInstrument(presets.settingsStore(), tuning)) {
             showMessageBox(this, tr("Error"), tr("Can't Save Instrument"),
                            tr("Sorry, this instrument couldn't be saved."), kButtonsOk,
                            QMessageBox::Ok);
@@ -392,13 +392,13 @@ void InstrumentEdit::onOkClicked()
         if (Instruments::layoutDiffers(opened, tuning))
             presets.removeSuggestedBoxes(id);
     } else {
-        id = instruments.addUserInstrument(tuning);
+        id = instruments.addUserInstrument(presets.settingsStore(), tuning);
     }
     const auto& input = inputs[static_cast<std::size_t>(std::max(cboInput->currentIndex(), 0))];
     if (input)
-        instrumentinputs::set(id, *input);
+        instrumentinputs::set(presets.settingsStore(), id, *input);
     else
-        instrumentinputs::remove(id);
+        instrumentinputs::remove(presets.settingsStore(), id);
     accept();
 }
 
@@ -410,18 +410,18 @@ void InstrumentEdit::onDeleteClicked()
     QStringList parts;
     if (const int boxes = presets.countForInstrument(id); boxes > 0)
         parts << tr("%1 saved %2").arg(boxes).arg(boxes == 1 ? tr("box") : tr("boxes"));
-    if (const int scores = highscores::countForInstrument(id); scores > 0)
+    if (const int scores = highscores::countForInstrument(presets.settingsStore(), id); scores > 0)
         parts << tr("%1 high %2").arg(scores).arg(scores == 1 ? tr("score") : tr("scores"));
     if (!parts.isEmpty())
         question += tr("\n\nIts %1 will also be deleted.").arg(parts.join(tr(" and ")));
     if (showMessageBox(this, tr("Delete Instrument"), tr("Are you sure?"), question,
                        kButtonsOkCancel, QMessageBox::Ok) != QMessageBox::Ok)
         return;
-    appInstruments().removeUserInstrument(id);
+    appInstruments().removeUserInstrument(presets.settingsStore(), id);
     presets.removeInstrument(id);
-    highscores::removeInstrument(id);
-    levelprogress::removeInstrument(id);
-    instrumentinputs::remove(id);
+    highscores::removeInstrument(presets.settingsStore(), id);
+    levelprogress::removeInstrument(presets.settingsStore(), id);
+    instrumentinputs::remove(presets.settingsStore(), id);
     deleted = true;
     accept();
 }

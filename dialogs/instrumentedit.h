@@ -34,7 +34,7 @@ public:
     };
 
     InstrumentEdit(PitchListener& listener, const InstrumentTuning& start, Purpose purpose,
-                   Preset& store, QWidget* parent = nullptr);
+                   Preset& boxes, QWidget* parent = nullptr);
     ~InstrumentEdit() override;
 
     int instrumentId() const { return id; }

@@ -42,8 +42,9 @@ QPushButton* sideButton(const QString& text, const char* name, const QString& ti
 
 } // namespace
 
-MelodiesDialog::MelodiesDialog(NotePlayer* notePlayer, const std::string& selectId, QWidget* parent)
-    : QDialog(parent), player(notePlayer), chosen(selectId)
+MelodiesDialog::MelodiesDialog(QSettings& store, NotePlayer* notePlayer,
+                               const std::string& selectId, QWidget* parent)
+    : QDialog(parent), store(store), player(notePlayer), chosen(selectId)
 {
     setWindowTitle(tr("Melodies"));
     resize(760, 620);
@@ -120,7 +121,7 @@ std::optional<Melody> MelodiesDialog::selection() const
 
 void MelodiesDialog::populate(const std::string& selectId)
 {
-    shown = melodies::all();
+    shown = melodies::all(store);
     const QSignalBlocker quiet(lstTunes);
     lstTunes->clear();
     addHeading(lstTunes, tr("Built-in tunes"));
@@ -179,7 +180,7 @@ void MelodiesDialog::onCopyClicked()
         return;
     UserMelody copy{"", "", s->tune.source, std::nullopt};
     if (!isBuiltIn(s->id)) {
-        for (const UserMelody& stored : melodies::loadUser())
+        for (const UserMelody& stored : melodies::loadUser(store))
             if (stored.id == s->id)
                 copy = stored;
         copy.id.clear();
@@ -192,7 +193,7 @@ void MelodiesDialog::onEditClicked()
     const auto s = selection();
     if (!s || isBuiltIn(s->id))
         return;
-    for (const UserMelody& stored : melodies::loadUser()) {
+    for (const UserMelody& stored : melodies::loadUser(store)) {
         if (stored.id == s->id) {
             edit(MelodyEdit::Edit, stored, true);
             return;
@@ -208,7 +209,7 @@ void MelodiesDialog::onDeleteClicked()
     preview->stop();
     QString text =
         tr("Do you want to delete \"%1\"?").arg(QString::fromStdString(melodies::displayName(*s)));
-    const int scores = highscores::countForMelody(s->id);
+    const int scores = highscores::countForMelody(store, s->id);
     if (scores == 1)
         text += QStringLiteral("\n\n") + tr("Its high score will also be deleted.");
     else if (scores > 1)
@@ -216,8 +217,8 @@ void MelodiesDialog::onDeleteClicked()
     if (showMessageBox(this, tr("Delete Melody"), tr("Are you sure?"), text, kButtonsOkCancel,
                        QMessageBox::Ok) != QMessageBox::Ok)
         return;
-    melodies::removeUser(s->id);
-    highscores::removeMelody(s->id);
+    melodies::removeUser(store, s->id);
+    highscores::removeMelody(store, s->id);
     populate({});
 }
 
@@ -235,10 +236,10 @@ void MelodiesDialog::save(const std::vector<UserMelody>& list, bool update)
     std::string last;
     for (const UserMelody& m : list) {
         if (update) {
-            melodies::updateUser(m);
+            melodies::updateUser(store, m);
             last = m.id;
         } else {
-            last = melodies::addUser(m);
+            last = melodies::addUser(store, m);
         }
     }
     populate(last);

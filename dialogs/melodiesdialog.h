@@ -17,6 +17,7 @@
 class MelodyPreview;
 class NotePlayer;
 class QListWidget;
+class QSettings;
 class QPushButton;
 
 class MelodiesDialog : public QDialog
@@ -24,7 +25,9 @@ class MelodiesDialog : public QDialog
     Q_OBJECT
 
 public:
-    MelodiesDialog(NotePlayer* player, const std::string& selectId, QWidget* parent = nullptr);
+    // The player's own tunes are read from and written to `store`.
+    MelodiesDialog(QSettings& store, NotePlayer* player, const std::string& selectId,
+                   QWidget* parent = nullptr);
     // How loud tunes are played, 0 to 1, and the instrument they are shown and played for.
     void setVolume(float value);
     void setInstrument(const InstrumentTuning& played);
@@ -45,6 +48,7 @@ public slots:
 private:
     void edit(int purpose, const UserMelody& melody, bool update);
 
+    QSettings& store;
     NotePlayer* player;
     std::string chosen;
     std::vector<Melody> shown;

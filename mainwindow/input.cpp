@@ -193,7 +193,7 @@ bool MainWindow::isMidiInUse() const
 void MainWindow::buildComputerKeyboard()
 {
     VirtualKeyboard& keyboard = appVirtualKeyboard();
-    keyboardWindow = new VirtualKeyboardWindow(keyboard, this, onWayland);
+    keyboardWindow = new VirtualKeyboardWindow(keyboard, store, this, onWayland);
     connect(actionComputerKeyboard, &QAction::toggled, keyboardWindow, [this](bool shown) {
         if (shown) {
             keyboardWindow->show();

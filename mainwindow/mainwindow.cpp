@@ -58,7 +58,13 @@ bool isWayland()
 
 MainWindow::MainWindow(QWidget* parent) : MainWindow(std::make_unique<AudioCapture>(), parent) {}
 
-MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent)
+    : MainWindow(settingsstore::handle(), std::move(source), parent)
+{
+}
+
+MainWindow::MainWindow(QSettings& store, std::unique_ptr<AudioSource> source, QWidget* parent)
+    : QMainWindow(parent), store(store)
 {
     setWindowTitle(QStringLiteral("Pelicorda"));
     ClearIndicatorStyle::installOverFusion();
@@ -73,8 +79,7 @@ MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent) : Q
     wireSessions();
     wireHistory();
     QTimer::singleShot(kSoundLoadDelayMs, this, &MainWindow::startNotePlayer);
-    if (!restoreGeometry(
-            settingsstore::handle().value(QLatin1String(kGeometryKey)).toByteArray())) {
+    if (!restoreGeometry(store.value(QLatin1String(kGeometryKey)).toByteArray())) {
         const ScreenLayout screens = currentScreens();
         resize(
             firstRunSize(size(), minimumSize(), screens.available.value(screens.primary, QRect())));
@@ -90,10 +95,7 @@ MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent) : Q
     updates = new UpdateChecker(QUrl(QString::fromStdString(appSettings.updateServer)), this);
     connect(updates, &UpdateChecker::finished, this, &MainWindow::onUpdateCheckFinished);
     if (onWayland) {
-        normalSize = settingsstore::handle()
-                         .value(QLatin1String(kNormalSizeKey))
-                         .toSize()
-                         .expandedTo(minimumSize());
+        normalSize = store.value(QLatin1String(kNormalSizeKey)).toSize().expandedTo(minimumSize());
         resize(normalSize);
         sizeTimer = new QTimer(this);
         sizeTimer->setSingleShot(true);
@@ -137,13 +139,13 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildParts(std::unique_ptr<AudioSource> source)
 {
-    presets = std::make_unique<Preset>();
+    presets = std::make_unique<Preset>(store);
     player = std::make_unique<NotePlayer>();
     sounds = new ScheduledPlayer(*player, this);
     pitches = new PitchSignals(this);
     pipeline = new ListeningPipeline(std::move(source), this);
     heldKeys = new HeldKeys(this);
-    inputs = new InputController(*pipeline, *heldKeys, appSettings, this);
+    inputs = new InputController(*pipeline, *heldKeys, appSettings, store, this);
     flow = new QuestionFlow(*sounds, this);
     sessions = new SessionController(this);
     answers = new AnswerHistory(AnswerHistory::defaultPath(), this);
@@ -189,7 +191,6 @@ void MainWindow::applySetup()
 void MainWindow::settingsRestore()
 {
     qDebug().noquote() << "platformname = " + QGuiApplication::platformName();
-    QSettings& store = settingsstore::handle();
     readAppSettings(store, appSettings);
     updates->setServer(QUrl(QString::fromStdString(appSettings.updateServer)));
     // Key, scale, instrument and box come from the most recent preset.
@@ -242,7 +243,6 @@ void MainWindow::restoreWindowPosition(const QSettings& store)
 
 void MainWindow::settingsSave()
 {
-    QSettings& store = settingsstore::handle();
     store.setValue(QLatin1String(kWindowXKey), frameGeometry().x());
     store.setValue(QLatin1String(kWindowYKey), frameGeometry().y());
     AppSettings saved = appSettings;
@@ -261,7 +261,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     if (!restartPending)
         settingsSave();
-    QSettings& store = settingsstore::handle();
     if (onWayland) {
         const bool plain =
             !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
@@ -348,7 +347,6 @@ void MainWindow::onApplicationStateChanged(Qt::ApplicationState state)
 
 bool MainWindow::offerWhatsNew()
 {
-    QSettings& store = settingsstore::handle();
     const QString stored = store.value(QLatin1String(kWhatsNewKey)).toString();
     const auto running = std::string(version::kCurrent);
     store.setValue(QLatin1String(kWhatsNewKey), QString::fromStdString(running));
@@ -394,7 +392,7 @@ void MainWindow::reportSaveFailure()
                    tr("The settings file \"%1\" is kept as it was before. What you change now is "
                       "remembered until "
                       "Pelicorda closes, and saved as soon as the file can be written again.")
-                       .arg(QDir::toNativeSeparators(settingsstore::handle().fileName())),
+                       .arg(QDir::toNativeSeparators(store.fileName())),
                    kButtonsOk, QMessageBox::Ok);
 }
 

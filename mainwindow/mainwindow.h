@@ -83,6 +83,10 @@ public:
 
     static const QKeySequence kDiagnosticsShortcut;
 
+    // Reads and writes `store`, the program's one handle on the settings file, and listens to
+    // `source`.
+    MainWindow(QSettings& store, std::unique_ptr<AudioSource> source, QWidget* parent = nullptr);
+    // The same on the process's own store, listening to the system's recording devices.
     explicit MainWindow(QWidget* parent = nullptr);
     // Listens to `source` instead of the system's recording devices (tests script one).
     explicit MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent = nullptr);
@@ -316,6 +320,7 @@ private:
     void applyFeedbackColour();
     void setListeningText(const QString& text);
 
+    QSettings& store;
     AppSettings appSettings;
     std::unique_ptr<NotePlayer> player;
     std::thread playerLoader; // the bank loads off the GUI thread; joined on destruction

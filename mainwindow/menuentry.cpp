@@ -25,7 +25,6 @@ void MainWindow::checkDesktopEntry()
         appSettings.desktopEntryOffered = true;
         {
             // Kept at once: a crash or an import's restart must not bring the offer back.
-            QSettings& store = settingsstore::handle();
             writeAppSettings(store, appSettings);
             settingsstore::commit(store);
         }

@@ -93,7 +93,7 @@ void MainWindow::finishSession(const Session& over)
 {
     flow->skipQuestion();
     updateSessionControls();
-    const auto [newBest, previous] = highscores::record(currentHighScoreKey(), over.score());
+    const auto [newBest, previous] = highscores::record(store, currentHighScoreKey(), over.score());
     const SessionSummary summary = SessionController::summary(over, newBest, previous);
     updateSessionStatus(); // the line behind the summary agrees with it
     {
@@ -130,14 +130,14 @@ void MainWindow::installStepProgress()
     if (!steps)
         return;
     // Progress is kept for the instrument in use when the scope is asked.
-    steps->setProgress(
-        {[this](const QuestionScope& s) {
-             return levelprogress::levelsPassed(levelprogress::keyOf(appSettings.instrumentId, s));
-         },
-         [this](const QuestionScope& s, int levels) {
-             levelprogress::setLevelsPassed(levelprogress::keyOf(appSettings.instrumentId, s),
-                                            levels);
-         }});
+    steps->setProgress({[this](const QuestionScope& s) {
+                            return levelprogress::levelsPassed(
+                                store, levelprogress::keyOf(appSettings.instrumentId, s));
+                        },
+                        [this](const QuestionScope& s, int levels) {
+                            levelprogress::setLevelsPassed(
+                                store, levelprogress::keyOf(appSettings.instrumentId, s), levels);
+                        }});
 }
 
 void MainWindow::onStepRestartClicked()
@@ -152,7 +152,7 @@ void MainWindow::onStepRestartClicked()
     if (answer != QMessageBox::Ok)
         return;
     levelprogress::setLevelsPassed(
-        levelprogress::keyOf(appSettings.instrumentId, currentQuestionScope()), 0);
+        store, levelprogress::keyOf(appSettings.instrumentId, currentQuestionScope()), 0);
     if (LevelledGame* steps = flow->game().levels())
         steps->restart();
     flow->skipQuestion();
@@ -180,9 +180,9 @@ void MainWindow::updateSessionStatus()
     // The stored best is shown only between sessions: no store reads on the run loop's ticks.
     const bool showsBest =
         appSettings.sessionType != SessionType::Endless && sessions->phase() == SessionPhase::Idle;
-    lblGameStatus->setText(
-        sessions->statusText(appSettings.sessionType,
-                             showsBest ? highscores::best(currentHighScoreKey()) : std::nullopt));
+    lblGameStatus->setText(sessions->statusText(
+        appSettings.sessionType,
+        showsBest ? highscores::best(store, currentHighScoreKey()) : std::nullopt));
 }
 
 void MainWindow::updateStartButtonStyle()

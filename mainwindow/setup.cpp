@@ -197,7 +197,7 @@ void MainWindow::onInstrumentClicked()
 {
     const int before = appSettings.instrumentId;
     const InstrumentTuning layoutBefore = currentInstrument(appSettings);
-    const auto inputBefore = instrumentinputs::get(before);
+    const auto inputBefore = instrumentinputs::get(store, before);
     const DialogScope scope(*this);
     InstrumentsDialog dialog(*this, before, *presets, this);
     dialog.setObjectName(QStringLiteral("InstrumentsDialog"));
@@ -220,7 +220,7 @@ void MainWindow::onInstrumentClicked()
         flow->skipQuestion();
     }
     // The editor may have given the instrument in use another input: it takes effect now.
-    if (appSettings.instrumentId == before && instrumentinputs::get(before) != inputBefore)
+    if (appSettings.instrumentId == before && instrumentinputs::get(store, before) != inputBefore)
         inputs->applyForInstrument(appSettings.instrumentId);
     applyInstrument();
     displayPresetInUse();
@@ -268,7 +268,7 @@ void MainWindow::onPresetsClicked()
 void MainWindow::populateMelodyCombo()
 {
     std::vector<std::pair<QString, QString>> tunes{{QString(), tr("Random")}};
-    const auto library = melodies::all();
+    const auto library = melodies::all(store);
     for (const Melody& melody : library)
         tunes.emplace_back(QString::fromStdString(melody.id),
                            QString::fromStdString(melodies::displayName(melody)));
@@ -282,7 +282,7 @@ void MainWindow::populateMelodyCombo()
 void MainWindow::onMelodiesClicked()
 {
     startNotePlayer(); // for the preview
-    MelodiesDialog dialog(player.get(), appSettings.gameOptions.melodyTune, this);
+    MelodiesDialog dialog(store, player.get(), appSettings.gameOptions.melodyTune, this);
     dialog.setVolume(appSettings.soundEffectVolume);
     dialog.setInstrument(currentInstrument(appSettings));
     dialog.setObjectName(QStringLiteral("MelodiesDialog"));

@@ -83,8 +83,7 @@ QString MainWindow::systemInfo() const
                 QStringLiteral("%1 (%2)").arg(QString::fromLatin1(qVersion()),
                                               QGuiApplication::platformName()));
     report.line(QStringLiteral("SDL"), fromStd(AudioCapture::sdlVersion()));
-    report.line(QStringLiteral("Settings"),
-                QDir::toNativeSeparators(settingsstore::handle().fileName()));
+    report.line(QStringLiteral("Settings"), QDir::toNativeSeparators(store.fileName()));
     report.line(QStringLiteral("Log folder"),
                 QDir::toNativeSeparators(QFileInfo(activeLogFilePath()).absolutePath()));
 
@@ -207,7 +206,7 @@ void MainWindow::offerToSaveLog()
 
 QStringList MainWindow::ownFiles() const
 {
-    return {settingsstore::handle().fileName(), answers->path(), activeLogFilePath(), logFilePath(),
+    return {store.fileName(), answers->path(), activeLogFilePath(), logFilePath(),
             previousLogFilePath()};
 }
 

@@ -47,13 +47,12 @@ void MainWindow::onExportSettings()
     if (path.isEmpty())
         return;
     const QString shown = QDir::toNativeSeparators(path);
-    if (!isSameFile(path, settingsstore::handle().fileName()) && isOneOf(path, ownFiles())) {
+    if (!isSameFile(path, store.fileName()) && isOneOf(path, ownFiles())) {
         showMessageBox(this, tr("Export Settings"), tr("Couldn't export your settings"),
                        ownFileText(shown), kButtonsOk, QMessageBox::Ok);
         return;
     }
     settingsSave();
-    QSettings& store = settingsstore::handle();
     const int result =
         settingstransfer::exportTo(store, path, QString::fromLatin1(version::kCurrent));
     if (result == settingstransfer::kIsTheStore)
@@ -85,7 +84,7 @@ void MainWindow::onImportSettings()
         showMessageBox(this, tr("Import Settings"), tr("Couldn't import the settings"), message,
                        kButtonsOk, QMessageBox::Ok);
     };
-    switch (settingstransfer::check(path)) {
+    switch (settingstransfer::check(path, store)) {
     case settingstransfer::kOk:
         break;
     case settingstransfer::kIsTheStore:
@@ -115,7 +114,6 @@ void MainWindow::onImportSettings()
                        detail, kButtonsYesNo, QMessageBox::No) != QMessageBox::Yes)
         return;
 
-    QSettings& store = settingsstore::handle();
     settingstransfer::ImportReport imported;
     const int result = settingstransfer::importFrom(path, store, &imported);
     if (result == settingstransfer::kWriteFailed) {

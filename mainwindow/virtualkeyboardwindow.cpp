@@ -36,9 +36,10 @@ QString noteText(int midi)
 
 } // namespace
 
-VirtualKeyboardWindow::VirtualKeyboardWindow(VirtualKeyboard& keys, QWidget* main, bool onWayland)
-    : QWidget(main, Qt::Tool | Qt::WindowDoesNotAcceptFocus), keyboard(keys), mainWindow(main),
-      wayland(onWayland)
+VirtualKeyboardWindow::VirtualKeyboardWindow(VirtualKeyboard& keys, QSettings& store, QWidget* main,
+                                             bool onWayland)
+    : QWidget(main, Qt::Tool | Qt::WindowDoesNotAcceptFocus), keyboard(keys), store(store),
+      mainWindow(main), wayland(onWayland)
 {
     setObjectName(QStringLiteral("VirtualKeyboardWindow"));
     setWindowTitle(tr("Computer Keyboard"));
@@ -227,7 +228,7 @@ void VirtualKeyboardWindow::restorePosition()
 {
     if (wayland)
         return;
-    const QVariant stored = settingsstore::handle().value(QLatin1String(kPositionKey));
+    const QVariant stored = store.value(QLatin1String(kPositionKey));
     const std::optional<QPoint> saved = stored.canConvert<QPoint>() && stored.isValid()
                                             ? std::optional<QPoint>(stored.toPoint())
                                             : std::nullopt;
@@ -240,7 +241,6 @@ void VirtualKeyboardWindow::savePosition() const
 {
     if (wayland)
         return;
-    QSettings& store = settingsstore::handle();
     store.setValue(QLatin1String(kPositionKey), pos());
     settingsstore::commit(store);
 }

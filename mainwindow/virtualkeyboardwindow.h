@@ -13,12 +13,16 @@ class QLabel;
 class QPushButton;
 class VirtualKeyboard;
 
+class QSettings;
+
 class VirtualKeyboardWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    VirtualKeyboardWindow(VirtualKeyboard& keyboard, QWidget* mainWindow, bool onWayland);
+    // Keeps its place on the screen in `store`.
+    VirtualKeyboardWindow(VirtualKeyboard& keyboard, QSettings& store, QWidget* mainWindow,
+                          bool onWayland);
     ~VirtualKeyboardWindow() override;
 
     void allowKeysIn(QWidget* window);
@@ -45,6 +49,7 @@ private:
     void savePosition() const;
 
     VirtualKeyboard& keyboard;
+    QSettings& store;
     QWidget* mainWindow;
     bool wayland;
     std::vector<QPointer<QWidget>> allowed;

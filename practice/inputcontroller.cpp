@@ -19,8 +19,8 @@ QString fromStd(std::string_view text)
 } // namespace
 
 InputController::InputController(ListeningPipeline& pipeline, HeldKeys& keys, AppSettings& settings,
-                                 QObject* parent)
-    : QObject(parent), pipeline(pipeline), keys(keys), settings(settings),
+                                 QSettings& store, QObject* parent)
+    : QObject(parent), pipeline(pipeline), keys(keys), settings(settings), store(store),
       makePort([] { return std::make_unique<MidiInput>(); })
 {
     auto* watch = new QTimer(this);
@@ -131,13 +131,13 @@ bool InputController::choose(const InstrumentInput& chosen, const InstrumentInpu
         connectAudio(chosen.device);
     // The input chosen is the instrument's own from now on, even while its device is away.
     if (chosen != before)
-        instrumentinputs::set(instrumentId, chosen);
+        instrumentinputs::set(store, instrumentId, chosen);
     return connected;
 }
 
 void InputController::applyForInstrument(int instrumentId)
 {
-    const auto wanted = instrumentinputs::get(instrumentId);
+    const auto wanted = instrumentinputs::get(store, instrumentId);
     if (!wanted)
         return;
     const bool inEffect = settings.useMidiInput || settings.audioDeviceName.empty() ||
@@ -152,8 +152,8 @@ void InputController::applyForInstrument(int instrumentId)
 
 void InputController::rememberFor(int instrumentId)
 {
-    if (!instrumentinputs::get(instrumentId))
-        instrumentinputs::set(instrumentId, currentInput());
+    if (!instrumentinputs::get(store, instrumentId))
+        instrumentinputs::set(store, instrumentId, currentInput());
 }
 
 void InputController::lendPort()
@@ -308,6 +308,6 @@ void InputController::adoptLooseAudioMatch()
     const std::string actual = source.getDeviceName();
     qInfo().noquote() << "Saving audio device" << fromStd(settings.audioDeviceName)
                       << "under its current name" << fromStd(actual);
-    instrumentinputs::renameAudioDevice(settings.audioDeviceName, actual);
+    instrumentinputs::renameAudioDevice(store, settings.audioDeviceName, actual);
     settings.audioDeviceName = actual;
 }

@@ -21,6 +21,7 @@ struct AppSettings;
 class HeldKeys;
 class ListeningPipeline;
 class MidiPort;
+class QSettings;
 
 class InputController : public QObject
 {
@@ -32,9 +33,10 @@ public:
     // Makes a client that lists the ports and opens one; the real one is MidiInput.
     using PortFactory = std::function<std::unique_ptr<MidiPort>()>;
 
-    // The choice is read from and written to `settings` (the stored input).
+    // The choice is read from and written to `settings` (the stored input), each instrument's
+    // own input to `store`.
     InputController(ListeningPipeline& pipeline, HeldKeys& keys, AppSettings& settings,
-                    QObject* parent = nullptr);
+                    QSettings& store, QObject* parent = nullptr);
     ~InputController() override;
 
     void setPortFactory(PortFactory factory) { makePort = std::move(factory); }
@@ -113,6 +115,7 @@ private:
     ListeningPipeline& pipeline;
     HeldKeys& keys;
     AppSettings& settings;
+    QSettings& store;
     PortFactory makePort;
     std::unique_ptr<MidiPort> port;
     std::string awaitedMidiDevice; // a keyboard in use that went away, heard again when back

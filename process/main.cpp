@@ -1,4 +1,5 @@
 #include "process/filelogger.h"
+#include "listening/audiocapture.h"
 #include "mainwindow/mainwindow.h"
 #include "process/quitsignals.h"
 #include "process/restart.h"
@@ -103,8 +104,10 @@ int run(int argc, char* argv[])
     // Before any handle reads the store (the first one is the one told it is damaged).
     settingsstore::recoverInterruptedSave(storePath());
     const auto unreadable = keepCopyOfUnreadableSettings();
-    appInstruments().loadUserInstruments();
-    auto window = std::make_unique<MainWindow>();
+    // The program's one handle on the store, handed to the window and the parts it makes.
+    QSettings& store = settingsstore::handle();
+    appInstruments().loadUserInstruments(store);
+    auto window = std::make_unique<MainWindow>(store, std::make_unique<AudioCapture>());
     QObject::connect(&instance, &SingleInstance::bringForwardRequested, window.get(),
                      [w = window.get()] {
                          w->showNormal();

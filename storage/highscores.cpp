@@ -20,9 +20,9 @@ constexpr std::uint32_t kFnvPrime = 16777619u;
 constexpr std::uint32_t kTuneOptions = 1000000;
 
 // The entries of a group that `keep` accepts; with `remove`, they are removed too.
-int sweep(const char* group, const std::function<bool(const QString&)>& keep, bool remove)
+int sweep(QSettings& store, const char* group, const std::function<bool(const QString&)>& keep,
+          bool remove)
 {
-    QSettings& store = settingsstore::handle();
     store.beginGroup(QLatin1String(group));
     int count = 0;
     for (const QString& name : store.childKeys()) {
@@ -50,9 +50,8 @@ std::function<bool(const QString&)> ofInstrument(const char* pattern, int id)
 constexpr auto kHighScoreInstrument = "_instrument(-?\\d+)_";
 constexpr auto kLevelInstrument = "^instrument(-?\\d+)_";
 
-std::optional<int> readInt(const char* group, const QString& name)
+std::optional<int> readInt(QSettings& store, const char* group, const QString& name)
 {
-    const QSettings& store = settingsstore::handle();
     const QString key = QLatin1String(group) + QLatin1Char('/') + name;
     if (!store.contains(key))
         return std::nullopt;
@@ -61,9 +60,8 @@ std::optional<int> readInt(const char* group, const QString& name)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-void writeInt(const char* group, const QString& name, int value)
+void writeInt(QSettings& store, const char* group, const QString& name, int value)
 {
-    QSettings& store = settingsstore::handle();
     store.beginGroup(QLatin1String(group));
     store.setValue(name, value);
     store.endGroup();
@@ -146,28 +144,28 @@ QString settingsName(const HighScoreKey& k)
     return name;
 }
 
-std::optional<int> best(const HighScoreKey& key)
+std::optional<int> best(QSettings& store, const HighScoreKey& key)
 {
-    return readInt(kHighScores, settingsName(key));
+    return readInt(store, kHighScores, settingsName(key));
 }
 
-std::pair<bool, std::optional<int>> record(const HighScoreKey& key, int score)
+std::pair<bool, std::optional<int>> record(QSettings& store, const HighScoreKey& key, int score)
 {
-    const auto previous = best(key);
+    const auto previous = best(store, key);
     if (score <= previous.value_or(0))
         return {false, previous};
-    writeInt(kHighScores, settingsName(key), score);
+    writeInt(store, kHighScores, settingsName(key), score);
     return {true, previous};
 }
 
-int countForInstrument(int id)
+int countForInstrument(QSettings& store, int id)
 {
-    return sweep(kHighScores, ofInstrument(kHighScoreInstrument, id), false);
+    return sweep(store, kHighScores, ofInstrument(kHighScoreInstrument, id), false);
 }
 
-int removeInstrument(int id)
+int removeInstrument(QSettings& store, int id)
 {
-    return sweep(kHighScores, ofInstrument(kHighScoreInstrument, id), true);
+    return sweep(store, kHighScores, ofInstrument(kHighScoreInstrument, id), true);
 }
 
 namespace {
@@ -186,14 +184,14 @@ std::function<bool(const QString&)> ofMelody(const std::string& tuneId)
 
 } // namespace
 
-int countForMelody(const std::string& tuneId)
+int countForMelody(QSettings& store, const std::string& tuneId)
 {
-    return sweep(kHighScores, ofMelody(tuneId), false);
+    return sweep(store, kHighScores, ofMelody(tuneId), false);
 }
 
-int removeMelody(const std::string& tuneId)
+int removeMelody(QSettings& store, const std::string& tuneId)
 {
-    return sweep(kHighScores, ofMelody(tuneId), true);
+    return sweep(store, kHighScores, ofMelody(tuneId), true);
 }
 
 } // namespace highscores
@@ -216,33 +214,32 @@ QString settingsName(const LevelProgressKey& k)
         .arg(k.boxHigh);
 }
 
-int levelsPassed(const LevelProgressKey& key)
+int levelsPassed(QSettings& store, const LevelProgressKey& key)
 {
-    const auto stored = readInt(kStepByStep, settingsName(key));
+    const auto stored = readInt(store, kStepByStep, settingsName(key));
     return stored && *stored > 0 ? *stored : 0;
 }
 
-void setLevelsPassed(const LevelProgressKey& key, int levels)
+void setLevelsPassed(QSettings& store, const LevelProgressKey& key, int levels)
 {
     if (levels < 1) {
-        QSettings& store = settingsstore::handle();
         store.beginGroup(QLatin1String(kStepByStep));
         store.remove(settingsName(key));
         store.endGroup();
         settingsstore::commit(store);
         return;
     }
-    writeInt(kStepByStep, settingsName(key), levels);
+    writeInt(store, kStepByStep, settingsName(key), levels);
 }
 
-int countForInstrument(int id)
+int countForInstrument(QSettings& store, int id)
 {
-    return sweep(kStepByStep, ofInstrument(kLevelInstrument, id), false);
+    return sweep(store, kStepByStep, ofInstrument(kLevelInstrument, id), false);
 }
 
-int removeInstrument(int id)
+int removeInstrument(QSettings& store, int id)
 {
-    return sweep(kStepByStep, ofInstrument(kLevelInstrument, id), true);
+    return sweep(store, kStepByStep, ofInstrument(kLevelInstrument, id), true);
 }
 
 } // namespace levelprogress

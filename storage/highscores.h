@@ -2,7 +2,7 @@
 
 // The best score of every kind of scored session, and the step-by-step levels passed for every
 // instrument, key, scale and box, in the settings store's "HighScores" and "StepByStep"
-// groups. Each call opens the store itself; nothing is cached. GUI thread only.
+// groups of the store each call is handed; nothing is cached. GUI thread only.
 
 #include "games/gameoptions.h"
 #include "games/gamemode.h"
@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+class QSettings;
 struct AppSettings;
 struct QuestionScope;
 
@@ -54,13 +55,13 @@ std::uint32_t tuneHash(const std::string& tuneId);
 // uses them.
 HighScoreKey keyOf(const AppSettings& setup);
 QString settingsName(const HighScoreKey& key);
-std::optional<int> best(const HighScoreKey& key);
+std::optional<int> best(QSettings& store, const HighScoreKey& key);
 // (new best, the previous best); a score that beats nothing (0 or less at first) is not kept.
-std::pair<bool, std::optional<int>> record(const HighScoreKey& key, int score);
-int countForInstrument(int id);
-int removeInstrument(int id);
-int countForMelody(const std::string& tuneId);
-int removeMelody(const std::string& tuneId);
+std::pair<bool, std::optional<int>> record(QSettings& store, const HighScoreKey& key, int score);
+int countForInstrument(QSettings& store, int id);
+int removeInstrument(QSettings& store, int id);
+int countForMelody(QSettings& store, const std::string& tuneId);
+int removeMelody(QSettings& store, const std::string& tuneId);
 
 } // namespace highscores
 
@@ -69,10 +70,10 @@ namespace levelprogress {
 // Levels are kept per instrument and per key, scale and box.
 LevelProgressKey keyOf(int instrument, const QuestionScope& scope);
 QString settingsName(const LevelProgressKey& key);
-int levelsPassed(const LevelProgressKey& key);
+int levelsPassed(QSettings& store, const LevelProgressKey& key);
 // Fewer than 1 removes the entry.
-void setLevelsPassed(const LevelProgressKey& key, int levels);
-int countForInstrument(int id);
-int removeInstrument(int id);
+void setLevelsPassed(QSettings& store, const LevelProgressKey& key, int levels);
+int countForInstrument(QSettings& store, int id);
+int removeInstrument(QSettings& store, int id);
 
 } // namespace levelprogress

@@ -18,9 +18,8 @@ QString key(int id, const char* field)
 
 namespace instrumentinputs {
 
-std::optional<InstrumentInput> get(int id)
+std::optional<InstrumentInput> get(QSettings& store, int id)
 {
-    const QSettings& store = settingsstore::handle();
     if (!store.contains(key(id, "midi")))
         return std::nullopt;
     InstrumentInput input{store.value(key(id, "midi")).toBool(),
@@ -30,24 +29,21 @@ std::optional<InstrumentInput> get(int id)
     return input;
 }
 
-void set(int id, const InstrumentInput& input)
+void set(QSettings& store, int id, const InstrumentInput& input)
 {
-    QSettings& store = settingsstore::handle();
     store.setValue(key(id, "midi"), input.midi);
     store.setValue(key(id, "device"), QString::fromStdString(input.device));
     settingsstore::commit(store);
 }
 
-void remove(int id)
+void remove(QSettings& store, int id)
 {
-    QSettings& store = settingsstore::handle();
     store.remove(QStringLiteral("%1/%2").arg(QLatin1String(kGroup), QString::number(id)));
     settingsstore::commit(store);
 }
 
-void renameAudioDevice(const std::string& from, const std::string& to)
+void renameAudioDevice(QSettings& store, const std::string& from, const std::string& to)
 {
-    QSettings& store = settingsstore::handle();
     store.beginGroup(QLatin1String(kGroup));
     const QString old = QString::fromStdString(from);
     for (const QString& id : store.childGroups()) {

@@ -2,7 +2,9 @@
 
 // The input each instrument listens with: a MIDI port or an audio recording device, kept in the
 // settings store under "InstrumentInputs/<id>/". No stored input means "whatever is in use".
-// Each function opens the settings store itself. GUI thread only.
+// Each function is handed the store it reads or writes. GUI thread only.
+
+class QSettings;
 
 #include <optional>
 #include <string>
@@ -25,10 +27,10 @@ enum class InputKind
 
 namespace instrumentinputs {
 
-std::optional<InstrumentInput> get(int id);
-void set(int id, const InstrumentInput& input);
-void remove(int id);
+std::optional<InstrumentInput> get(QSettings& store, int id);
+void set(QSettings& store, int id, const InstrumentInput& input);
+void remove(QSettings& store, int id);
 // Every stored audio choice of exactly `from` follows the device's new name.
-void renameAudioDevice(const std::string& from, const std::string& to);
+void renameAudioDevice(QSettings& store, const std::string& from, const std::string& to);
 
 } // namespace instrumentinputs

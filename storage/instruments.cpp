@@ -89,12 +89,11 @@ const InstrumentTuning& Instruments::byId(int id) const
     return list.front();
 }
 
-void Instruments::loadUserInstruments()
+void Instruments::loadUserInstruments(QSettings& store)
 {
     list.erase(std::remove_if(list.begin(), list.end(),
                               [](const auto& i) { return i.id >= kFirstUserId; }),
                list.end());
-    QSettings& store = settingsstore::handle();
     int largestUserId = kFirstUserId - 1;
     const int count = store.beginReadArray(QLatin1String(kArray));
     for (const int i : presentArrayIndexes(store, count, kArray)) {
@@ -132,9 +131,8 @@ void Instruments::loadUserInstruments()
     next = std::max({kFirstUserId, storedNext, largestUserId + 1});
 }
 
-void Instruments::saveUserInstruments() const
+void Instruments::saveUserInstruments(QSettings& store) const
 {
-    QSettings& store = settingsstore::handle();
     store.remove(QLatin1String(kArray));
     store.beginWriteArray(QLatin1String(kArray));
     int index = 0;
@@ -178,7 +176,7 @@ std::string Instruments::problemWith(const InstrumentTuning& instrument)
     return {};
 }
 
-int Instruments::addUserInstrument(InstrumentTuning instrument)
+int Instruments::addUserInstrument(QSettings& store, InstrumentTuning instrument)
 {
     const std::string problem = problemWith(instrument);
     if (!problem.empty())
@@ -186,11 +184,11 @@ int Instruments::addUserInstrument(InstrumentTuning instrument)
     instrument.id = next++;
     instrument.name = QString::fromStdString(instrument.name).trimmed().toStdString();
     list.push_back(std::move(instrument));
-    saveUserInstruments();
+    saveUserInstruments(store);
     return list.back().id;
 }
 
-bool Instruments::updateUserInstrument(const InstrumentTuning& instrument)
+bool Instruments::updateUserInstrument(QSettings& store, const InstrumentTuning& instrument)
 {
     if (instrument.id < kFirstUserId || !problemWith(instrument).empty())
         return false;
@@ -200,11 +198,11 @@ bool Instruments::updateUserInstrument(const InstrumentTuning& instrument)
         return false;
     *it = instrument;
     it->name = QString::fromStdString(instrument.name).trimmed().toStdString();
-    saveUserInstruments();
+    saveUserInstruments(store);
     return true;
 }
 
-bool Instruments::removeUserInstrument(int id)
+bool Instruments::removeUserInstrument(QSettings& store, int id)
 {
     if (id < kFirstUserId)
         return false;
@@ -213,7 +211,7 @@ bool Instruments::removeUserInstrument(int id)
     if (it == list.end())
         return false;
     list.erase(it);
-    saveUserInstruments();
+    saveUserInstruments(store);
     return true;
 }
 

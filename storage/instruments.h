@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+class QSettings;
+
 inline constexpr int kFirstUserId = 1000;
 inline constexpr int kMaxStrings = 12;
 inline constexpr int kMaxFrets = 48;
@@ -32,18 +34,18 @@ public:
 
     // Replaces the user's instruments by those in the settings store. An entry that breaks the
     // rules is skipped with a warning in the log; the others load.
-    void loadUserInstruments();
-    void saveUserInstruments() const;
+    void loadUserInstruments(QSettings& store);
+    void saveUserInstruments(QSettings& store) const;
 
     // Empty when the instrument may be stored; otherwise why not, to follow "because".
     static std::string problemWith(const InstrumentTuning& instrument);
     // Gives the instrument the next id, stores it and returns the id. Throws
     // std::invalid_argument for an instrument with a problem.
-    int addUserInstrument(InstrumentTuning instrument);
+    int addUserInstrument(QSettings& store, InstrumentTuning instrument);
     // False, changing nothing, for a built-in or unknown id or an instrument with a problem.
-    bool updateUserInstrument(const InstrumentTuning& instrument);
+    bool updateUserInstrument(QSettings& store, const InstrumentTuning& instrument);
     // False for a built-in or unknown id. Scores, presets and inputs are the caller's to remove.
-    bool removeUserInstrument(int id);
+    bool removeUserInstrument(QSettings& store, int id);
 
     // (lowest open string, highest open string + maxFret); (0, 0) without strings.
     static std::pair<int, int> range(const InstrumentTuning& instrument);

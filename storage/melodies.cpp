@@ -15,9 +15,8 @@ constexpr auto kUserMelodies = "UserMelodies";
 constexpr auto kNextId = "UserMelodiesNextId";
 constexpr auto kUserPrefix = "user:";
 
-void save(const std::vector<UserMelody>& list, int nextId)
+void save(QSettings& store, const std::vector<UserMelody>& list, int nextId)
 {
-    QSettings& store = settingsstore::handle();
     store.remove(QLatin1String(kUserMelodies));
     store.beginWriteArray(QLatin1String(kUserMelodies), static_cast<int>(list.size()));
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -33,10 +32,10 @@ void save(const std::vector<UserMelody>& list, int nextId)
     settingsstore::commit(store);
 }
 
-int storedNextId()
+int storedNextId(QSettings& store)
 {
     bool ok = false;
-    const int n = settingsstore::handle().value(QLatin1String(kNextId), 1).toInt(&ok);
+    const int n = store.value(QLatin1String(kNextId), 1).toInt(&ok);
     return ok && n >= 2 ? n : 1;
 }
 
@@ -55,9 +54,8 @@ const std::vector<Melody>& builtIn()
     return list;
 }
 
-std::vector<UserMelody> loadUser()
+std::vector<UserMelody> loadUser(QSettings& store)
 {
-    QSettings& store = settingsstore::handle();
     std::vector<UserMelody> list;
     const int count = store.beginReadArray(QLatin1String(kUserMelodies));
     for (const int i : presentArrayIndexes(store, count, kUserMelodies)) {
@@ -94,10 +92,10 @@ std::optional<Melody> toMelody(const UserMelody& m)
     return Melody{m.id, std::move(tune)};
 }
 
-std::vector<Melody> all()
+std::vector<Melody> all(QSettings& store)
 {
     std::vector<Melody> list = builtIn();
-    for (const UserMelody& m : loadUser())
+    for (const UserMelody& m : loadUser(store))
         if (auto melody = toMelody(m))
             list.push_back(std::move(*melody));
     return list;
@@ -126,36 +124,36 @@ abc::Tune transposed(const abc::Tune& tune, int fifths)
     return moved;
 }
 
-std::string addUser(UserMelody melody)
+std::string addUser(QSettings& store, UserMelody melody)
 {
-    auto list = loadUser();
-    const int n = storedNextId();
+    auto list = loadUser(store);
+    const int n = storedNextId(store);
     melody.id = fmt::format("{}{}", kUserPrefix, n);
     list.push_back(melody);
-    save(list, n + 1);
+    save(store, list, n + 1);
     return melody.id;
 }
 
-bool updateUser(const UserMelody& melody)
+bool updateUser(QSettings& store, const UserMelody& melody)
 {
-    auto list = loadUser();
+    auto list = loadUser(store);
     for (UserMelody& m : list) {
         if (m.id == melody.id) {
             m = melody;
-            save(list, storedNextId());
+            save(store, list, storedNextId(store));
             return true;
         }
     }
     return false;
 }
 
-bool removeUser(const std::string& id)
+bool removeUser(QSettings& store, const std::string& id)
 {
-    auto list = loadUser();
+    auto list = loadUser(store);
     const auto removed = std::erase_if(list, [&](const UserMelody& m) { return m.id == id; });
     if (removed == 0)
         return false;
-    save(list, storedNextId());
+    save(store, list, storedNextId(store));
     return true;
 }
 

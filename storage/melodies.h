@@ -1,7 +1,8 @@
 #pragma once
 
 // The melody library: ten built-in tunes compiled in as ABC, and the player's own tunes kept as
-// ABC text in the settings store ("UserMelodies", "UserMelodiesNextId"), read into one list.
+// ABC text in the settings store each call is handed ("UserMelodies", "UserMelodiesNextId"),
+// read into one list.
 // GUI thread only, but the built-in list may be read from any thread.
 
 #include "music/melody.h"
@@ -9,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+class QSettings;
 
 struct UserMelody
 {
@@ -26,8 +29,8 @@ namespace melodies {
 const std::string& builtInText();
 const std::vector<Melody>& builtIn();
 // The built-in melodies, then every stored user tune that reads.
-std::vector<Melody> all();
-std::vector<UserMelody> loadUser();
+std::vector<Melody> all(QSettings& store);
+std::vector<UserMelody> loadUser(QSettings& store);
 std::optional<Melody> toMelody(const UserMelody& melody);
 // "G major", "A minor", "D Dorian".
 std::string keyName(const abc::Tune& tune);
@@ -36,8 +39,8 @@ std::string displayName(const Melody& melody);
 // The tune moved into the key of `fifths`, keeping its mode, by -5..+6 semitones.
 abc::Tune transposed(const abc::Tune& tune, int fifths);
 // Returns the new id.
-std::string addUser(UserMelody melody);
-bool updateUser(const UserMelody& melody);
-bool removeUser(const std::string& id);
+std::string addUser(QSettings& store, UserMelody melody);
+bool updateUser(QSettings& store, const UserMelody& melody);
+bool removeUser(QSettings& store, const std::string& id);
 
 } // namespace melodies

@@ -32,9 +32,8 @@ music::Box entireRangeBox(int instrument, int keySignature)
                       low, high, true};
 }
 
-Preset::Preset() : clock(systemNow)
+Preset::Preset(QSettings& store) : store(store), clock(systemNow)
 {
-    QSettings& store = settingsstore::handle();
     const int count = store.beginReadArray(QLatin1String(kArray));
     for (const int i : presentArrayIndexes(store, count, kArray)) {
         store.setArrayIndex(i);
@@ -226,7 +225,6 @@ int Preset::removeSuggestedBoxes(int instrument)
 
 void Preset::write() const
 {
-    QSettings& store = settingsstore::handle();
     store.remove(QLatin1String(kArray));
     store.beginWriteArray(QLatin1String(kArray));
     int index = 0;

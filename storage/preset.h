@@ -13,6 +13,8 @@
 #include <tuple>
 #include <vector>
 
+class QSettings;
+
 struct PresetKey
 {
     int keySignature = 0;
@@ -39,8 +41,9 @@ struct PresetEntry
 class Preset
 {
 public:
-    // Loads the store; entries that cannot be used are skipped with a warning.
-    Preset();
+    // Loads the boxes from `store`, which it writes back to; entries that cannot be used are
+    // skipped with a warning.
+    explicit Preset(QSettings& store);
 
     // The user's own boxes of the key, in the order they were added.
     std::vector<music::Box> getBoxes(const PresetKey& key) const;
@@ -58,6 +61,8 @@ public:
     int removeInstrument(int instrument);
     int removeSuggestedBoxes(int instrument);
     void write() const;
+    // The store the boxes live in, for the editors that change an instrument's other records.
+    QSettings& settingsStore() const { return store; }
 
     // Milliseconds since the epoch, for tests that need two uses apart.
     void setClock(std::int64_t (*now)()) { clock = now; }
@@ -71,6 +76,7 @@ private:
     bool add(const PresetKey& key, music::Box box, bool suggested);
     Stored* find(const PresetKey& key, const std::string& name);
 
+    QSettings& store;
     std::map<PresetKey, std::vector<Stored>> boxes;
     std::int64_t (*clock)() = nullptr;
 };

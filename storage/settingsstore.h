@@ -26,9 +26,11 @@ enum class SaveFailure
     Other
 };
 
-// The program's one handle on the settings store. Every read and write goes through it, so no
-// other handle opens while changes are pending (opening one writes them, unchecked); its own
-// timed write is a commit. Open and close groups and arrays within one function.
+// The program's one handle on the settings store, made once for the process: main hands it to
+// the window, which hands it to every part that keeps a record there (no part looks it up).
+// Every read and write goes through it, so no other handle opens while changes are pending
+// (opening one writes them, unchecked); its own timed write is a commit. Open and close groups
+// and arrays within one function.
 QSettings& handle();
 
 // Writes what `store` changed. False when the file on disk could not be brought up to date; it is

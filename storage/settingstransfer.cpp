@@ -245,10 +245,10 @@ int exportTo(QSettings& source, const QString& path, const QString& appVersion)
     return kOk;
 }
 
-int check(const QString& path)
+int check(const QString& path, const QSettings& store)
 {
     OpenedFile opened;
-    return checkFile(path, settingsstore::handle().fileName(), opened);
+    return checkFile(path, store.fileName(), opened);
 }
 
 int importFrom(const QString& path, QSettings& target, ImportReport* report)

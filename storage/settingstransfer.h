@@ -39,8 +39,8 @@ bool isLocal(const QString& key);
 bool isKnown(const QString& key);
 
 int exportTo(QSettings& source, const QString& path, const QString& appVersion);
-// Checks a file against the default settings store.
-int check(const QString& path);
+// Checks a file to be imported into `store`.
+int check(const QString& path, const QSettings& store);
 
 struct ImportReport
 {

@@ -4,6 +4,7 @@
 
 #include "storage/appsettings.h"
 #include "storage/settingstransfer.h"
+#include "testsettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         store.setValue(QStringLiteral("audio/deviceName"), QStringLiteral("Mic"));
         store.setValue(QStringLiteral("window/x"), 10);
 
-        const int checked = settingstransfer::check(input);
+        const int checked = settingstransfer::check(input, testsupport::store());
         const int result = settingstransfer::importFrom(input, store);
         require(result == checked, "import refuses what check refuses");
         if (result != settingstransfer::kOk) {

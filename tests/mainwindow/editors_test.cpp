@@ -46,7 +46,7 @@ void forgetUserInstruments()
         if (i.id >= kFirstUserId)
             user.push_back(i.id);
     for (const int id : user)
-        appInstruments().removeUserInstrument(id);
+        appInstruments().removeUserInstrument(testsupport::store(), id);
 }
 
 struct EditorsByEar : testplay::ByEarTest
@@ -130,7 +130,7 @@ TEST_F(EditorsByEar, AFiveStringBassIsMadeByPlayingItsStringsAndComesBackAfterAR
         EXPECT_EQ(testplay::judgement(judged, 0), AnswerResult::Completed) << "MIDI " << asked;
         window.close();
     }
-    appInstruments().loadUserInstruments();
+    appInstruments().loadUserInstruments(testsupport::store());
     MainWindow again;
     again.settingsRestore();
     EXPECT_EQ(again.settings().instrumentId, made)
@@ -169,7 +169,7 @@ TEST_F(Editors, CopiesGetNumberedNamesAndClashingNamesAreRefused)
 
     // Renaming the second to the first's name in other letters is refused; nothing changes.
     const InstrumentTuning second = appInstruments().all().back();
-    Preset store;
+    Preset store(testsupport::store());
     QString refusal;
     whenOpen<InstrumentEdit>([&](InstrumentEdit& editor) {
         editor.findChild<QLineEdit*>("txtName")->setText("GUITAR (standard tuning) (COPY)");
@@ -195,14 +195,14 @@ TEST_F(Editors, DeletingAnInstrumentDeletesItsBoxesScoresProgressAndInput)
     InstrumentTuning mine = appInstruments().byId(0);
     mine.name = "Drop D";
     mine.strings.front() = 38;
-    const int id = appInstruments().addUserInstrument(mine);
+    const int id = appInstruments().addUserInstrument(testsupport::store(), mine);
     mine.id = id;
-    Preset store;
+    Preset store(testsupport::store());
     for (const auto& [name, low] : {std::pair{"one", 40}, {"two", 45}, {"three", 50}})
         store.addBox({0, music::ScaleType::Major, id}, music::Box{name, low, low + 12, false});
-    highscores::record(HighScoreKey{0, 0, 1, 5, 0, 5, id, 40, 52}, 80);
-    levelprogress::setLevelsPassed({id, 0, 5, 40, 52}, 2);
-    instrumentinputs::set(id, InstrumentInput{true, "Some keyboard"});
+    highscores::record(testsupport::store(), HighScoreKey{0, 0, 1, 5, 0, 5, id, 40, 52}, 80);
+    levelprogress::setLevelsPassed(testsupport::store(), {id, 0, 5, 40, 52}, 2);
+    instrumentinputs::set(testsupport::store(), id, InstrumentInput{true, "Some keyboard"});
 
     QString asked;
     whenOpen<InstrumentEdit>([&](InstrumentEdit& editor) {
@@ -218,10 +218,10 @@ TEST_F(Editors, DeletingAnInstrumentDeletesItsBoxesScoresProgressAndInput)
                                "and 1 high score will also be deleted."))
         << asked.toStdString();
     EXPECT_EQ(appInstruments().find(id), nullptr);
-    EXPECT_EQ(Preset().countForInstrument(id), 0);
-    EXPECT_EQ(highscores::countForInstrument(id), 0);
-    EXPECT_EQ(levelprogress::countForInstrument(id), 0);
-    EXPECT_FALSE(instrumentinputs::get(id));
+    EXPECT_EQ(Preset(testsupport::store()).countForInstrument(id), 0);
+    EXPECT_EQ(highscores::countForInstrument(testsupport::store(), id), 0);
+    EXPECT_EQ(levelprogress::countForInstrument(testsupport::store(), id), 0);
+    EXPECT_FALSE(instrumentinputs::get(testsupport::store(), id));
 }
 
 TEST_F(EditorsByEar, ABoxIsMadeByPlayingItsEndsAndBecomesTheBoxInUse)
@@ -259,7 +259,7 @@ TEST_F(EditorsByEar, ABoxIsMadeByPlayingItsEndsAndBecomesTheBoxInUse)
     });
     window.findChild<QPushButton*>("cmdBox")->click();
     EXPECT_EQ(window.settings().box, (music::Box{"Low octave", 40, 52, false}));
-    EXPECT_EQ(Preset().getBoxes(currentPresetKey(window.settings())),
+    EXPECT_EQ(Preset(testsupport::store()).getBoxes(currentPresetKey(window.settings())),
               (std::vector<music::Box>{window.settings().box}));
 }
 
@@ -267,7 +267,7 @@ TEST_F(Editors, ABoxTooSmallBackwardsOrNamedLikeAnotherIsRefused)
 {
     MainWindow window;
     window.settingsRestore();
-    Preset store;
+    Preset store(testsupport::store());
     store.addBox(currentPresetKey(window.settings()), music::Box{"Mine", 45, 60, false});
     const auto hz = [](int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); };
     struct Case
@@ -320,9 +320,9 @@ TEST_F(Editors, AnInputGivenToTheInstrumentInUseTakesEffectAtOnce)
 {
     InstrumentTuning mine = appInstruments().byId(0);
     mine.name = "Mine";
-    const int id = appInstruments().addUserInstrument(mine);
+    const int id = appInstruments().addUserInstrument(testsupport::store(), mine);
     {
-        Preset store; // the most recent setup is this instrument's
+        Preset store(testsupport::store()); // the most recent setup is this instrument's
         store.addBox({0, music::ScaleType::Major, id}, music::Box{"All", 40, 76, false});
         store.updateTimestamp({0, music::ScaleType::Major, id}, music::Box{"All", 40, 76, false});
         store.write();
@@ -345,7 +345,8 @@ TEST_F(Editors, AnInputGivenToTheInstrumentInUseTakesEffectAtOnce)
         chooser.onOkClicked();
     });
     window.findChild<QPushButton*>("cmdInstrument")->click();
-    EXPECT_EQ(instrumentinputs::get(id), (InstrumentInput{true, "Computer Keyboard"}));
+    EXPECT_EQ(instrumentinputs::get(testsupport::store(), id),
+              (InstrumentInput{true, "Computer Keyboard"}));
     EXPECT_TRUE(window.inputControl().isComputerKeyboardInUse())
         << "the keyboard is heard now, not after a change of instrument";
     window.settings().useMidiInput = false;

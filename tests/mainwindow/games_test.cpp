@@ -48,7 +48,7 @@ using testsupport::snapshot;
 // The box the window starts in: the most recent preset.
 void practiseIn(int keySignature, music::ScaleType scale, int low, int high)
 {
-    Preset store;
+    Preset store(testsupport::store());
     const music::Box box{"test box", low, high, false};
     store.addBox({keySignature, scale, 0}, box);
     store.updateTimestamp({keySignature, scale, 0}, box);
@@ -251,8 +251,8 @@ TEST_F(GamesByEar, ABuiltInTuneAndTheUsersOwnArePlayedThrough)
 {
     QSettings().setValue("GameMode", static_cast<int>(GameMode::Melodies));
     QSettings().setValue("Melodies/Tune", "builtin:2");
-    const std::string mine =
-        melodies::addUser({"", "", "X:1\nT:Mine\nK:G\nG A B d|]\n", std::nullopt});
+    const std::string mine = melodies::addUser(
+        testsupport::store(), {"", "", "X:1\nT:Mine\nK:G\nG A B d|]\n", std::nullopt});
     MainWindow window;
     window.settingsRestore();
     window.show();

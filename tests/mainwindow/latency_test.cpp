@@ -53,8 +53,8 @@ TEST_F(LatencyByEar, EachNoteOfAQuickLegatoLineIsJudgedWithin100MsOfItsOnset)
 {
     // Three eighth notes at 120 beats a minute (250 ms each), then a held one.
     QSettings().setValue("GameMode", static_cast<int>(GameMode::Melodies));
-    const std::string tune =
-        melodies::addUser({"", "", "X:1\nT:Eighths\nL:1/8\nK:C\nc d e g4|]\n", std::nullopt});
+    const std::string tune = melodies::addUser(
+        testsupport::store(), {"", "", "X:1\nT:Eighths\nL:1/8\nK:C\nc d e g4|]\n", std::nullopt});
     QSettings().setValue("Melodies/Tune", QString::fromStdString(tune));
     MainWindow window;
     window.settingsRestore();

@@ -67,7 +67,7 @@ const QString kThree =
 
 TEST_F(MelodyDialogs, TheListHasItsHeadingsAndStartsOnTheFirstTune)
 {
-    MelodiesDialog dialog(nullptr, "");
+    MelodiesDialog dialog(testsupport::store(), nullptr, "");
     auto* list = dialog.findChild<QListWidget*>("lstTunes");
     ASSERT_EQ(list->count(), 11) << "the heading and ten tunes, no heading for the player's";
     EXPECT_EQ(list->item(0)->text(), "Built-in tunes");
@@ -82,7 +82,7 @@ TEST_F(MelodyDialogs, TheListHasItsHeadingsAndStartsOnTheFirstTune)
 
 TEST_F(MelodyDialogs, ACopyAThreeTuneNewAndATwoTuneEditAreStoredAsTheEditorSays)
 {
-    MelodiesDialog dialog(nullptr, "builtin:7");
+    MelodiesDialog dialog(testsupport::store(), nullptr, "builtin:7");
     ASSERT_EQ(dialog.selection()->id, "builtin:7");
 
     // A copy of Jingle Bells: its own lines and no title.
@@ -117,7 +117,7 @@ TEST_F(MelodyDialogs, ACopyAThreeTuneNewAndATwoTuneEditAreStoredAsTheEditorSays)
         editor.accept();
     });
     dialog.findChild<QPushButton*>("cmdNew")->click();
-    EXPECT_EQ(melodies::loadUser().size(), 4u);
+    EXPECT_EQ(melodies::loadUser(testsupport::store()).size(), 4u);
     EXPECT_EQ(dialog.selection()->tune.title, "Three") << "the last added is selected";
 
     // Editing with two tunes keeps the first.
@@ -128,7 +128,7 @@ TEST_F(MelodyDialogs, ACopyAThreeTuneNewAndATwoTuneEditAreStoredAsTheEditorSays)
         editor.accept();
     });
     dialog.findChild<QPushButton*>("cmdEdit")->click();
-    const auto stored = melodies::loadUser();
+    const auto stored = melodies::loadUser(testsupport::store());
     EXPECT_EQ(stored.back().abc.find("Second"), std::string::npos) << "only the first tune's lines";
     EXPECT_EQ(dialog.selection()->tune.title, "First");
 
@@ -141,7 +141,7 @@ TEST_F(MelodyDialogs, ACopyAThreeTuneNewAndATwoTuneEditAreStoredAsTheEditorSays)
         editor.reject();
     });
     dialog.findChild<QPushButton*>("cmdNew")->click();
-    EXPECT_EQ(melodies::loadUser().size(), 4u);
+    EXPECT_EQ(melodies::loadUser(testsupport::store()).size(), 4u);
 }
 
 // OK used a reading of the text up to 300 ms old: clearing the text, or pasting a second tune,
@@ -169,15 +169,17 @@ TEST_F(MelodyDialogs, OkKeepsWhatTheTextSaysAtThatMoment)
 
 TEST_F(MelodyDialogs, DeletingATuneDeletesItsHighScores)
 {
-    const std::string id = melodies::addUser({"", "Mine", "X:1\nK:C\nC D E|]\n", std::nullopt});
+    const std::string id =
+        melodies::addUser(testsupport::store(), {"", "Mine", "X:1\nK:C\nC D E|]\n", std::nullopt});
     GameOptions o;
     o.melodyTune = id;
     const int option = highscores::modeOption(GameMode::Melodies, o);
     for (int size : {5, 10, 20})
-        highscores::record({static_cast<int>(GameMode::Melodies), option, 1, size, 0, 0, 0, 0, 0},
+        highscores::record(testsupport::store(),
+                           {static_cast<int>(GameMode::Melodies), option, 1, size, 0, 0, 0, 0, 0},
                            50);
-    ASSERT_EQ(highscores::countForMelody(id), 3);
-    MelodiesDialog dialog(nullptr, id);
+    ASSERT_EQ(highscores::countForMelody(testsupport::store(), id), 3);
+    MelodiesDialog dialog(testsupport::store(), nullptr, id);
     QString asked;
     QTimer::singleShot(50, [&] {
         auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -189,13 +191,13 @@ TEST_F(MelodyDialogs, DeletingATuneDeletesItsHighScores)
     EXPECT_EQ(
         asked,
         "Do you want to delete \"Mine (C major)\"?\n\nIts 3 high scores will also be deleted.");
-    EXPECT_TRUE(melodies::loadUser().empty());
-    EXPECT_EQ(highscores::countForMelody(id), 0);
+    EXPECT_TRUE(melodies::loadUser(testsupport::store()).empty());
+    EXPECT_EQ(highscores::countForMelody(testsupport::store(), id), 0);
 }
 
 TEST_F(MelodyDialogs, ThePreviewKeepsTheTunesRhythmAndStopsAtOnce)
 {
-    MelodiesDialog dialog(nullptr, "");
+    MelodiesDialog dialog(testsupport::store(), nullptr, "");
     auto* preview = dialog.findChild<MelodyPreview*>();
     ASSERT_NE(preview, nullptr);
     const abc::Tune quarters = abc::parse("X:1\nQ:1/4=120\nL:1/4\nK:C\nC D E|]\n").tunes.front();

@@ -218,7 +218,7 @@ TEST(Playing, AKeyboardWhoseServerStopsFallsBackToAudioAndIsHeardAgainWhenBack)
     testsupport::resetStoredSettings();
     QSettings().setValue("UseMidiInput", true);
     QSettings().setValue("midi/deviceName", QString::fromStdString(port));
-    instrumentinputs::set(0, InstrumentInput{true, port});
+    instrumentinputs::set(testsupport::store(), 0, InstrumentInput{true, port});
     SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
 
     auto window = std::make_unique<MainWindow>();
@@ -236,7 +236,8 @@ TEST(Playing, AKeyboardWhoseServerStopsFallsBackToAudioAndIsHeardAgainWhenBack)
                   .arg(QString::fromStdString(port)));
     window->statusBar()->clearMessage(); // the message stands over the meter while it shows
     EXPECT_TRUE(window->levelMeter()->isVisibleTo(window.get()));
-    EXPECT_EQ(instrumentinputs::get(0), (InstrumentInput{true, port})) << "the choice is kept";
+    EXPECT_EQ(instrumentinputs::get(testsupport::store(), 0), (InstrumentInput{true, port}))
+        << "the choice is kept";
 
     ASSERT_TRUE(jack.start()) << jack.problem().toStdString();
     auto back = std::make_unique<testmidi::Keyboard>("Pelicorda Leaving Keys");

@@ -145,7 +145,7 @@ TEST_F(SessionsByEar, ASetOfQuestionsIsScoredSummedUpAndItsBestKept)
             << summary.details.toStdString();
         EXPECT_TRUE(summary.details.contains("Wrong notes: 1"));
         EXPECT_EQ(window.sessionControl().phase(), SessionPhase::Idle);
-        const auto stored = highscores::best(window.currentHighScoreKey());
+        const auto stored = highscores::best(testsupport::store(), window.currentHighScoreKey());
         ASSERT_TRUE(stored);
         best = *stored;
         EXPECT_EQ(summary.text.section('\n', 0, 0),

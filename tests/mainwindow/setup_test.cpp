@@ -341,7 +341,7 @@ TEST_F(Setup, TheBestShownIsTheCurrentSetupsWhileIdle)
     MainWindow window;
     window.settingsRestore();
     window.show();
-    highscores::record(window.currentHighScoreKey(), 540);
+    highscores::record(testsupport::store(), window.currentHighScoreKey(), 540);
     auto* status = window.findChild<QLabel*>("lblGameStatus");
     const auto chooseKey = [&](int fifths) {
         testsupport::whenOpen<KeyDialog>([fifths](KeyDialog& dialog) {
@@ -355,13 +355,13 @@ TEST_F(Setup, TheBestShownIsTheCurrentSetupsWhileIdle)
         window.findChild<QPushButton*>("cmdKey")->click();
     };
     const auto shown = [&] {
-        const auto best = highscores::best(window.currentHighScoreKey());
+        const auto best = highscores::best(testsupport::store(), window.currentHighScoreKey());
         return best ? QString("Best: %1").arg(QLocale().toString(*best)) : QString();
     };
     chooseKey(-2);
     ASSERT_EQ(window.settings().keyFifths, -2);
     EXPECT_EQ(status->text(), shown());
-    highscores::record(window.currentHighScoreKey(), 77);
+    highscores::record(testsupport::store(), window.currentHighScoreKey(), 77);
     chooseKey(0);
     EXPECT_EQ(status->text(), shown());
     chooseKey(-2);

@@ -124,7 +124,8 @@ TEST_F(Tools, TheSettingsDialogSwitchesToAMidiKeyboardAndTheChoiceIsRemembered)
         EXPECT_EQ(window.inputControl().currentInput(),
                   (InstrumentInput{true, port.toStdString()}));
         EXPECT_FALSE(window.levelMeter()->isVisibleTo(&window)) << "keys have no level";
-        EXPECT_EQ(instrumentinputs::get(0), (InstrumentInput{true, port.toStdString()}))
+        EXPECT_EQ(instrumentinputs::get(testsupport::store(), 0),
+                  (InstrumentInput{true, port.toStdString()}))
             << "remembered for the instrument";
         window.close();
     }
@@ -148,7 +149,7 @@ TEST_F(Tools, ASwitchToAKeyboardThatWillNotOpenFallsBackToAudioAndKeepsTheChoice
     const QString firstPort = QString::fromStdString(first.listedName());
     const QString secondPort = QString::fromStdString(second->listedName());
     SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
-    instrumentinputs::set(0, InstrumentInput{true, firstPort.toStdString()});
+    instrumentinputs::set(testsupport::store(), 0, InstrumentInput{true, firstPort.toStdString()});
     MainWindow window;
     window.settingsRestore();
     window.show();
@@ -171,7 +172,8 @@ TEST_F(Tools, ASwitchToAKeyboardThatWillNotOpenFallsBackToAudioAndKeepsTheChoice
               QString("MIDI device \"%1\" not found, so listening to audio input").arg(secondPort));
     window.statusBar()->clearMessage(); // the message stands over the meter while it shows
     EXPECT_TRUE(window.levelMeter()->isVisibleTo(&window));
-    EXPECT_EQ(instrumentinputs::get(0), (InstrumentInput{true, secondPort.toStdString()}))
+    EXPECT_EQ(instrumentinputs::get(testsupport::store(), 0),
+              (InstrumentInput{true, secondPort.toStdString()}))
         << "the instrument keeps the keyboard chosen";
 }
 
@@ -189,7 +191,7 @@ TEST_F(Tools, SettingsKeepsAChosenDeviceThatIsAwayAndItIsHeardAgainWhenBack)
     testaudio::ScriptedSource& devices = *source;
     devices.devices = {"Built-in", "USB Mic"};
     QSettings().setValue("audio/deviceName", "USB Mic");
-    instrumentinputs::set(0, InstrumentInput{true, port.toStdString()});
+    instrumentinputs::set(testsupport::store(), 0, InstrumentInput{true, port.toStdString()});
     MainWindow window(std::move(source));
     window.settingsRestore();
     window.show();
@@ -213,7 +215,8 @@ TEST_F(Tools, SettingsKeepsAChosenDeviceThatIsAwayAndItIsHeardAgainWhenBack)
     EXPECT_EQ(window.settings().midiDeviceName, port.toStdString());
     EXPECT_EQ(window.settings().audioDeviceName, "USB Mic");
     EXPECT_TRUE(window.inputControl().storesMidi()) << "the keyboard is still the one chosen";
-    EXPECT_EQ(instrumentinputs::get(0), (InstrumentInput{true, port.toStdString()}));
+    EXPECT_EQ(instrumentinputs::get(testsupport::store(), 0),
+              (InstrumentInput{true, port.toStdString()}));
 
     keys = std::make_unique<testmidi::Keyboard>("Pelicorda Away Keys");
     ASSERT_EQ(keys->listedName(), port.toStdString());

@@ -11,6 +11,7 @@
 #include "answerdialogs.h"
 #include "filesizelimit.h"
 #include "windowtest.h"
+#include "testsettings.h"
 
 #include <SDL3/SDL_hints.h>
 
@@ -68,7 +69,7 @@ TEST_F(Transfer, TheSettingsAreExportedAndAnImportReplacesThemAndRestarts)
         MainWindow window;
         window.settingsRestore();
         window.settings().gameMode = GameMode::Scales;
-        melodies::addUser({"", "Mine", "X:1\nK:C\nC D E|]\n", std::nullopt});
+        melodies::addUser(testsupport::store(), {"", "Mine", "X:1\nK:C\nC D E|]\n", std::nullopt});
         testsupport::FileDialogSeen seen;
         const QStringList said =
             run(window, "actionExportSettings", file, {QMessageBox::Ok}, &seen);
@@ -128,7 +129,7 @@ TEST_F(Transfer, TheSettingsAreExportedAndAnImportReplacesThemAndRestarts)
     EXPECT_TRUE(window.isRestartPending());
     EXPECT_EQ(QSettings().value("GameMode").toInt(), static_cast<int>(GameMode::Scales));
     EXPECT_EQ(QSettings().value("audio/deviceName").toString(), "This computer's microphone");
-    EXPECT_EQ(melodies::loadUser().size(), 1u);
+    EXPECT_EQ(melodies::loadUser(testsupport::store()).size(), 1u);
     // Closing before the restart must not write the old settings over the imported ones.
     window.close();
     EXPECT_EQ(QSettings().value("GameMode").toInt(), static_cast<int>(GameMode::Scales));

@@ -244,7 +244,7 @@ TEST_F(Window, ALongPromptShrinksInPointStepsButNoFurtherThanSixtyPercent)
 
 TEST_F(Window, AnInstrumentsMidiKeyboardThatIsGoneFallsBackToAudioAndSaysSo)
 {
-    instrumentinputs::set(0, InstrumentInput{true, "Keyboard That Left"});
+    instrumentinputs::set(testsupport::store(), 0, InstrumentInput{true, "Keyboard That Left"});
     MainWindow window;
     window.settingsRestore();
     window.inputControl().applyForInstrument(window.settings().instrumentId);
@@ -254,7 +254,7 @@ TEST_F(Window, AnInstrumentsMidiKeyboardThatIsGoneFallsBackToAudioAndSaysSo)
 
     // An audio choice of its own is applied: here, the default device by its name.
     const std::string device = window.listening().audioSource().getDeviceName();
-    instrumentinputs::set(0, InstrumentInput{false, device});
+    instrumentinputs::set(testsupport::store(), 0, InstrumentInput{false, device});
     window.settings().audioDeviceName = "Elsewhere";
     window.inputControl().applyForInstrument(window.settings().instrumentId);
     EXPECT_EQ(window.inputControl().currentInput(), (InstrumentInput{false, device}));
@@ -308,12 +308,12 @@ TEST_F(Window, ADeviceFoundUnderAChangedNameIsSavedUnderItForEveryInstrument)
     ASSERT_FALSE(names.empty());
     const QString loose = "  " + QString::fromStdString(names.front()).toUpper() + " ";
     QSettings().setValue("audio/deviceName", loose);
-    instrumentinputs::set(3, InstrumentInput{false, loose.toStdString()});
-    instrumentinputs::set(4, InstrumentInput{true, loose.toStdString()});
+    instrumentinputs::set(testsupport::store(), 3, InstrumentInput{false, loose.toStdString()});
+    instrumentinputs::set(testsupport::store(), 4, InstrumentInput{true, loose.toStdString()});
     window.settingsRestore();
     EXPECT_EQ(window.settings().audioDeviceName, names.front());
-    EXPECT_EQ(instrumentinputs::get(3)->device, names.front());
-    EXPECT_EQ(instrumentinputs::get(4)->device, loose.toStdString())
+    EXPECT_EQ(instrumentinputs::get(testsupport::store(), 3)->device, names.front());
+    EXPECT_EQ(instrumentinputs::get(testsupport::store(), 4)->device, loose.toStdString())
         << "a MIDI choice is another device";
 }
 

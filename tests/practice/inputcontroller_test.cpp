@@ -77,7 +77,8 @@ struct Inputs
         pipeline = std::make_unique<ListeningPipeline>(std::move(source));
         if (before)
             before(*this);
-        controller = std::make_unique<InputController>(*pipeline, keys, settings);
+        controller =
+            std::make_unique<InputController>(*pipeline, keys, settings, testsupport::store());
         controller->setPortFactory([this] {
             auto port = std::make_unique<FakePort>(ports);
             lastPort = port.get();
@@ -234,7 +235,7 @@ const Row kRows[] = {
     {"an instrument whose keyboard is gone",
      {},
      [](Inputs& in) {
-         instrumentinputs::set(0, {true, "Keys C"});
+         instrumentinputs::set(testsupport::store(), 0, {true, "Keys C"});
          in.controller->applyForInstrument(0);
      },
      false,
@@ -255,7 +256,7 @@ TEST(InputController, SwitchesAndFailingDevicesLeaveTheRightInputHeard)
         EXPECT_EQ(in.settings.useMidiInput, row.midi);
         EXPECT_EQ(in.meterShown(), !row.midi);
         EXPECT_EQ(in.lastStatus(), row.status);
-        EXPECT_EQ(instrumentinputs::get(0), row.remembered);
+        EXPECT_EQ(instrumentinputs::get(testsupport::store(), 0), row.remembered);
         EXPECT_EQ(in.pipeline->audioSource().getDeviceName(), row.heardAudio);
     }
 }
@@ -266,10 +267,10 @@ TEST(InputController, AnInstrumentKeepsTheInputItWasPlayedWithUnlessItHasItsOwn)
     in.start();
     ASSERT_TRUE(in.controller->connectMidi("Keys A"));
     in.controller->rememberFor(1);
-    EXPECT_EQ(instrumentinputs::get(1), (InstrumentInput{true, "Keys A"}));
-    instrumentinputs::set(2, {false, "USB Mic"});
+    EXPECT_EQ(instrumentinputs::get(testsupport::store(), 1), (InstrumentInput{true, "Keys A"}));
+    instrumentinputs::set(testsupport::store(), 2, {false, "USB Mic"});
     in.controller->rememberFor(2);
-    EXPECT_EQ(instrumentinputs::get(2), (InstrumentInput{false, "USB Mic"}));
+    EXPECT_EQ(instrumentinputs::get(testsupport::store(), 2), (InstrumentInput{false, "USB Mic"}));
 
     in.controller->applyForInstrument(2);
     EXPECT_EQ(in.controller->currentInput(), (InstrumentInput{false, "USB Mic"}));

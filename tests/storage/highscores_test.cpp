@@ -1,6 +1,7 @@
 #include "storage/highscores.h"
 
 #include "storage/appsettings.h"
+#include "testsettings.h"
 
 #include <QSettings>
 
@@ -85,53 +86,55 @@ TEST_F(Tables, ASessionsKeyHoldsWhatItsModeUses)
 TEST_F(Tables, TheBestScoreIsKeptAndOnlyABetterOneReplacesIt)
 {
     const HighScoreKey key = echoKey();
-    EXPECT_FALSE(highscores::best(key));
-    EXPECT_EQ(highscores::record(key, -25),
+    EXPECT_FALSE(highscores::best(testsupport::store(), key));
+    EXPECT_EQ(highscores::record(testsupport::store(), key, -25),
               (std::pair<bool, std::optional<int>>{false, std::nullopt}));
-    EXPECT_FALSE(highscores::best(key)) << "a first score of 0 or less leaves no entry";
-    EXPECT_EQ(highscores::record(key, 150),
+    EXPECT_FALSE(highscores::best(testsupport::store(), key))
+        << "a first score of 0 or less leaves no entry";
+    EXPECT_EQ(highscores::record(testsupport::store(), key, 150),
               (std::pair<bool, std::optional<int>>{true, std::nullopt}));
-    EXPECT_EQ(highscores::record(key, 120), (std::pair<bool, std::optional<int>>{false, 150}));
-    EXPECT_EQ(highscores::best(key), 150);
+    EXPECT_EQ(highscores::record(testsupport::store(), key, 120),
+              (std::pair<bool, std::optional<int>>{false, 150}));
+    EXPECT_EQ(highscores::best(testsupport::store(), key), 150);
 
     QSettings().setValue("HighScores/" + highscores::settingsName(echoKey(5)), "lots");
-    EXPECT_FALSE(highscores::best(echoKey(5)))
+    EXPECT_FALSE(highscores::best(testsupport::store(), echoKey(5)))
         << "a stored value that is no number is no best score";
 }
 
 TEST_F(Tables, AnInstrumentsAndATunesEntriesAreFoundByTheirWholeNumber)
 {
     for (const int id : {1, 11, -1})
-        highscores::record(echoKey(id), 100);
-    levelprogress::setLevelsPassed({1, 0, 5, 40, 52}, 2);
-    levelprogress::setLevelsPassed({11, 0, 5, 40, 52}, 4);
-    EXPECT_EQ(highscores::countForInstrument(1), 1);
-    EXPECT_EQ(highscores::removeInstrument(1), 1);
-    EXPECT_EQ(highscores::countForInstrument(11), 1);
-    EXPECT_EQ(highscores::countForInstrument(-1), 1);
-    EXPECT_EQ(levelprogress::removeInstrument(1), 1);
-    EXPECT_EQ(levelprogress::levelsPassed({11, 0, 5, 40, 52}), 4);
+        highscores::record(testsupport::store(), echoKey(id), 100);
+    levelprogress::setLevelsPassed(testsupport::store(), {1, 0, 5, 40, 52}, 2);
+    levelprogress::setLevelsPassed(testsupport::store(), {11, 0, 5, 40, 52}, 4);
+    EXPECT_EQ(highscores::countForInstrument(testsupport::store(), 1), 1);
+    EXPECT_EQ(highscores::removeInstrument(testsupport::store(), 1), 1);
+    EXPECT_EQ(highscores::countForInstrument(testsupport::store(), 11), 1);
+    EXPECT_EQ(highscores::countForInstrument(testsupport::store(), -1), 1);
+    EXPECT_EQ(levelprogress::removeInstrument(testsupport::store(), 1), 1);
+    EXPECT_EQ(levelprogress::levelsPassed(testsupport::store(), {11, 0, 5, 40, 52}), 4);
 
     GameOptions tune;
     tune.melodyTune = "user:3";
     HighScoreKey melody{5, highscores::modeOption(GameMode::Melodies, tune), 1, 20, 0, 0, 0, 0, 0};
-    highscores::record(melody, 300);
-    EXPECT_EQ(highscores::countForMelody("user:3"), 1);
-    EXPECT_EQ(highscores::countForMelody("user:4"), 0);
-    EXPECT_EQ(highscores::removeMelody("user:3"), 1);
-    EXPECT_FALSE(highscores::best(melody));
+    highscores::record(testsupport::store(), melody, 300);
+    EXPECT_EQ(highscores::countForMelody(testsupport::store(), "user:3"), 1);
+    EXPECT_EQ(highscores::countForMelody(testsupport::store(), "user:4"), 0);
+    EXPECT_EQ(highscores::removeMelody(testsupport::store(), "user:3"), 1);
+    EXPECT_FALSE(highscores::best(testsupport::store(), melody));
 }
 
 TEST_F(Tables, LevelsPassed)
 {
     const LevelProgressKey key{0, 0, 5, 48, 72};
-    EXPECT_EQ(levelprogress::levelsPassed(key), 0);
-    levelprogress::setLevelsPassed(key, 3);
-    EXPECT_EQ(levelprogress::levelsPassed(key), 3);
-    levelprogress::setLevelsPassed(key, 0);
-    EXPECT_EQ(levelprogress::levelsPassed(key), 0);
+    EXPECT_EQ(levelprogress::levelsPassed(testsupport::store(), key), 0);
+    levelprogress::setLevelsPassed(testsupport::store(), key, 3);
+    EXPECT_EQ(levelprogress::levelsPassed(testsupport::store(), key), 3);
+    levelprogress::setLevelsPassed(testsupport::store(), key, 0);
+    EXPECT_EQ(levelprogress::levelsPassed(testsupport::store(), key), 0);
     EXPECT_FALSE(QSettings().contains("StepByStep/" + levelprogress::settingsName(key)))
         << "0 removes the entry";
     QSettings().setValue("StepByStep/" + levelprogress::settingsName(key), -4);
-    EXPECT_EQ(levelprogress::levelsPassed(key), 0);
+    EXPECT_EQ(levelprogress::levelsPassed(testsupport::store(), key), 0);
 }

@@ -42,7 +42,7 @@ int main(int argc, char* argv[])
         setrlimit(RLIMIT_FSIZE, &limit);
     }
     for (int score = 1;; ++score) {
-        highscores::record(HighScoreKey{}, score);
+        highscores::record(settingsstore::handle(), HighScoreKey{}, score);
         if (!nearlyFull)
             continue;
         QSettings& store = settingsstore::handle();

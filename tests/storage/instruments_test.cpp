@@ -1,4 +1,5 @@
 #include "storage/instruments.h"
+#include "testsettings.h"
 
 #include <gtest/gtest.h>
 
@@ -66,12 +67,12 @@ struct UserInstruments : ::testing::Test
     void SetUp() override
     {
         QSettings().clear();
-        appInstruments().loadUserInstruments();
+        appInstruments().loadUserInstruments(testsupport::store());
     }
     void TearDown() override
     {
         QSettings().clear();
-        appInstruments().loadUserInstruments();
+        appInstruments().loadUserInstruments(testsupport::store());
     }
 
     static void storeEntries(const std::vector<QVariantMap>& entries, int nextId = 0)
@@ -188,7 +189,7 @@ TEST_F(UserInstruments, ABadStoredEntryIsSkippedAndTheOthersLoad)
         1003);
     g_warnings.clear();
     const auto previous = qInstallMessageHandler(collectWarnings);
-    appInstruments().loadUserInstruments();
+    appInstruments().loadUserInstruments(testsupport::store());
     qInstallMessageHandler(previous);
 
     const Instruments& instruments = appInstruments();
@@ -214,25 +215,27 @@ TEST_F(UserInstruments, AddedInstrumentsAreStoredAndIdsAreNeverReused)
     EXPECT_EQ(instruments.nextId(), kFirstUserId) << "an empty store";
     InstrumentTuning five{
         0, "  Five-string bass ", InstrumentType::BassGuitar, {23, 28, 33, 38, 43}, 20, 4, 2};
-    const int first = instruments.addUserInstrument(five);
+    const int first = instruments.addUserInstrument(testsupport::store(), five);
     EXPECT_EQ(first, 1000);
     EXPECT_EQ(instruments.find(first)->name, "Five-string bass");
-    const int second = instruments.addUserInstrument(five);
-    EXPECT_TRUE(instruments.removeUserInstrument(first));
-    EXPECT_FALSE(instruments.removeUserInstrument(first));
-    EXPECT_FALSE(instruments.removeUserInstrument(0)) << "built-ins stay";
-    EXPECT_EQ(instruments.addUserInstrument(five), second + 1);
+    const int second = instruments.addUserInstrument(testsupport::store(), five);
+    EXPECT_TRUE(instruments.removeUserInstrument(testsupport::store(), first));
+    EXPECT_FALSE(instruments.removeUserInstrument(testsupport::store(), first));
+    EXPECT_FALSE(instruments.removeUserInstrument(testsupport::store(), 0)) << "built-ins stay";
+    EXPECT_EQ(instruments.addUserInstrument(testsupport::store(), five), second + 1);
 
     InstrumentTuning changed = *instruments.find(second);
     changed.maxFret = 24;
-    EXPECT_TRUE(instruments.updateUserInstrument(changed));
+    EXPECT_TRUE(instruments.updateUserInstrument(testsupport::store(), changed));
     changed.strings.clear();
-    EXPECT_FALSE(instruments.updateUserInstrument(changed)) << "a bad edit changes nothing";
+    EXPECT_FALSE(instruments.updateUserInstrument(testsupport::store(), changed))
+        << "a bad edit changes nothing";
     EXPECT_EQ(instruments.find(second)->maxFret, 24);
-    EXPECT_THROW(instruments.addUserInstrument(changed), std::invalid_argument);
+    EXPECT_THROW(instruments.addUserInstrument(testsupport::store(), changed),
+                 std::invalid_argument);
 
     // What was stored comes back.
-    instruments.loadUserInstruments();
+    instruments.loadUserInstruments(testsupport::store());
     ASSERT_NE(instruments.find(second), nullptr);
     EXPECT_EQ(instruments.find(second)->strings, (std::vector<int>{23, 28, 33, 38, 43}));
     EXPECT_EQ(instruments.nextId(), second + 2);

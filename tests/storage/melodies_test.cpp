@@ -25,7 +25,7 @@ TEST_F(Library, TheTenBuiltInTunesReadWithoutAWarning)
     const auto parsed = abc::parse(melodies::builtInText());
     EXPECT_TRUE(parsed.warnings.empty())
         << parsed.warnings.front().line << ": " << parsed.warnings.front().message;
-    const auto all = melodies::all();
+    const auto all = melodies::all(testsupport::store());
     ASSERT_EQ(all.size(), 10u);
     for (std::size_t i = 0; i < all.size(); ++i) {
         EXPECT_EQ(all[i].id, "builtin:" + std::to_string(i + 1));
@@ -56,26 +56,29 @@ TEST_F(Library, UserTunesAreMovedIntoTheirKeyAndKeepTheirIds)
     EXPECT_EQ(eMinor.key.tonic, 4);
     EXPECT_EQ(eMinor.notes.front(), aMinor.notes.front() - 5);
 
-    EXPECT_EQ(melodies::addUser(inC()), "user:1");
-    EXPECT_EQ(melodies::addUser(inC()), "user:2");
-    EXPECT_EQ(melodies::addUser(inC(std::nullopt, "Mine")), "user:3");
-    EXPECT_TRUE(melodies::removeUser("user:3"));
-    EXPECT_FALSE(melodies::removeUser("user:3"));
-    EXPECT_EQ(melodies::addUser(inC()), "user:4") << "an id is never used again";
-    auto all = melodies::all();
+    EXPECT_EQ(melodies::addUser(testsupport::store(), inC()), "user:1");
+    EXPECT_EQ(melodies::addUser(testsupport::store(), inC()), "user:2");
+    EXPECT_EQ(melodies::addUser(testsupport::store(), inC(std::nullopt, "Mine")), "user:3");
+    EXPECT_TRUE(melodies::removeUser(testsupport::store(), "user:3"));
+    EXPECT_FALSE(melodies::removeUser(testsupport::store(), "user:3"));
+    EXPECT_EQ(melodies::addUser(testsupport::store(), inC()), "user:4")
+        << "an id is never used again";
+    auto all = melodies::all(testsupport::store());
     ASSERT_EQ(all.size(), 13u);
     EXPECT_EQ(all.back().id, "user:4");
     EXPECT_EQ(all[10].tune.title, "Scale") << "an empty stored title shows the tune's own";
-    UserMelody changed = melodies::loadUser().front();
+    UserMelody changed = melodies::loadUser(testsupport::store()).front();
     changed.title = "Renamed";
-    EXPECT_TRUE(melodies::updateUser(changed));
-    EXPECT_EQ(melodies::all()[10].tune.title, "Renamed");
+    EXPECT_TRUE(melodies::updateUser(testsupport::store(), changed));
+    EXPECT_EQ(melodies::all(testsupport::store())[10].tune.title, "Renamed");
 }
 
 TEST_F(Library, StoredTunesThatDoNotReadOrHaveNoIdAreLeftOut)
 {
-    melodies::addUser({"", "", "X:1\nT:One\nK:C\nC|]\n\nX:2\nT:Two\nK:C\nD|]\n", std::nullopt});
-    melodies::addUser({"", "", "X:1\nT:Rests\nK:C\nz z | z2 |]\n", std::nullopt});
+    melodies::addUser(testsupport::store(),
+                      {"", "", "X:1\nT:One\nK:C\nC|]\n\nX:2\nT:Two\nK:C\nD|]\n", std::nullopt});
+    melodies::addUser(testsupport::store(),
+                      {"", "", "X:1\nT:Rests\nK:C\nz z | z2 |]\n", std::nullopt});
     {
         QSettings store;
         const int count = store.beginReadArray("UserMelodies");
@@ -88,8 +91,9 @@ TEST_F(Library, StoredTunesThatDoNotReadOrHaveNoIdAreLeftOut)
         }
         store.endArray();
     }
-    EXPECT_EQ(melodies::loadUser().size(), 2u) << "ids without a number are skipped";
-    const auto all = melodies::all();
+    EXPECT_EQ(melodies::loadUser(testsupport::store()).size(), 2u)
+        << "ids without a number are skipped";
+    const auto all = melodies::all(testsupport::store());
     ASSERT_EQ(all.size(), 11u) << "a text with no tune is left out";
     EXPECT_EQ(all.back().tune.title, "One") << "only the first tune of a text";
 }

@@ -1,5 +1,7 @@
 #include "storage/preset.h"
 
+#include "testsettings.h"
+
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -28,7 +30,7 @@ struct Presets : ::testing::Test
 
     static Preset store()
     {
-        Preset preset;
+        Preset preset(testsupport::store());
         preset.setClock(testClock);
         return preset;
     }

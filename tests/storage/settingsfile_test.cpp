@@ -55,7 +55,7 @@ TEST(SettingsFile, AnUnreadableStoreIsCopiedAsideAndWhatCouldBeReadGoesOn)
 {
     testsupport::resetStoredSettings();
     EXPECT_FALSE(keepCopyOfUnreadableSettings()) << "an empty store is fine";
-    highscores::record(HighScoreKey{}, 40);
+    highscores::record(testsupport::store(), HighScoreKey{}, 40);
     EXPECT_FALSE(keepCopyOfUnreadableSettings()) << "a clean store is fine";
 
     const QString file = QSettings().fileName();
@@ -77,10 +77,11 @@ TEST(SettingsFile, AnUnreadableStoreIsCopiedAsideAndWhatCouldBeReadGoesOn)
     QFile copy(found->keptCopy);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << found->keptCopy.toStdString();
     EXPECT_EQ(copy.readAll(), damaged) << "the copy is the file as it was found";
-    EXPECT_EQ(highscores::best(HighScoreKey{}), 40) << "what could be read is still there";
+    EXPECT_EQ(highscores::best(testsupport::store(), HighScoreKey{}), 40)
+        << "what could be read is still there";
 
-    highscores::record(HighScoreKey{}, 50);
+    highscores::record(testsupport::store(), HighScoreKey{}, 50);
     EXPECT_EQ(QSettings().status(), QSettings::NoError) << "the next save writes a clean store";
-    EXPECT_EQ(highscores::best(HighScoreKey{}), 50);
+    EXPECT_EQ(highscores::best(testsupport::store(), HighScoreKey{}), 50);
     QFile::remove(found->keptCopy);
 }

@@ -34,7 +34,7 @@ protected:
     void TearDown() override
     {
         testsupport::resetStoredSettings();
-        appInstruments().loadUserInstruments();
+        appInstruments().loadUserInstruments(testsupport::store());
     }
 
     QString path(const char* name) const { return folder.filePath(QLatin1String(name)); }
@@ -69,16 +69,17 @@ TEST_F(SettingsTransfer, AnExportImportedOnAFreshHomeBringsBackEverythingButThis
 {
     InstrumentTuning bass = appInstruments().byId(kInstrumentTuning().front().id);
     bass.name = "Five-string";
-    const int bassId = appInstruments().addUserInstrument(bass);
-    Preset presets;
+    const int bassId = appInstruments().addUserInstrument(testsupport::store(), bass);
+    Preset presets(testsupport::store());
     const PresetKey presetKey{2, music::ScaleType::Major, bassId};
     ASSERT_TRUE(presets.addBox(presetKey, music::Box{"Low box", 40, 55, false}));
     presets.write();
-    const std::string tuneId = melodies::addUser(UserMelody{"", "", kTune, std::nullopt});
+    const std::string tuneId =
+        melodies::addUser(testsupport::store(), UserMelody{"", "", kTune, std::nullopt});
     const HighScoreKey scoreKey{5, 3, 1, 10, 2, 0, bassId, 40, 55};
-    highscores::record(scoreKey, 1234);
+    highscores::record(testsupport::store(), scoreKey, 1234);
     const LevelProgressKey levelKey{bassId, 2, 0, 40, 55};
-    levelprogress::setLevelsPassed(levelKey, 4);
+    levelprogress::setLevelsPassed(testsupport::store(), levelKey, 4);
     AppSettings choices;
     choices.gameMode = GameMode::Melodies;
     choices.audioDeviceName = "USB Microphone";
@@ -104,7 +105,7 @@ TEST_F(SettingsTransfer, AnExportImportedOnAFreshHomeBringsBackEverythingButThis
 
     // The fresh home: its own devices and window, and a key the export does not hold.
     testsupport::resetStoredSettings();
-    appInstruments().loadUserInstruments();
+    appInstruments().loadUserInstruments(testsupport::store());
     store.setValue("audio/deviceName", "Built-in Audio");
     store.setValue("UseMidiInput", false);
     store.setValue("window/x", 300);
@@ -124,15 +125,15 @@ TEST_F(SettingsTransfer, AnExportImportedOnAFreshHomeBringsBackEverythingButThis
     EXPECT_EQ(store.value("window/x").toInt(), 300);
 
     // What the next start reads.
-    appInstruments().loadUserInstruments();
+    appInstruments().loadUserInstruments(testsupport::store());
     ASSERT_NE(appInstruments().find(bassId), nullptr);
     EXPECT_EQ(appInstruments().byId(bassId).name, "Five-string");
-    EXPECT_EQ(Preset().getBoxes(presetKey).size(), 1u);
-    const auto tunes = melodies::loadUser();
+    EXPECT_EQ(Preset(testsupport::store()).getBoxes(presetKey).size(), 1u);
+    const auto tunes = melodies::loadUser(testsupport::store());
     ASSERT_EQ(tunes.size(), 1u);
     EXPECT_EQ(tunes.front().id, tuneId);
-    EXPECT_EQ(highscores::best(scoreKey), 1234);
-    EXPECT_EQ(levelprogress::levelsPassed(levelKey), 4);
+    EXPECT_EQ(highscores::best(testsupport::store(), scoreKey), 1234);
+    EXPECT_EQ(levelprogress::levelsPassed(testsupport::store(), levelKey), 4);
     AppSettings restored;
     readAppSettings(store, restored);
     EXPECT_EQ(restored.gameMode, GameMode::Melodies);
@@ -186,12 +187,12 @@ TEST_F(SettingsTransfer, FilesThatAreNotAWholeExportOfThisFormatAreRefusedAndThe
     target.setValue("GameMode", 5);
     target.setValue("audio/deviceName", "Mic");
     for (const auto& c : cases) {
-        EXPECT_EQ(st::check(c.file), c.expected) << c.name;
+        EXPECT_EQ(st::check(c.file, testsupport::store()), c.expected) << c.name;
         EXPECT_EQ(st::importFrom(c.file, target), c.expected) << c.name;
         EXPECT_EQ(target.allKeys().size(), 2) << c.name;
         EXPECT_EQ(target.value("GameMode").toInt(), 5) << c.name;
     }
-    EXPECT_EQ(st::check(whole.fileName()), st::kOk);
+    EXPECT_EQ(st::check(whole.fileName(), testsupport::store()), st::kOk);
 }
 
 // A file made by hand to do harm: typed values are left out, a huge array count is cut to the
@@ -233,10 +234,10 @@ TEST_F(SettingsTransfer, HostileValuesAreLeftOutOrCutAndTheReadersKeepToTheirRan
     EXPECT_LE(read.soundEffectVolume, 1.0f);
     EXPECT_EQ(read.useGuitarNotation, defaults.useGuitarNotation);
     EXPECT_GE(read.sessionOptions.setSize, kMinSetSize);
-    appInstruments().loadUserInstruments();
+    appInstruments().loadUserInstruments(testsupport::store());
     EXPECT_EQ(appInstruments().find(1000), nullptr);
     ASSERT_NE(appInstruments().find(1001), nullptr);
-    EXPECT_EQ(melodies::loadUser().size(), 1u);
+    EXPECT_EQ(melodies::loadUser(testsupport::store()).size(), 1u);
 }
 
 // A file of 100,000 keys the program does not know was kept whole in the store, and every
@@ -306,7 +307,7 @@ TEST_F(SettingsTransfer, TheStoresOwnFileIsNeverExportedOntoOrImportedFrom)
     for (const QString& same : {own, path("link.ini"), path("hard.ini"), dotted}) {
         EXPECT_EQ(st::exportTo(store, same, QStringLiteral("3.001")), st::kIsTheStore)
             << same.toStdString();
-        EXPECT_EQ(st::check(same), st::kIsTheStore) << same.toStdString();
+        EXPECT_EQ(st::check(same, testsupport::store()), st::kIsTheStore) << same.toStdString();
         EXPECT_EQ(st::importFrom(same, store), st::kIsTheStore) << same.toStdString();
     }
     QFile file(own);

@@ -50,10 +50,10 @@ TEST(Nottingham, EveryTuneCanBeAddedAndThoseThatReadPlayToTheirLastNote)
             continue;
         testsupport::resetStoredSettings();
         for (const std::string& text : tunesOf(entry.path())) {
-            melodies::addUser({"", "", text, std::nullopt});
+            melodies::addUser(testsupport::store(), {"", "", text, std::nullopt});
             ++added;
         }
-        for (const UserMelody& stored : melodies::loadUser()) {
+        for (const UserMelody& stored : melodies::loadUser(testsupport::store())) {
             const auto melody = melodies::toMelody(stored);
             if (!melody)
                 continue;

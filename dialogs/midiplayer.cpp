@@ -1,7 +1,7 @@
 #include "dialogs/midiplayer.h"
 
 #include "listening/mididetector.h"
-#include "listening/midiinput.h"
+#include "listening/midiport.h"
 #include "music/note.h"
 #include "music/scale.h"
 #include "resources/resources.h"
@@ -61,8 +61,8 @@ float MidiPlayer::boostedVelocity(int midiVelocity, int boost)
         static_cast<float>(midiVelocity) / 127.0f + static_cast<float>(boost) / 100.0f, 0.0f, 1.0f);
 }
 
-MidiPlayer::MidiPlayer(const Setup& start, QWidget* parent)
-    : QDialog(parent), setup(start), chosen(start.choices), input(std::make_unique<MidiInput>()),
+MidiPlayer::MidiPlayer(const Setup& start, std::unique_ptr<MidiPort> port, QWidget* parent)
+    : QDialog(parent), setup(start), chosen(start.choices), input(std::move(port)),
       detector(std::make_unique<MidiDetector>()), player(std::make_unique<NotePlayer>())
 {
     setWindowTitle(tr("Pelicorda - Mini Midi Player"));
@@ -176,8 +176,8 @@ MidiPlayer::MidiPlayer(const Setup& start, QWidget* parent)
         cmdDetect->setEnabled(true);
         lblMessage->setText(tr("<b>No midi device detected</b>"));
     });
-    connect(input.get(), &MidiInput::noteOn, this, &MidiPlayer::onNoteOn);
-    connect(input.get(), &MidiInput::noteOff, this, &MidiPlayer::onNoteOff);
+    connect(input.get(), &MidiPort::noteOn, this, &MidiPlayer::onNoteOn);
+    connect(input.get(), &MidiPort::noteOff, this, &MidiPlayer::onNoteOff);
 
     // 1. The device.
     fillDevices();

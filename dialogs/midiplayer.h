@@ -15,7 +15,7 @@
 #include <optional>
 
 class MidiDetector;
-class MidiInput;
+class MidiPort;
 class NotePlayer;
 class QCheckBox;
 class QComboBox;
@@ -48,7 +48,9 @@ public:
         bool majorDominant = false; // a minor key's V chord is major
     };
 
-    explicit MidiPlayer(const Setup& setup, QWidget* parent = nullptr);
+    // Plays what arrives on `port`, which the input controller lends; the player chooses and
+    // opens one of its ports.
+    MidiPlayer(const Setup& setup, std::unique_ptr<MidiPort> port, QWidget* parent = nullptr);
     ~MidiPlayer() override;
 
     // The player's choices as it leaves them, for the next opening.
@@ -71,7 +73,7 @@ private:
     void playChord(int note, float velocity);
     splitchords::Key chordKey() const;
 
-    std::unique_ptr<MidiInput> input;
+    std::unique_ptr<MidiPort> input;
     std::unique_ptr<MidiDetector> detector;
     std::unique_ptr<NotePlayer> player;
     HeldChords heldChords;

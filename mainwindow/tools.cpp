@@ -13,6 +13,7 @@
 #include "mainwindow/virtualkeyboardwindow.h"
 #include "dialogs/tunerdialog.h"
 #include "practice/answerrecorder.h"
+#include "listening/midiport.h"
 #include "listening/listeningpipeline.h"
 #include "storage/appsettings.h"
 #include "storage/instrumentinputs.h"
@@ -65,13 +66,11 @@ void MainWindow::openTuner()
 void MainWindow::midiPlayer()
 {
     const DialogScope scope(*this);
-    // The player opens the port itself: the window's must be free.
-    inputs->lendPort();
     {
         MidiPlayer dialog({appSettings.midiPlayer, appSettings.midiDeviceName,
                            appSettings.keyFifths, appSettings.scaleType,
                            appSettings.gameOptions.chordMajorDominant},
-                          this);
+                          inputs->lendPort(), this);
         dialog.setObjectName(QStringLiteral("MidiPlayer"));
         keyboardWindow->allowKeysIn(&dialog);
         dialog.exec();

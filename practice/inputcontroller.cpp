@@ -156,10 +156,11 @@ void InputController::rememberFor(int instrumentId)
         instrumentinputs::set(store, instrumentId, currentInput());
 }
 
-void InputController::lendPort()
+std::unique_ptr<MidiPort> InputController::lendPort()
 {
     if (port)
         port->closePort();
+    return makePort();
 }
 
 void InputController::takePortBack()

@@ -65,8 +65,10 @@ public:
     // Leaving an instrument: it keeps the input in use unless it has one of its own.
     void rememberFor(int instrumentId);
 
-    // Another part (the MIDI player) takes the port for a while, then gives it back.
-    void lendPort();
+    // Another part (the MIDI player) listens for a while: the port in use is closed and the part
+    // is handed a port of its own to open, made as this controller makes its own. Afterwards
+    // takePortBack() listens to the chosen input again.
+    std::unique_ptr<MidiPort> lendPort();
     void takePortBack();
     // Closes the port first, so that the keys still held are released while their receivers
     // are there.

@@ -2,6 +2,7 @@
 // a chord below the split point, and the metronome's ticks. The computer keyboard plays it.
 
 #include "dialogs/midiplayer.h"
+#include "listening/midiinput.h"
 #include "listening/virtualkeyboard.h"
 #include "storage/appsettings.h"
 
@@ -40,7 +41,7 @@ std::vector<float> recordPlayer(const std::function<void(MidiPlayer&)>& play)
     SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "disk");
     SDL_SetHint(SDL_HINT_AUDIO_DISK_OUTPUT_FILE, file.c_str());
     {
-        MidiPlayer player(setup);
+        MidiPlayer player(setup, std::make_unique<MidiInput>());
         player.show();
         EXPECT_TRUE(appVirtualKeyboard().isOpen()) << "the player listens to the computer keyboard";
         play(player);
@@ -132,7 +133,7 @@ TEST(MidiPlayer, StartsFromTheChoicesItIsHandedAndHandsBackTheOnesItLeaves)
     setup.midiDevice = "Computer Keyboard";
     setup.choices.bpm = 132;
     setup.choices.volumeBoost = 40;
-    MidiPlayer player(setup);
+    MidiPlayer player(setup, std::make_unique<MidiInput>());
     auto* tempo = player.findChild<QSpinBox*>("spnTempo");
     auto* boost = player.findChild<QSlider*>("sldBoost");
     ASSERT_TRUE(tempo && boost);

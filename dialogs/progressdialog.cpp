@@ -1,6 +1,7 @@
 #include "dialogs/progressdialog.h"
 
 #include "dialogs/messagebox.h"
+#include "dialogs/progresscharts.h"
 #include "games/gamemode.h"
 #include "listening/playednote.h"
 #include "music/note.h"
@@ -32,101 +33,11 @@
 
 #include <set>
 
+using namespace progresscharts;
+
 namespace {
 
 constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
-
-bool darkPalette(const QWidget* widget)
-{
-    return widget->palette().color(QPalette::Window).lightness() < 128;
-}
-
-QChart* newChart(const QWidget* owner)
-{
-    auto* chart = new QChart;
-    chart->setTheme(darkPalette(owner) ? QChart::ChartThemeDark : QChart::ChartThemeLight);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->setMargins(QMargins(4, 4, 4, 4));
-    return chart;
-}
-
-QDateTimeAxis* dateAxis(const std::vector<historystats::Day>& days)
-{
-    auto* axis = new QDateTimeAxis;
-    axis->setFormat(QStringLiteral("d MMM"));
-    if (!days.empty()) {
-        const QDateTime first = days.front().date.startOfDay();
-        const QDateTime last = days.back().date.startOfDay();
-        axis->setRange(first.addSecs(-12 * 3600), last.addSecs(12 * 3600));
-        axis->setTickCount(static_cast<int>(std::clamp<std::size_t>(days.size() + 1, 2, 8)));
-    }
-    return axis;
-}
-
-qreal at(const QDate& date)
-{
-    return qreal(date.startOfDay().toMSecsSinceEpoch());
-}
-
-// One colour for each thing charted, the same hue in both themes, lighter on the dark one so it
-// reads there.
-enum class Charted
-{
-    RightFirstTime,
-    MedianResponse,
-    MeanCents,
-    CentsSpread,
-};
-
-QColor colourOf(Charted what, const QWidget* owner)
-{
-    const bool dark = darkPalette(owner);
-    switch (what) {
-    case Charted::RightFirstTime:
-        return dark ? QColor(86, 196, 110) : QColor(30, 130, 60);
-    case Charted::MedianResponse:
-        return dark ? QColor(120, 170, 255) : QColor(40, 90, 200);
-    case Charted::MeanCents:
-        return dark ? QColor(240, 160, 80) : QColor(190, 100, 20);
-    case Charted::CentsSpread: {
-        QColor band = colourOf(Charted::MeanCents, owner);
-        band.setAlpha(60);
-        return band;
-    }
-    }
-    return {};
-}
-
-QLineSeries* lineOf(Charted what, const QString& name, const QWidget* owner)
-{
-    auto* series = new QLineSeries;
-    series->setName(name);
-    QPen pen(colourOf(what, owner));
-    pen.setWidthF(2.0);
-    series->setPen(pen);
-    series->setPointsVisible(true);
-    return series;
-}
-
-// A chart, or in its place the sentence that says what it needs.
-QStackedWidget* chartOrMessage(QChartView* view, QLabel*& message, QWidget* parent)
-{
-    auto* stack = new QStackedWidget(parent);
-    message = new QLabel(stack);
-    message->setAlignment(Qt::AlignCenter);
-    message->setWordWrap(true);
-    message->setObjectName(view->objectName() + QStringLiteral("Message"));
-    stack->addWidget(view);
-    stack->addWidget(message);
-    return stack;
-}
-
-void showChart(QChartView* view, QLabel* message, const QString& needs, bool empty)
-{
-    auto* stack = qobject_cast<QStackedWidget*>(view->parentWidget());
-    message->setText(needs);
-    stack->setCurrentWidget(empty ? static_cast<QWidget*>(message) : view);
-}
 
 } // namespace
 

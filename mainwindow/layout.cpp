@@ -118,12 +118,45 @@ void MainWindow::buildWidgets()
 {
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
-    const QFont base = font();
 
     auto* gameGrid = new QGridLayout;
     gameGrid->setObjectName(QStringLiteral("layoutGame"));
     gameGrid->setVerticalSpacing(3);
     gameGrid->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    buildModeRow(*gameGrid, central);
+    buildSessionRow(*gameGrid, central);
+    // The room a wide window adds goes to the options and the heading, not the labels.
+    gameGrid->setColumnStretch(4, 1);
+    layout->addLayout(gameGrid);
+    layout->addWidget(line(central));
+
+    layout->addLayout(buildNoteRow(central));
+    score = new ScoreWidget(central);
+    score->setObjectName(QStringLiteral("scoreWidget"));
+    score->setInstrument(currentInstrument(appSettings));
+    layout->addWidget(score, 1);
+    scaleKeys = new ScaleKeysWidget(central);
+    scaleKeys->setObjectName(QStringLiteral("scaleKeys"));
+    scaleKeys->hide();
+    layout->addWidget(scaleKeys);
+    fretboard = new FretboardWidget(central);
+    fretboard->setObjectName(QStringLiteral("fretboardWidget"));
+    fretboard->hide();
+    layout->addWidget(fretboard, 1);
+
+    layout->addLayout(buildPromptRows(central));
+    layout->addWidget(line(central));
+    layout->addLayout(buildSetupButtons(central));
+    setCentralWidget(central);
+
+    buildStatusBar();
+    setMinimumSize(kLeastWidth, kLeastHeight);
+    resize(kDefaultWidth, kDefaultHeight);
+}
+
+// The mode chooser, its information button and the mode's options: the grid's first row.
+void MainWindow::buildModeRow(QGridLayout& grid, QWidget* central)
+{
     cboGameMode = new QComboBox(central);
     cboGameMode->setObjectName(QStringLiteral("cboGameMode"));
     cboGameMode->setMinimumWidth(200);
@@ -154,10 +187,18 @@ void MainWindow::buildWidgets()
     auto* modeRow = new QHBoxLayout;
     modeRow->addWidget(cboGameMode);
     modeRow->addWidget(cmdGameModeInfo);
-    gameGrid->addWidget(new QLabel(tr("Mode:"), central), 0, 0);
-    gameGrid->addLayout(modeRow, 0, 1);
-    gameGrid->addWidget(stackGameModeOptions, 0, 2, 1, 3);
+    grid.addWidget(new QLabel(tr("Mode:"), central), 0, 0);
+    grid.addLayout(modeRow, 0, 1);
+    grid.addWidget(stackGameModeOptions, 0, 2, 1, 3);
 
+    connect(cboGameMode, &QComboBox::currentIndexChanged, this, [this](int index) {
+        onGameModeChosen(static_cast<GameMode>(cboGameMode->itemData(index).toInt()));
+    });
+}
+
+// The kind of session, its options, Start, the session's heading and Progress: the second row.
+void MainWindow::buildSessionRow(QGridLayout& grid, QWidget* central)
+{
     cboSession =
         combo(central, "cboSession", {tr("Endless"), tr("Set of questions"), tr("Sudden death")});
     cboSession->setMinimumWidth(200);
@@ -200,38 +241,60 @@ void MainWindow::buildWidgets()
     lblGameStatus = new QLabel(central);
     lblGameStatus->setObjectName(QStringLiteral("lblGameStatus"));
     lblGameStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblGameStatus->setFont(scaledFont(base, 1.2));
+    lblGameStatus->setFont(scaledFont(font(), 1.2));
     // In a narrow window the heading takes two lines rather than losing its first letters.
     lblGameStatus->setWordWrap(true);
-    gameGrid->addWidget(new QLabel(tr("Session:"), central), 1, 0);
-    gameGrid->addWidget(cboSession, 1, 1);
-    gameGrid->addWidget(stackSessionOptions, 1, 2);
-    gameGrid->addWidget(cmdStartSession, 1, 3);
-    gameGrid->addWidget(lblGameStatus, 1, 4);
+    grid.addWidget(new QLabel(tr("Session:"), central), 1, 0);
+    grid.addWidget(cboSession, 1, 1);
+    grid.addWidget(stackSessionOptions, 1, 2);
+    grid.addWidget(cmdStartSession, 1, 3);
+    grid.addWidget(lblGameStatus, 1, 4);
     auto* cmdProgress = new QPushButton(tr("Progress"), central);
     cmdProgress->setObjectName(QStringLiteral("cmdProgress"));
     cmdProgress->setToolTip(tr("Accuracy, speed and intonation over time, from every answer"));
     connect(cmdProgress, &QPushButton::clicked, this, &MainWindow::openProgress);
-    gameGrid->addWidget(cmdProgress, 1, 5);
-    // The room a wide window adds goes to the options and the heading, not the labels.
-    gameGrid->setColumnStretch(4, 1);
-    layout->addLayout(gameGrid);
-    layout->addWidget(line(central));
+    grid.addWidget(cmdProgress, 1, 5);
 
+    connect(cboSession, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0)
+            return;
+        stackSessionOptions->setCurrentIndex(index);
+        const auto type = static_cast<SessionType>(index);
+        if (type == appSettings.sessionType)
+            return;
+        appSettings.sessionType = type;
+        flow->skipQuestion();
+        applySetup(); // the scale map applies to endless sessions only
+        updateSessionControls();
+        updateSessionStatus();
+    });
+    connect(spnSetSize, &QSpinBox::valueChanged, this, [this](int v) {
+        appSettings.sessionOptions.setSize = v;
+        updateSessionStatus();
+    });
+    connect(spnTimePerNote, &QDoubleSpinBox::valueChanged, this, [this](double s) {
+        appSettings.sessionOptions.timeLimitMs = static_cast<int>(std::lround(s * 1000));
+        updateSessionStatus();
+    });
+}
+
+// The note heard, its octave, and how close it was.
+QBoxLayout* MainWindow::buildNoteRow(QWidget* central)
+{
     auto* noteRow = new QHBoxLayout;
     noteRow->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
     lblNoteName = new QLabel(central);
     lblNoteName->setObjectName(QStringLiteral("lblNoteName"));
     lblNoteName->setTextFormat(Qt::RichText);
     lblNoteName->setFixedSize(70, 50);
-    lblNoteName->setFont(scaledFont(base, 3.0, true));
+    lblNoteName->setFont(scaledFont(font(), 3.0, true));
     lblOctave = new QLabel(central);
     lblOctave->setObjectName(QStringLiteral("lblOctave"));
     lblOctave->setFixedHeight(50);
-    lblOctave->setFont(scaledFont(base, 3.0));
+    lblOctave->setFont(scaledFont(font(), 3.0));
     lblTuningFeedback = new QLabel(central);
     lblTuningFeedback->setObjectName(QStringLiteral("lblTuningFeedback"));
-    QFont tuningFont = base;
+    QFont tuningFont = font();
     tuningFont.setPointSizeF(14);
     lblTuningFeedback->setFont(tuningFont);
     lblTuningFeedback->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -241,35 +304,27 @@ void MainWindow::buildWidgets()
     noteRow->addWidget(lblOctave);
     noteRow->addStretch(1);
     noteRow->addWidget(lblTuningFeedback);
-    layout->addLayout(noteRow);
 
-    score = new ScoreWidget(central);
-    score->setObjectName(QStringLiteral("scoreWidget"));
-    score->setInstrument(currentInstrument(appSettings));
-    layout->addWidget(score, 1);
-    scaleKeys = new ScaleKeysWidget(central);
-    scaleKeys->setObjectName(QStringLiteral("scaleKeys"));
-    scaleKeys->hide();
-    layout->addWidget(scaleKeys);
-    fretboard = new FretboardWidget(central);
-    fretboard->setObjectName(QStringLiteral("fretboardWidget"));
-    fretboard->hide();
-    layout->addWidget(fretboard, 1);
+    return noteRow;
+}
 
+// What to play, and the setup it is asked in as links to change it.
+QGridLayout* MainWindow::buildPromptRows(QWidget* central)
+{
     auto* promptGrid = new QGridLayout;
     promptGrid->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
     lblPrompt = new QLabel(central);
     lblPrompt->setObjectName(QStringLiteral("lblQuestionNoteName"));
     lblPrompt->setAlignment(Qt::AlignCenter);
     lblPrompt->setWordWrap(true);
-    lblPrompt->setFont(scaledFont(base, 2.0));
+    lblPrompt->setFont(scaledFont(font(), 2.0));
     promptBaseSize = lblPrompt->font().pointSizeF();
     lblPrompt->installEventFilter(this);
     lblCurrentPreset = new QLabel(central);
     lblCurrentPreset->setObjectName(QStringLiteral("lblCurrentPreset"));
     lblCurrentPreset->setTextFormat(Qt::RichText);
     lblCurrentPreset->setAlignment(Qt::AlignCenter);
-    lblCurrentPreset->setFont(scaledFont(base, 1.2));
+    lblCurrentPreset->setFont(scaledFont(font(), 1.2));
     lblCurrentPreset->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     lblCurrentPreset->setOpenExternalLinks(false);
     connect(lblCurrentPreset, &QLabel::linkActivated, this, [this](const QString& link) {
@@ -282,9 +337,12 @@ void MainWindow::buildWidgets()
     });
     promptGrid->addWidget(lblPrompt, 0, 0);
     promptGrid->addWidget(lblCurrentPreset, 1, 0);
-    layout->addLayout(promptGrid);
-    layout->addWidget(line(central));
+    return promptGrid;
+}
 
+// The setup's buttons on the left, the tools on the right.
+QBoxLayout* MainWindow::buildSetupButtons(QWidget* central)
+{
     auto* buttons = new QHBoxLayout;
     struct SetupButton
     {
@@ -325,37 +383,7 @@ void MainWindow::buildWidgets()
             &MainWindow::onPresetsClicked);
     connect(setupButtons.value("cmdMidiPlayer"), &QPushButton::clicked, this,
             &MainWindow::midiPlayer);
-    layout->addLayout(buttons);
-    setCentralWidget(central);
-
-    buildStatusBar();
-    setMinimumSize(kLeastWidth, kLeastHeight);
-    resize(kDefaultWidth, kDefaultHeight);
-
-    connect(cboGameMode, &QComboBox::currentIndexChanged, this, [this](int index) {
-        onGameModeChosen(static_cast<GameMode>(cboGameMode->itemData(index).toInt()));
-    });
-    connect(cboSession, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index < 0)
-            return;
-        stackSessionOptions->setCurrentIndex(index);
-        const auto type = static_cast<SessionType>(index);
-        if (type == appSettings.sessionType)
-            return;
-        appSettings.sessionType = type;
-        flow->skipQuestion();
-        applySetup(); // the scale map applies to endless sessions only
-        updateSessionControls();
-        updateSessionStatus();
-    });
-    connect(spnSetSize, &QSpinBox::valueChanged, this, [this](int v) {
-        appSettings.sessionOptions.setSize = v;
-        updateSessionStatus();
-    });
-    connect(spnTimePerNote, &QDoubleSpinBox::valueChanged, this, [this](double s) {
-        appSettings.sessionOptions.timeLimitMs = static_cast<int>(std::lround(s * 1000));
-        updateSessionStatus();
-    });
+    return buttons;
 }
 
 void MainWindow::buildStatusBar()

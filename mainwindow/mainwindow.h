@@ -38,6 +38,8 @@ class ListeningPipeline;
 class NotePlayer;
 class Preset;
 class QAbstractButton;
+class QBoxLayout;
+class QGridLayout;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -258,6 +260,11 @@ private:
     // Gives the game the player's earlier answers in its mode, for drawing by weak spots.
     void loadPastAnswers();
     void buildWidgets();
+    void buildModeRow(QGridLayout& grid, QWidget* central);
+    void buildSessionRow(QGridLayout& grid, QWidget* central);
+    QBoxLayout* buildNoteRow(QWidget* central);
+    QGridLayout* buildPromptRows(QWidget* central);
+    QBoxLayout* buildSetupButtons(QWidget* central);
     void buildModePages();
     void buildStatusBar();
     void buildMenus();

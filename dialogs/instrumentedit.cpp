@@ -40,10 +40,11 @@ bool sameInput(const InstrumentInput& a, const InstrumentInput& b)
 
 } // namespace
 
-InstrumentEdit::InstrumentEdit(PitchListener& pitches, const InstrumentTuning& start, Purpose why,
-                               Preset& boxes, QWidget* parent)
-    : QDialog(parent), listener(pitches), presets(boxes), purpose(why), id(start.id),
-      strings(start.strings), opened(start)
+InstrumentEdit::InstrumentEdit(PitchListener& pitches, Instruments& list,
+                               const InstrumentTuning& start, Purpose why, Preset& boxes,
+                               QWidget* parent)
+    : QDialog(parent), listener(pitches), instruments(list), presets(boxes), purpose(why),
+      id(start.id), strings(start.strings), opened(start)
 {
     std::sort(strings.begin(), strings.end());
     setWindowTitle(purpose == New ? tr("New Instrument") : tr("Edit Instrument"));
@@ -365,7 +366,6 @@ void InstrumentEdit::onOkClicked()
     tuning.windowWidth = spnBoxWidth->value();
     tuning.suppressRadius = spnMinGap->value();
 
-    Instruments& instruments = appInstruments();
     std::string reason = Instruments::problemWith(tuning);
     if (reason.empty()) {
         const QString name = QString::fromStdString(tuning.name);
@@ -417,7 +417,7 @@ void InstrumentEdit::onDeleteClicked()
     if (showMessageBox(this, tr("Delete Instrument"), tr("Are you sure?"), question,
                        kButtonsOkCancel, QMessageBox::Ok) != QMessageBox::Ok)
         return;
-    appInstruments().removeUserInstrument(presets.settingsStore(), id);
+    instruments.removeUserInstrument(presets.settingsStore(), id);
     presets.removeInstrument(id);
     highscores::removeInstrument(presets.settingsStore(), id);
     levelprogress::removeInstrument(presets.settingsStore(), id);

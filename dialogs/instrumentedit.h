@@ -33,8 +33,9 @@ public:
         Edit = 1
     };
 
-    InstrumentEdit(PitchListener& listener, const InstrumentTuning& start, Purpose purpose,
-                   Preset& boxes, QWidget* parent = nullptr);
+    // Edits `start` among `instruments`, which it stores on Save; the boxes are kept in step.
+    InstrumentEdit(PitchListener& listener, Instruments& instruments, const InstrumentTuning& start,
+                   Purpose purpose, Preset& boxes, QWidget* parent = nullptr);
     ~InstrumentEdit() override;
 
     int instrumentId() const { return id; }
@@ -60,6 +61,7 @@ private:
     bool isVoice() const { return type() == InstrumentType::Voice; }
 
     PitchListener& listener;
+    Instruments& instruments;
     Preset& presets;
     Purpose purpose;
     int id;

@@ -12,9 +12,10 @@
 
 #include <algorithm>
 
-InstrumentsDialog::InstrumentsDialog(PitchListener& pitches, int currentInstrumentId, Preset& store,
-                                     QWidget* parent)
-    : QDialog(parent), listener(pitches), presets(store), current(currentInstrumentId)
+InstrumentsDialog::InstrumentsDialog(PitchListener& pitches, Instruments& list,
+                                     int currentInstrumentId, Preset& store, QWidget* parent)
+    : QDialog(parent), listener(pitches), instruments(list), presets(store),
+      current(currentInstrumentId)
 {
     setWindowTitle(tr("Select Instrument"));
     setFixedSize(702, 431);
@@ -89,10 +90,10 @@ std::optional<int> InstrumentsDialog::selectedId() const
     return list->currentItem()->data(Qt::UserRole).toInt();
 }
 
-QString InstrumentsDialog::uniqueName(const QString& name)
+QString InstrumentsDialog::uniqueName(const Instruments& instruments, const QString& name)
 {
-    auto taken = [](const QString& candidate) {
-        const auto& all = appInstruments().all();
+    auto taken = [&instruments](const QString& candidate) {
+        const auto& all = instruments.all();
         return std::any_of(all.begin(), all.end(), [&](const InstrumentTuning& i) {
             return QString::fromStdString(i.name).compare(candidate, Qt::CaseInsensitive) == 0;
         });
@@ -105,8 +106,8 @@ QString InstrumentsDialog::uniqueName(const QString& name)
 
 void InstrumentsDialog::onNewClicked()
 {
-    InstrumentTuning start = appInstruments().byId(0);
-    start.name = uniqueName(tr("New instrument")).toStdString();
+    InstrumentTuning start = instruments.byId(0);
+    start.name = uniqueName(instruments, tr("New instrument")).toStdString();
     edit(start, true);
 }
 
@@ -115,8 +116,9 @@ void InstrumentsDialog::onDuplicateClicked()
     const auto id = selectedId();
     if (!id)
         return;
-    InstrumentTuning start = appInstruments().byId(*id);
-    start.name = uniqueName(QString::fromStdString(start.name) + tr(" (copy)")).toStdString();
+    InstrumentTuning start = instruments.byId(*id);
+    start.name =
+        uniqueName(instruments, QString::fromStdString(start.name) + tr(" (copy)")).toStdString();
     edit(start, true);
 }
 
@@ -124,13 +126,13 @@ void InstrumentsDialog::onEditClicked()
 {
     const auto id = selectedId();
     if (id && *id >= kFirstUserId)
-        edit(appInstruments().byId(*id), false);
+        edit(instruments.byId(*id), false);
 }
 
 void InstrumentsDialog::edit(const InstrumentTuning& start, bool isNew)
 {
-    InstrumentEdit editor(listener, start, isNew ? InstrumentEdit::New : InstrumentEdit::Edit,
-                          presets, this);
+    InstrumentEdit editor(listener, instruments, start,
+                          isNew ? InstrumentEdit::New : InstrumentEdit::Edit, presets, this);
     editor.setObjectName(QStringLiteral("InstrumentEdit"));
     const bool saved = editor.exec() == QDialog::Accepted;
     if (editor.wasDeleted())
@@ -143,7 +145,7 @@ void InstrumentsDialog::fill(int selectedId)
 {
     lstBuiltIn->clear();
     lstUser->clear();
-    std::vector<InstrumentTuning> sorted = appInstruments().all();
+    std::vector<InstrumentTuning> sorted = instruments.all();
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
         return QString::fromStdString(a.name).compare(QString::fromStdString(b.name),
                                                       Qt::CaseInsensitive) < 0;

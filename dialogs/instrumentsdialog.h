@@ -20,13 +20,13 @@ class InstrumentsDialog : public QDialog
     Q_OBJECT
 
 public:
-    InstrumentsDialog(PitchListener& listener, int currentInstrumentId, Preset& store,
-                      QWidget* parent = nullptr);
+    InstrumentsDialog(PitchListener& listener, Instruments& instruments, int currentInstrumentId,
+                      Preset& store, QWidget* parent = nullptr);
 
     int selectedInstrumentId() const { return chosen; }
 
     // The name itself when no instrument has it (in any letter case), else with 2, 3, ... added.
-    static QString uniqueName(const QString& name);
+    static QString uniqueName(const Instruments& instruments, const QString& name);
 
 public slots:
     void onOkClicked();
@@ -43,6 +43,7 @@ private:
     void edit(const InstrumentTuning& start, bool isNew);
 
     PitchListener& listener;
+    Instruments& instruments;
     Preset& presets;
     int current;
     QListWidget* lstBuiltIn = nullptr;

@@ -33,7 +33,7 @@ Presets::Presets(QWidget* parent, const Preset& store)
         auto* row = new QTreeWidgetItem(
             tree, {QString::fromStdString(music::keyFromScale(e.key.scale, e.key.keySignature)),
                    QString::fromStdString(music::scaleTypeToString(e.key.scale)),
-                   QString::fromStdString(appInstruments().byId(e.key.instrument).name),
+                   QString::fromStdString(store.instrumentList().byId(e.key.instrument).name),
                    QString::fromStdString(e.box.name), lastUsed});
         row->setData(0, Qt::UserRole, static_cast<int>(i));
     }

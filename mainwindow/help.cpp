@@ -46,11 +46,11 @@ void MainWindow::runGettingStarted(bool firstRun)
     dialog.setDontShowAgain(!appSettings.showGettingStarted);
     dialog.setFretboardView(fretboardBefore);
     dialog.setShowNoteName(appSettings.showQuestionNoteName);
-    std::vector<std::pair<int, QString>> instruments;
-    for (const InstrumentTuning& instrument : appInstruments().all())
-        instruments.emplace_back(instrument.id, QString::fromStdString(instrument.name));
-    dialog.setInstruments(instruments, appSettings.instrumentId, [](int id) {
-        return QString::fromStdString(beginnerBox(appInstruments().byId(id)).name);
+    std::vector<std::pair<int, QString>> named;
+    for (const InstrumentTuning& instrument : instruments.all())
+        named.emplace_back(instrument.id, QString::fromStdString(instrument.name));
+    dialog.setInstruments(named, appSettings.instrumentId, [this](int id) {
+        return QString::fromStdString(beginnerBox(instruments.byId(id)).name);
     });
     // Opened again from the Help menu, it leaves the box chosen since alone unless asked.
     dialog.setBeginnerRange(firstRun);
@@ -95,7 +95,7 @@ void MainWindow::runGettingStarted(bool firstRun)
         updateBox();
     }
     if (dialog.beginnerRange())
-        appSettings.box = beginnerBox(currentInstrument(appSettings));
+        appSettings.box = beginnerBox(currentInstrument(instruments, appSettings));
     if (otherInstrument || dialog.beginnerRange()) {
         applyInstrument();
         displayPresetInUse();

@@ -224,7 +224,7 @@ void MainWindow::buildComputerKeyboard()
 void MainWindow::resetDetectionRange()
 {
     // From a semitone below the instrument's lowest open string to its highest note.
-    const auto [lowest, highest] = Instruments::range(currentInstrument(appSettings));
+    const auto [lowest, highest] = Instruments::range(currentInstrument(instruments, appSettings));
     setDetectableRange(lowest - 1, highest);
 }
 

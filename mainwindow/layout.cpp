@@ -133,7 +133,7 @@ void MainWindow::buildWidgets()
     layout->addLayout(buildNoteRow(central));
     score = new ScoreWidget(central);
     score->setObjectName(QStringLiteral("scoreWidget"));
-    score->setInstrument(currentInstrument(appSettings));
+    score->setInstrument(currentInstrument(instruments, appSettings));
     layout->addWidget(score, 1);
     scaleKeys = new ScaleKeysWidget(central);
     scaleKeys->setObjectName(QStringLiteral("scaleKeys"));

@@ -64,8 +64,9 @@ MainWindow::MainWindow(std::unique_ptr<AudioSource> source, QWidget* parent)
 }
 
 MainWindow::MainWindow(QSettings& store, std::unique_ptr<AudioSource> source, QWidget* parent)
-    : QMainWindow(parent), store(store)
+    : QMainWindow(parent), store(store), instruments(kInstrumentTuning())
 {
+    instruments.loadUserInstruments(store);
     setWindowTitle(QStringLiteral("Pelicorda"));
     ClearIndicatorStyle::installOverFusion();
     desktopDataHome = desktopentry::dataHome();
@@ -139,7 +140,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildParts(std::unique_ptr<AudioSource> source)
 {
-    presets = std::make_unique<Preset>(store);
+    presets = std::make_unique<Preset>(store, instruments);
     player = std::make_unique<NotePlayer>();
     sounds = new ScheduledPlayer(*player, this);
     pitches = new PitchSignals(this);
@@ -165,7 +166,7 @@ void MainWindow::startNotePlayer()
 
 void MainWindow::applySetup()
 {
-    const InstrumentTuning& instrument = currentInstrument(appSettings);
+    const InstrumentTuning& instrument = currentInstrument(instruments, appSettings);
     const int key = appSettings.keyFifths;
     pipeline->setKeySignature(key);
     heldKeys->setKeySignature(key);

@@ -14,6 +14,7 @@
 #include "practice/sessionphase.h"
 #include "storage/appsettings.h"
 #include "storage/highscores.h"
+#include "storage/instruments.h"
 
 #include <QHash>
 #include <QIcon>
@@ -176,6 +177,7 @@ public:
     ScaleKeysWidget* scaleKeysView() const { return scaleKeys; }
     ColourTheme colourTheme() const { return theme; }
     Preset& presetStore() const { return *presets; }
+    Instruments& instrumentList() { return instruments; }
     // The player's choices: the window owns them, reads them from the store at start-up and
     // writes them back at close; a part below it gets the values it needs handed in.
     const AppSettings& settings() const { return appSettings; }
@@ -329,6 +331,7 @@ private:
 
     QSettings& store;
     AppSettings appSettings;
+    Instruments instruments; // the built-in ones and the player's own, from the store
     std::unique_ptr<NotePlayer> player;
     std::thread playerLoader; // the bank loads off the GUI thread; joined on destruction
     ScheduledPlayer* sounds = nullptr;

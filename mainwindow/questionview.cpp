@@ -79,9 +79,9 @@ QuestionScope MainWindow::currentQuestionScope() const
     QuestionScope scope;
     scope.keySignature = appSettings.keyFifths;
     scope.scale = appSettings.scaleType;
-    scope.instrument = instrumentNoun(currentInstrument(appSettings).type);
+    scope.instrument = instrumentNoun(currentInstrument(instruments, appSettings).type);
     if (asksWholeInstrument(appSettings.gameMode, appSettings.gameOptions)) {
-        const auto [low, high] = Instruments::range(currentInstrument(appSettings));
+        const auto [low, high] = Instruments::range(currentInstrument(instruments, appSettings));
         scope.lowMidi = low;
         scope.highMidi = high;
     } else {

@@ -47,7 +47,7 @@ bool MainWindow::boxApplies() const
 
 bool MainWindow::fretboardViewApplies() const
 {
-    return presetApplies() && isFretted(currentInstrument(appSettings).type);
+    return presetApplies() && isFretted(currentInstrument(instruments, appSettings).type);
 }
 
 bool MainWindow::scaleMapApplies() const
@@ -78,7 +78,7 @@ void MainWindow::applyFretboardView()
         flow->setFretboard(std::nullopt, false);
         return;
     }
-    const InstrumentTuning& instrument = currentInstrument(appSettings);
+    const InstrumentTuning& instrument = currentInstrument(instruments, appSettings);
     const fretboard::Neck neck = fretboard::makeNeck(instrument.strings, instrument.maxFret);
     fretboard->setNeck(neck, appSettings.keyFifths);
     flow->setFretboard(neck, appSettings.nameStrings);
@@ -107,7 +107,7 @@ void MainWindow::displayPresetInUse()
                               link("scale", music::scaleTypeToString(appSettings.scaleType)) +
                               tr(",  Box: ") + link("box", appSettings.box.name) +
                               tr(",  Instrument: ") +
-                              link("instrument", currentInstrument(appSettings).name));
+                              link("instrument", currentInstrument(instruments, appSettings).name));
 }
 
 QPushButton* MainWindow::presetLinkButton(const QString& link) const
@@ -150,7 +150,7 @@ void MainWindow::changeInstrument(int id)
     if (id == appSettings.instrumentId)
         return;
     // The input in use stays with the instrument left, unless it has one of its own.
-    if (appInstruments().find(appSettings.instrumentId))
+    if (instruments.find(appSettings.instrumentId))
         inputs->rememberFor(appSettings.instrumentId);
     appSettings.instrumentId = id;
     inputs->applyForInstrument(id);
@@ -182,8 +182,8 @@ void MainWindow::onKeyClicked()
 void MainWindow::onBoxClicked()
 {
     const DialogScope scope(*this);
-    Boxes dialog(*this, *presets, currentPresetKey(appSettings), currentInstrument(appSettings),
-                 appSettings.box, this);
+    Boxes dialog(*this, *presets, currentPresetKey(appSettings),
+                 currentInstrument(instruments, appSettings), appSettings.box, this);
     dialog.setObjectName(QStringLiteral("BoxesDialog"));
     if (dialog.exec() == QDialog::Accepted) {
         appSettings.box = dialog.getSelectedBox();
@@ -196,10 +196,10 @@ void MainWindow::onBoxClicked()
 void MainWindow::onInstrumentClicked()
 {
     const int before = appSettings.instrumentId;
-    const InstrumentTuning layoutBefore = currentInstrument(appSettings);
+    const InstrumentTuning layoutBefore = currentInstrument(instruments, appSettings);
     const auto inputBefore = instrumentinputs::get(store, before);
     const DialogScope scope(*this);
-    InstrumentsDialog dialog(*this, before, *presets, this);
+    InstrumentsDialog dialog(*this, instruments, before, *presets, this);
     dialog.setObjectName(QStringLiteral("InstrumentsDialog"));
     bool selectionChanged = false;
     if (dialog.exec() == QDialog::Accepted) {
@@ -207,7 +207,7 @@ void MainWindow::onInstrumentClicked()
         changeInstrument(dialog.selectedInstrumentId());
         flow->skipQuestion();
     }
-    if (!appInstruments().find(appSettings.instrumentId)) {
+    if (!instruments.find(appSettings.instrumentId)) {
         // The instrument in use was deleted: back to the guitar and its input.
         appSettings.instrumentId = 0;
         inputs->applyForInstrument(appSettings.instrumentId);
@@ -215,7 +215,8 @@ void MainWindow::onInstrumentClicked()
         flow->skipQuestion();
     } else if (selectionChanged ||
                (appSettings.instrumentId == before &&
-                Instruments::layoutDiffers(layoutBefore, currentInstrument(appSettings)))) {
+                Instruments::layoutDiffers(layoutBefore,
+                                           currentInstrument(instruments, appSettings)))) {
         updateBox();
         flow->skipQuestion();
     }
@@ -284,7 +285,7 @@ void MainWindow::onMelodiesClicked()
     startNotePlayer(); // for the preview
     MelodiesDialog dialog(store, player.get(), appSettings.gameOptions.melodyTune, this);
     dialog.setVolume(appSettings.soundEffectVolume);
-    dialog.setInstrument(currentInstrument(appSettings));
+    dialog.setInstrument(currentInstrument(instruments, appSettings));
     dialog.setObjectName(QStringLiteral("MelodiesDialog"));
     dialog.setWindowModality(Qt::ApplicationModal);
     bool accepted = false;

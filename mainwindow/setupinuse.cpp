@@ -3,9 +3,10 @@
 #include "storage/appsettings.h"
 #include "storage/instruments.h"
 
-const InstrumentTuning& currentInstrument(const AppSettings& settings)
+const InstrumentTuning& currentInstrument(const Instruments& instruments,
+                                          const AppSettings& settings)
 {
-    return appInstruments().byId(settings.instrumentId);
+    return instruments.byId(settings.instrumentId);
 }
 
 PresetKey currentPresetKey(const AppSettings& settings)

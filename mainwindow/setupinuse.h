@@ -7,7 +7,9 @@
 #include "music/instrumenttuning.h"
 #include "storage/preset.h"
 
+class Instruments;
 struct AppSettings;
 
-const InstrumentTuning& currentInstrument(const AppSettings& settings);
+const InstrumentTuning& currentInstrument(const Instruments& instruments,
+                                          const AppSettings& settings);
 PresetKey currentPresetKey(const AppSettings& settings);

@@ -129,7 +129,7 @@ QString MainWindow::systemInfo() const
         report.line(QStringLiteral("Device"), name);
 
     report.heading(QStringLiteral("Setup"));
-    const InstrumentTuning& instrument = currentInstrument(appSettings);
+    const InstrumentTuning& instrument = currentInstrument(instruments, appSettings);
     QStringList strings;
     for (const int note : instrument.strings)
         strings << fromStd(music::noteName(note, 0));

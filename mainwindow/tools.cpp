@@ -27,7 +27,7 @@ void MainWindow::openProgress()
     const DialogScope scope(*this);
     recorder->flush(); // the latest answer is shown too
     std::map<int, QString> names;
-    for (const InstrumentTuning& instrument : appInstruments().all())
+    for (const InstrumentTuning& instrument : instruments.all())
         names[instrument.id] = QString::fromStdString(instrument.name);
     ProgressDialog dialog(*answers, names, static_cast<int>(appSettings.gameMode),
                           appSettings.instrumentId, this);
@@ -35,7 +35,7 @@ void MainWindow::openProgress()
     dialog.setOwnFiles(ownFiles());
     // A fretted instrument's notes are shown on its neck, in the box in use for the one played.
     std::map<int, fretboard::Neck> necks;
-    for (const InstrumentTuning& instrument : appInstruments().all())
+    for (const InstrumentTuning& instrument : instruments.all())
         if (isFretted(instrument.type))
             necks[instrument.id] = fretboard::makeNeck(instrument.strings, instrument.maxFret);
     if (const auto played = necks.find(appSettings.instrumentId); played != necks.end()) {
@@ -99,7 +99,7 @@ void MainWindow::openSettings()
     delete dialog;
     if (accepted) {
         // The dialog stored the devices shown; the controller connects the one chosen.
-        if (!inputs->choose(chosen, before, currentInstrument(appSettings).id))
+        if (!inputs->choose(chosen, before, currentInstrument(instruments, appSettings).id))
             reportMissingMidiDevice(chosen.device);
         applySetup();
         flow->setOptions(appSettings.gameOptions);

@@ -8,7 +8,6 @@
 #include "platform/desktopentry.h"
 #include "platform/macquithandler.h"
 #include "resources/resources.h"
-#include "storage/instruments.h"
 #include "storage/settingsfile.h"
 #include "storage/settingsstore.h"
 #include "storage/version.h"
@@ -106,7 +105,6 @@ int run(int argc, char* argv[])
     const auto unreadable = keepCopyOfUnreadableSettings();
     // The program's one handle on the store, handed to the window and the parts it makes.
     QSettings& store = settingsstore::handle();
-    appInstruments().loadUserInstruments(store);
     auto window = std::make_unique<MainWindow>(store, std::make_unique<AudioCapture>());
     QObject::connect(&instance, &SingleInstance::bringForwardRequested, window.get(),
                      [w = window.get()] {

@@ -261,9 +261,3 @@ std::pair<int, int> Instruments::beginnerRange(const InstrumentTuning& instrumen
         return {low, high};
     return wanted;
 }
-
-Instruments& appInstruments()
-{
-    static Instruments instruments(kInstrumentTuning());
-    return instruments;
-}

@@ -62,5 +62,3 @@ private:
     std::vector<InstrumentTuning> list;
     int next = kFirstUserId;
 };
-
-Instruments& appInstruments();

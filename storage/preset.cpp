@@ -24,15 +24,16 @@ std::int64_t systemNow()
 
 } // namespace
 
-music::Box entireRangeBox(int instrument, int keySignature)
+music::Box entireRangeBox(const InstrumentTuning& instrument, int keySignature)
 {
-    const auto [low, high] = Instruments::range(appInstruments().byId(instrument));
+    const auto [low, high] = Instruments::range(instrument);
     return music::Box{fmt::format("Entire Range ({}-{})", music::noteName(low, keySignature),
                                   music::noteName(high, keySignature)),
                       low, high, true};
 }
 
-Preset::Preset(QSettings& store) : store(store), clock(systemNow)
+Preset::Preset(QSettings& store, const Instruments& instruments)
+    : store(store), instruments(instruments), clock(systemNow)
 {
     const int count = store.beginReadArray(QLatin1String(kArray));
     for (const int i : presentArrayIndexes(store, count, kArray)) {
@@ -58,7 +59,7 @@ Preset::Preset(QSettings& store) : store(store), clock(systemNow)
                        << key.keySignature << "or scale" << scale;
             continue;
         }
-        if (!appInstruments().find(key.instrument)) {
+        if (!instruments.find(key.instrument)) {
             qWarning() << "Preset: skipping entry" << i + 1 << "with invalid instrument"
                        << key.instrument;
             continue;
@@ -108,7 +109,7 @@ music::Box Preset::getMruBox(const PresetKey& key) const
         if (latest && latest->lastUsedMs != 0)
             return latest->box;
     }
-    return entireRangeBox(key.instrument, key.keySignature);
+    return entireRangeBox(instruments.byId(key.instrument), key.keySignature);
 }
 
 std::vector<PresetEntry> Preset::getAllSorted() const

@@ -13,7 +13,9 @@
 #include <tuple>
 #include <vector>
 
+class Instruments;
 class QSettings;
+struct InstrumentTuning;
 
 struct PresetKey
 {
@@ -41,9 +43,9 @@ struct PresetEntry
 class Preset
 {
 public:
-    // Loads the boxes from `store`, which it writes back to; entries that cannot be used are
-    // skipped with a warning.
-    explicit Preset(QSettings& store);
+    // Loads the boxes from `store`, which it writes back to; entries that cannot be used (of an
+    // instrument not among `instruments`) are skipped with a warning.
+    Preset(QSettings& store, const Instruments& instruments);
 
     // The user's own boxes of the key, in the order they were added.
     std::vector<music::Box> getBoxes(const PresetKey& key) const;
@@ -63,6 +65,7 @@ public:
     void write() const;
     // The store the boxes live in, for the editors that change an instrument's other records.
     QSettings& settingsStore() const { return store; }
+    const Instruments& instrumentList() const { return instruments; }
 
     // Milliseconds since the epoch, for tests that need two uses apart.
     void setClock(std::int64_t (*now)()) { clock = now; }
@@ -77,9 +80,10 @@ private:
     Stored* find(const PresetKey& key, const std::string& name);
 
     QSettings& store;
+    const Instruments& instruments;
     std::map<PresetKey, std::vector<Stored>> boxes;
     std::int64_t (*clock)() = nullptr;
 };
 
 // The box of the instrument's whole range, named in the key: "Entire Range (E2-G5)".
-music::Box entireRangeBox(int instrument, int keySignature);
+music::Box entireRangeBox(const InstrumentTuning& instrument, int keySignature);

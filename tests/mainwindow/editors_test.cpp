@@ -38,31 +38,15 @@ namespace {
 using testsupport::snapshot;
 using testsupport::whenOpen;
 
-// Removes the user's instruments a test made, so the next test starts with none.
-void forgetUserInstruments()
-{
-    std::vector<int> user;
-    for (const auto& i : appInstruments().all())
-        if (i.id >= kFirstUserId)
-            user.push_back(i.id);
-    for (const int id : user)
-        appInstruments().removeUserInstrument(testsupport::store(), id);
-}
-
-struct EditorsByEar : testplay::ByEarTest
-{
-    void TearDown() override { forgetUserInstruments(); }
-};
+using EditorsByEar = testplay::ByEarTest;
 
 struct Editors : ::testing::Test
 {
     void SetUp() override
     {
         testsupport::resetStoredSettings();
-        forgetUserInstruments();
         SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
     }
-    void TearDown() override { forgetUserInstruments(); }
 };
 
 using testsupport::answerMessage;
@@ -115,7 +99,8 @@ TEST_F(EditorsByEar, AFiveStringBassIsMadeByPlayingItsStringsAndComesBackAfterAR
         });
         window.findChild<QPushButton*>("cmdInstrument")->click();
 
-        const InstrumentTuning& chosen = appInstruments().byId(window.settings().instrumentId);
+        const InstrumentTuning& chosen =
+            window.instrumentList().byId(window.settings().instrumentId);
         ASSERT_EQ(chosen.name, "Five-string bass");
         EXPECT_EQ(chosen.strings, bass);
         EXPECT_EQ(chosen.type, InstrumentType::BassGuitar);
@@ -130,12 +115,11 @@ TEST_F(EditorsByEar, AFiveStringBassIsMadeByPlayingItsStringsAndComesBackAfterAR
         EXPECT_EQ(testplay::judgement(judged, 0), AnswerResult::Completed) << "MIDI " << asked;
         window.close();
     }
-    appInstruments().loadUserInstruments(testsupport::store());
     MainWindow again;
     again.settingsRestore();
     EXPECT_EQ(again.settings().instrumentId, made)
         << "the bass is still the instrument after a restart";
-    EXPECT_EQ(appInstruments().byId(made).strings, bass);
+    EXPECT_EQ(again.instrumentList().byId(made).strings, bass);
 }
 
 TEST_F(Editors, CopiesGetNumberedNamesAndClashingNamesAreRefused)
@@ -161,15 +145,15 @@ TEST_F(Editors, CopiesGetNumberedNamesAndClashingNamesAreRefused)
     copyGuitar();
     copyGuitar();
     std::vector<std::string> names;
-    for (const auto& i : appInstruments().all())
+    for (const auto& i : window.instrumentList().all())
         if (i.id >= kFirstUserId)
             names.push_back(i.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Guitar (standard tuning) (copy)",
                                                "Guitar (standard tuning) (copy) 2"}));
 
     // Renaming the second to the first's name in other letters is refused; nothing changes.
-    const InstrumentTuning second = appInstruments().all().back();
-    Preset store(testsupport::store());
+    const InstrumentTuning second = window.instrumentList().all().back();
+    Preset store(testsupport::store(), window.instrumentList());
     QString refusal;
     whenOpen<InstrumentEdit>([&](InstrumentEdit& editor) {
         editor.findChild<QLineEdit*>("txtName")->setText("GUITAR (standard tuning) (COPY)");
@@ -180,24 +164,25 @@ TEST_F(Editors, CopiesGetNumberedNamesAndClashingNamesAreRefused)
         editor.onOkClicked();
         editor.reject();
     });
-    InstrumentEdit editor(window, second, InstrumentEdit::Edit, store, &window);
+    InstrumentEdit editor(window, window.instrumentList(), second, InstrumentEdit::Edit, store,
+                          &window);
     editor.exec();
     EXPECT_TRUE(refusal.contains("another instrument already has that name"))
         << refusal.toStdString();
     EXPECT_EQ(refusal.count("Can't Save Instrument"), 2) << refusal.toStdString();
-    EXPECT_EQ(appInstruments().byId(second.id), second);
+    EXPECT_EQ(window.instrumentList().byId(second.id), second);
 }
 
 TEST_F(Editors, DeletingAnInstrumentDeletesItsBoxesScoresProgressAndInput)
 {
     MainWindow window;
     window.settingsRestore();
-    InstrumentTuning mine = appInstruments().byId(0);
+    InstrumentTuning mine = window.instrumentList().byId(0);
     mine.name = "Drop D";
     mine.strings.front() = 38;
-    const int id = appInstruments().addUserInstrument(testsupport::store(), mine);
+    const int id = window.instrumentList().addUserInstrument(testsupport::store(), mine);
     mine.id = id;
-    Preset store(testsupport::store());
+    Preset store(testsupport::store(), window.instrumentList());
     for (const auto& [name, low] : {std::pair{"one", 40}, {"two", 45}, {"three", 50}})
         store.addBox({0, music::ScaleType::Major, id}, music::Box{name, low, low + 12, false});
     highscores::record(testsupport::store(), HighScoreKey{0, 0, 1, 5, 0, 5, id, 40, 52}, 80);
@@ -211,14 +196,15 @@ TEST_F(Editors, DeletingAnInstrumentDeletesItsBoxesScoresProgressAndInput)
         QTimer::singleShot(0, [&] { asked = answerMessage(QMessageBox::Ok); });
         editor.findChild<QPushButton*>("cmdDelete")->click();
     });
-    InstrumentEdit editor(window, mine, InstrumentEdit::Edit, store, &window);
+    InstrumentEdit editor(window, window.instrumentList(), mine, InstrumentEdit::Edit, store,
+                          &window);
     editor.exec();
     EXPECT_TRUE(editor.wasDeleted());
     EXPECT_TRUE(asked.endsWith("Do you want to delete instrument \"Drop D\"?\n\nIts 3 saved boxes "
                                "and 1 high score will also be deleted."))
         << asked.toStdString();
-    EXPECT_EQ(appInstruments().find(id), nullptr);
-    EXPECT_EQ(Preset(testsupport::store()).countForInstrument(id), 0);
+    EXPECT_EQ(window.instrumentList().find(id), nullptr);
+    EXPECT_EQ(Preset(testsupport::store(), window.instrumentList()).countForInstrument(id), 0);
     EXPECT_EQ(highscores::countForInstrument(testsupport::store(), id), 0);
     EXPECT_EQ(levelprogress::countForInstrument(testsupport::store(), id), 0);
     EXPECT_FALSE(instrumentinputs::get(testsupport::store(), id));
@@ -259,7 +245,8 @@ TEST_F(EditorsByEar, ABoxIsMadeByPlayingItsEndsAndBecomesTheBoxInUse)
     });
     window.findChild<QPushButton*>("cmdBox")->click();
     EXPECT_EQ(window.settings().box, (music::Box{"Low octave", 40, 52, false}));
-    EXPECT_EQ(Preset(testsupport::store()).getBoxes(currentPresetKey(window.settings())),
+    EXPECT_EQ(Preset(testsupport::store(), window.instrumentList())
+                  .getBoxes(currentPresetKey(window.settings())),
               (std::vector<music::Box>{window.settings().box}));
 }
 
@@ -267,7 +254,7 @@ TEST_F(Editors, ABoxTooSmallBackwardsOrNamedLikeAnotherIsRefused)
 {
     MainWindow window;
     window.settingsRestore();
-    Preset store(testsupport::store());
+    Preset store(testsupport::store(), window.instrumentList());
     store.addBox(currentPresetKey(window.settings()), music::Box{"Mine", 45, 60, false});
     const auto hz = [](int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); };
     struct Case
@@ -318,11 +305,13 @@ TEST_F(Editors, ABoxTooSmallBackwardsOrNamedLikeAnotherIsRefused)
 // instrument changed. It takes effect when the editor closes.
 TEST_F(Editors, AnInputGivenToTheInstrumentInUseTakesEffectAtOnce)
 {
-    InstrumentTuning mine = appInstruments().byId(0);
+    Instruments instruments = testsupport::storedInstruments();
+    InstrumentTuning mine = instruments.byId(0);
     mine.name = "Mine";
-    const int id = appInstruments().addUserInstrument(testsupport::store(), mine);
+    const int id = instruments.addUserInstrument(testsupport::store(), mine);
     {
-        Preset store(testsupport::store()); // the most recent setup is this instrument's
+        Preset store(testsupport::store(),
+                     instruments); // the most recent setup is this instrument's
         store.addBox({0, music::ScaleType::Major, id}, music::Box{"All", 40, 76, false});
         store.updateTimestamp({0, music::ScaleType::Major, id}, music::Box{"All", 40, 76, false});
         store.write();

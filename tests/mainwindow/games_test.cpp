@@ -48,7 +48,7 @@ using testsupport::snapshot;
 // The box the window starts in: the most recent preset.
 void practiseIn(int keySignature, music::ScaleType scale, int low, int high)
 {
-    Preset store(testsupport::store());
+    Preset store(testsupport::store(), testsupport::builtInInstruments());
     const music::Box box{"test box", low, high, false};
     store.addBox({keySignature, scale, 0}, box);
     store.updateTimestamp({keySignature, scale, 0}, box);

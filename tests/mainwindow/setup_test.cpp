@@ -223,7 +223,7 @@ TEST_F(Setup, EveryInstrumentAndABoxCanBeChosenAndComeBackAfterARestart)
         MainWindow window;
         window.settingsRestore();
         window.show();
-        for (const InstrumentTuning& instrument : appInstruments().all()) {
+        for (const InstrumentTuning& instrument : window.instrumentList().all()) {
             testsupport::whenOpen<InstrumentsDialog>(
                 [id = instrument.id](InstrumentsDialog& dialog) {
                     auto* list = dialog.findChild<QListWidget*>("lstBuiltIn");

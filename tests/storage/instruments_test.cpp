@@ -11,7 +11,7 @@
 
 TEST(Instruments, BuiltInsAndTheirRanges)
 {
-    const Instruments& instruments = appInstruments();
+    const Instruments& instruments = testsupport::builtInInstruments();
     ASSERT_EQ(instruments.all().size(), 14u);
     EXPECT_EQ(instruments.nextId(), kFirstUserId);
     EXPECT_EQ(Instruments::range(instruments.byId(2)), std::make_pair(21, 108)); // 88 keys
@@ -31,7 +31,7 @@ TEST(Instruments, BuiltInsAndTheirRanges)
 // A pianist who chose the 61-key piano was asked E6 on three ledger lines at once.
 TEST(Instruments, ABeginnersRangeSuitsEachInstrument)
 {
-    const Instruments& instruments = appInstruments();
+    const Instruments& instruments = testsupport::builtInInstruments();
     struct Row
     {
         int id;
@@ -61,19 +61,13 @@ TEST(Instruments, RejectsAListThatBreaksTheRules)
 
 namespace {
 
-// The settings store emptied, and the program-wide list back to the built-ins.
+// The settings store emptied, and a list of the built-ins loaded from it.
 struct UserInstruments : ::testing::Test
 {
-    void SetUp() override
-    {
-        QSettings().clear();
-        appInstruments().loadUserInstruments(testsupport::store());
-    }
-    void TearDown() override
-    {
-        QSettings().clear();
-        appInstruments().loadUserInstruments(testsupport::store());
-    }
+    void SetUp() override { QSettings().clear(); }
+    void TearDown() override { QSettings().clear(); }
+
+    Instruments instruments{kInstrumentTuning()};
 
     static void storeEntries(const std::vector<QVariantMap>& entries, int nextId = 0)
     {
@@ -189,10 +183,9 @@ TEST_F(UserInstruments, ABadStoredEntryIsSkippedAndTheOthersLoad)
         1003);
     g_warnings.clear();
     const auto previous = qInstallMessageHandler(collectWarnings);
-    appInstruments().loadUserInstruments(testsupport::store());
+    instruments.loadUserInstruments(testsupport::store());
     qInstallMessageHandler(previous);
 
-    const Instruments& instruments = appInstruments();
     ASSERT_EQ(instruments.all().size(), 16u) << "the fourteen built-ins and two good entries";
     ASSERT_NE(instruments.find(1005), nullptr);
     EXPECT_EQ(instruments.find(1005)->strings, (std::vector<int>{28, 33, 38, 43, 23}));
@@ -211,7 +204,6 @@ TEST_F(UserInstruments, ABadStoredEntryIsSkippedAndTheOthersLoad)
 
 TEST_F(UserInstruments, AddedInstrumentsAreStoredAndIdsAreNeverReused)
 {
-    Instruments& instruments = appInstruments();
     EXPECT_EQ(instruments.nextId(), kFirstUserId) << "an empty store";
     InstrumentTuning five{
         0, "  Five-string bass ", InstrumentType::BassGuitar, {23, 28, 33, 38, 43}, 20, 4, 2};

@@ -30,7 +30,7 @@ struct Presets : ::testing::Test
 
     static Preset store()
     {
-        Preset preset(testsupport::store());
+        Preset preset(testsupport::store(), testsupport::builtInInstruments());
         preset.setClock(testClock);
         return preset;
     }

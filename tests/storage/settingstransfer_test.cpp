@@ -31,11 +31,7 @@ class SettingsTransfer : public ::testing::Test
 {
 protected:
     void SetUp() override { testsupport::resetStoredSettings(); }
-    void TearDown() override
-    {
-        testsupport::resetStoredSettings();
-        appInstruments().loadUserInstruments(testsupport::store());
-    }
+    void TearDown() override { testsupport::resetStoredSettings(); }
 
     QString path(const char* name) const { return folder.filePath(QLatin1String(name)); }
 
@@ -67,10 +63,11 @@ TEST_F(SettingsTransfer, LocalKeysAreTheExactNamesAndGroups)
 // comes back, nothing of the other computer travels, and the new home keeps its own devices.
 TEST_F(SettingsTransfer, AnExportImportedOnAFreshHomeBringsBackEverythingButThisComputersKeys)
 {
-    InstrumentTuning bass = appInstruments().byId(kInstrumentTuning().front().id);
+    Instruments instruments = testsupport::storedInstruments();
+    InstrumentTuning bass = instruments.byId(kInstrumentTuning().front().id);
     bass.name = "Five-string";
-    const int bassId = appInstruments().addUserInstrument(testsupport::store(), bass);
-    Preset presets(testsupport::store());
+    const int bassId = instruments.addUserInstrument(testsupport::store(), bass);
+    Preset presets(testsupport::store(), instruments);
     const PresetKey presetKey{2, music::ScaleType::Major, bassId};
     ASSERT_TRUE(presets.addBox(presetKey, music::Box{"Low box", 40, 55, false}));
     presets.write();
@@ -105,7 +102,6 @@ TEST_F(SettingsTransfer, AnExportImportedOnAFreshHomeBringsBackEverythingButThis
 
     // The fresh home: its own devices and window, and a key the export does not hold.
     testsupport::resetStoredSettings();
-    appInstruments().loadUserInstruments(testsupport::store());
     store.setValue("audio/deviceName", "Built-in Audio");
     store.setValue("UseMidiInput", false);
     store.setValue("window/x", 300);
@@ -125,10 +121,10 @@ TEST_F(SettingsTransfer, AnExportImportedOnAFreshHomeBringsBackEverythingButThis
     EXPECT_EQ(store.value("window/x").toInt(), 300);
 
     // What the next start reads.
-    appInstruments().loadUserInstruments(testsupport::store());
-    ASSERT_NE(appInstruments().find(bassId), nullptr);
-    EXPECT_EQ(appInstruments().byId(bassId).name, "Five-string");
-    EXPECT_EQ(Preset(testsupport::store()).getBoxes(presetKey).size(), 1u);
+    const Instruments restarted = testsupport::storedInstruments();
+    ASSERT_NE(restarted.find(bassId), nullptr);
+    EXPECT_EQ(restarted.byId(bassId).name, "Five-string");
+    EXPECT_EQ(Preset(testsupport::store(), restarted).getBoxes(presetKey).size(), 1u);
     const auto tunes = melodies::loadUser(testsupport::store());
     ASSERT_EQ(tunes.size(), 1u);
     EXPECT_EQ(tunes.front().id, tuneId);
@@ -234,9 +230,9 @@ TEST_F(SettingsTransfer, HostileValuesAreLeftOutOrCutAndTheReadersKeepToTheirRan
     EXPECT_LE(read.soundEffectVolume, 1.0f);
     EXPECT_EQ(read.useGuitarNotation, defaults.useGuitarNotation);
     EXPECT_GE(read.sessionOptions.setSize, kMinSetSize);
-    appInstruments().loadUserInstruments(testsupport::store());
-    EXPECT_EQ(appInstruments().find(1000), nullptr);
-    ASSERT_NE(appInstruments().find(1001), nullptr);
+    const Instruments restarted = testsupport::storedInstruments();
+    EXPECT_EQ(restarted.find(1000), nullptr);
+    ASSERT_NE(restarted.find(1001), nullptr);
     EXPECT_EQ(melodies::loadUser(testsupport::store()).size(), 1u);
 }
 

@@ -3,6 +3,7 @@
 // A clean settings store for one test: the test process has a store of its own (testmain.cpp),
 // and this empties it, so no test sees another's choices.
 
+#include "storage/instruments.h"
 #include "storage/settingsstore.h"
 
 #include <QSettings>
@@ -21,6 +22,22 @@ inline void resetStoredSettings()
 inline QSettings& store()
 {
     return settingsstore::handle();
+}
+
+// The built-in instruments, for parts that need a list of instruments but none of the player's.
+inline const Instruments& builtInInstruments()
+{
+    static const Instruments list(kInstrumentTuning());
+    return list;
+}
+
+// The instruments the store holds, the built-in ones and the player's own, as a window loads
+// them.
+inline Instruments storedInstruments()
+{
+    Instruments list(kInstrumentTuning());
+    list.loadUserInstruments(store());
+    return list;
 }
 
 } // namespace testsupport

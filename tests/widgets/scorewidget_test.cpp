@@ -8,6 +8,8 @@
 #include <vector>
 #include <QPainter>
 
+#include "testsettings.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,7 +80,7 @@ TEST_F(Staff, LoadsTheMusicFontFromTheResources)
 
 TEST_F(Staff, GuitarNotationWritesTheLowEAnOctaveUp)
 {
-    const InstrumentTuning& guitar = appInstruments().byId(0);
+    const InstrumentTuning& guitar = testsupport::builtInInstruments().byId(0);
     widget.setInstrument(guitar);
     widget.setQuestionNote(note(40));
     EXPECT_TRUE(widget.isOctaveTransposed());
@@ -96,7 +98,7 @@ TEST_F(Staff, GuitarNotationWritesTheLowEAnOctaveUp)
 
 TEST_F(Staff, KeyboardsPutMiddleCOnTheUpperStaff)
 {
-    widget.setInstrument(appInstruments().byId(2));
+    widget.setInstrument(testsupport::builtInInstruments().byId(2));
     widget.setQuestionNote(note(60));
     EXPECT_EQ(widget.questionPlacement()->clef, music::Clef::Treble);
     EXPECT_EQ(widget.questionPlacement()->position, -6);
@@ -108,18 +110,20 @@ TEST_F(Staff, KeyboardsPutMiddleCOnTheUpperStaff)
 
 TEST_F(Staff, VoicesChooseTheirStaffByRange)
 {
-    widget.setInstrument(appInstruments().byId(9)); // soprano: treble
+    widget.setInstrument(testsupport::builtInInstruments().byId(9)); // soprano: treble
     EXPECT_FALSE(widget.isOctaveTransposed());
-    widget.setInstrument(appInstruments().byId(11)); // tenor: treble an octave down
+    widget.setInstrument(
+        testsupport::builtInInstruments().byId(11)); // tenor: treble an octave down
     EXPECT_TRUE(widget.isOctaveTransposed());
     EXPECT_EQ(widget.chooseClef(130.81), music::Clef::Treble);
-    widget.setInstrument(appInstruments().byId(13)); // bass voice
+    widget.setInstrument(testsupport::builtInInstruments().byId(13)); // bass voice
     EXPECT_EQ(widget.chooseClef(130.81), music::Clef::Bass);
 }
 
 TEST_F(Staff, DisplayKeyWinsAndAccidentalsFollowTheKey)
 {
-    widget.setInstrument(appInstruments().byId(1)); // violin: treble, not transposed
+    widget.setInstrument(
+        testsupport::builtInInstruments().byId(1)); // violin: treble, not transposed
     widget.setKeySignature(-7);
     widget.setQuestionNote(note(70, -7));
     EXPECT_FALSE(widget.questionPlacement()->accidental) << "Bb is in the key";
@@ -139,7 +143,7 @@ TEST_F(Staff, DisplayKeyWinsAndAccidentalsFollowTheKey)
 
 TEST_F(Staff, HighQuestionNotesGetOttavas)
 {
-    widget.setInstrument(appInstruments().byId(1));
+    widget.setInstrument(testsupport::builtInInstruments().byId(1));
     struct Case
     {
         long midi;
@@ -159,7 +163,7 @@ TEST_F(Staff, HighQuestionNotesGetOttavas)
 
 TEST_F(Staff, SequencesKeepAnOttavaUntilTheNotesComeBack)
 {
-    widget.setInstrument(appInstruments().byId(1));
+    widget.setInstrument(testsupport::builtInInstruments().byId(1));
     // Treble positions 10, 12, 9, 8: E6, G6, D6, C6.
     widget.setQuestionSequence({note(88), note(91), note(86), note(84)}, 0, 4);
     const auto& placed = widget.sequencePlacements();
@@ -228,7 +232,7 @@ TEST_F(Staff, AccidentalsStandClearOfTheirHeadsAndOfTheScrollingEdge)
 
 TEST_F(Staff, DrawsTheQuestionAndClearsIt)
 {
-    widget.setInstrument(appInstruments().byId(1));
+    widget.setInstrument(testsupport::builtInInstruments().byId(1));
     const QRect noteArea(300, 0, 100, 300);
     widget.setQuestionNote(note(72));
     EXPECT_TRUE(inked(noteArea));

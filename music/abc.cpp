@@ -72,8 +72,10 @@ std::optional<double> readFraction(std::string_view text)
 std::optional<std::optional<Meter>> readMeter(std::string_view text)
 {
     const std::string_view t = trim(text);
-    if (t == "C" || t == "C|")
-        return std::optional<Meter>(Meter{1.0, false});
+    if (t == "C")
+        return std::optional<Meter>(Meter{1.0, false, {4, 4}});
+    if (t == "C|")
+        return std::optional<Meter>(Meter{1.0, false, {2, 2}});
     if (t == "none" || t == "None")
         return std::optional<Meter>();
     const auto slash = t.find('/');
@@ -100,8 +102,9 @@ std::optional<std::optional<Meter>> readMeter(std::string_view text)
     const auto d = readNumber(bottom, at);
     if (!d || *d <= 0 || at != bottom.size())
         return std::nullopt;
+    const int beats = static_cast<int>(numerator);
     return std::optional<Meter>(
-        Meter{double(numerator) / double(*d), numerator > 3 && numerator % 3 == 0});
+        Meter{double(numerator) / double(*d), numerator > 3 && numerator % 3 == 0, {beats, *d}});
 }
 
 void TuneReader::field(char f, std::string_view value, int line)
@@ -188,6 +191,8 @@ void TuneReader::setKey(std::string_view value, int line)
 void TuneReader::startBody()
 {
     bodyStarted = true;
+    if (meter)
+        tune.meter = meter->signature;
     if (!unitLength)
         unitLength = meter && meter->bar < 0.75 ? 1.0 / 16.0 : 1.0 / 8.0;
     if (tempoText)

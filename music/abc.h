@@ -5,6 +5,9 @@
 // fails as a whole; what it cannot use it skips and reports as a numbered-line message.
 // Repeats are played out, ties merged, chords read as their top note. Pure; any thread.
 
+#include "music/timesignature.h"
+
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +36,11 @@ struct Tune
     std::vector<int> notes; // MIDI numbers in playing order, at most kMaxNotes
     std::vector<std::pair<double, double>> times; // start and duration in whole notes
     double tempo = 120.0;                         // quarter notes per minute
+    // The M: field where the music begins; nothing for a free metre (none, or no M: at all).
+    std::optional<music::TimeSignature> meter;
+    // Whole notes from the first note to the first bar line when that is less than a bar (an
+    // anacrusis, or a first bar begun with a rest); 0 when the tune begins on a downbeat.
+    double pickup = 0.0;
     std::string source; // the tune's lines as read, each ending in a newline
 };
 

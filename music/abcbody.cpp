@@ -263,6 +263,8 @@ void TuneReader::musicLine(std::string_view s, int line)
                 ++at; // a slur
             continue;
         }
+        if (c == '|' || (c == ':' && (next == '|' || next == ':')) || (c == '[' && next == '|'))
+            firstBarLine = firstBarLine.value_or(marks.size());
         if (c == '|') {
             at += 1;
             if (next == ':') {
@@ -314,6 +316,22 @@ void TuneReader::musicLine(std::string_view s, int line)
 
 void TuneReader::finish()
 {
+    // The notes before the first bar line lead into it when they fill less than a bar: an
+    // anacrusis, or a first bar that begins with a rest.
+    double written = 0.0;
+    double leadingRest = 0.0;
+    bool noteSeen = false;
+    for (std::size_t i = 0; i < firstBarLine.value_or(0) && i < marks.size(); ++i) {
+        if (marks[i].kind == Mark::Kind::Note)
+            noteSeen = true;
+        else if (marks[i].kind == Mark::Kind::Rest && !noteSeen)
+            leadingRest += marks[i].duration;
+        written += marks[i].duration;
+    }
+    const double leading = written - leadingRest;
+    if (meter && firstBarLine && leading > 0.0 && leading < meter->bar - 1e-9)
+        tune.pickup = leading;
+
     double now = 0.0;
     std::size_t repeatStart = 0;
     bool explicitStart = false;
@@ -339,7 +357,8 @@ void TuneReader::finish()
             now += m.duration;
             break;
         case Mark::Kind::Rest:
-            if (!skipping)
+            // The tune begins with its first note: a rest before it is not waited for.
+            if (!skipping && !tune.notes.empty())
                 now += m.duration;
             break;
         case Mark::Kind::RepeatStart:

@@ -25,6 +25,7 @@ struct Meter
 {
     double bar = 0.0; // whole notes
     bool compound = false;
+    music::TimeSignature signature; // as written: C is 4/4, C| 2/2, 2+3+2/8 is 7/8
 };
 
 // C, C|, none, or n/d where n may be a sum such as 2+3+2, in parentheses or not.
@@ -109,6 +110,7 @@ private:
     bool tiePending = false;
     std::optional<std::size_t> lastTimed; // the last note or rest, for broken rhythm
     std::vector<Mark> marks;
+    std::optional<std::size_t> firstBarLine; // marks read before the first bar line
 };
 
 } // namespace abc::detail

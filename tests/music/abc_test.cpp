@@ -89,6 +89,19 @@ TEST(Abc, NotesAccidentalsAndTheBar)
         EXPECT_EQ(only(c.text).notes, c.notes) << c.label;
 }
 
+TEST(Abc, TheMetreAndAnAnacrusisAreRead)
+{
+    EXPECT_EQ(only("M:6/8\nK:C\nC").meter, (music::TimeSignature{6, 8}));
+    EXPECT_EQ(only("M:C\nK:C\nC").meter, (music::TimeSignature{4, 4}));
+    EXPECT_FALSE(only("M:none\nK:C\nC").meter);
+    EXPECT_FALSE(only("K:C\nC").meter) << "no M: is a free metre";
+    EXPECT_DOUBLE_EQ(only("M:3/4\nL:1/4\nK:C\nC | D2 E | F3|").pickup, 0.25);
+    EXPECT_DOUBLE_EQ(only("M:3/4\nL:1/4\nK:C\nz2 C | D2 E|").pickup, 0.25)
+        << "a first bar begun with rests";
+    EXPECT_DOUBLE_EQ(only("M:3/4\nL:1/4\nK:C\nC D E | F3|").pickup, 0.0);
+    EXPECT_DOUBLE_EQ(only("M:3/4\nL:1/4\nK:C\nC D E F").pickup, 0.0) << "no bar line";
+}
+
 TEST(Abc, LengthsBrokenRhythmTupletsAndTies)
 {
     using Times = std::vector<std::pair<double, double>>;
@@ -111,6 +124,8 @@ TEST(Abc, LengthsBrokenRhythmTupletsAndTies)
         {"a tie", "K:C\nC2-C2 D", {{0, 0.5}, {0.5, 0.125}}},
         {"a tie broken by a rest", "K:C\nC- z C", {{0, 0.125}, {0.25, 0.125}}},
         {"a rest first", "K:C\nz C", {{0, 0.125}}},
+        // The notes after the first were once counted from the rest, and so came late.
+        {"a rest first, then more notes", "K:C\nz C D", {{0, 0.125}, {0.125, 0.125}}},
         {"short unit under a short metre", "M:2/4\nK:C\nC D", {{0, 0.0625}, {0.0625, 0.0625}}},
         {"bars of rest", "M:3/4\nK:C\nC Z2 D", {{0, 0.125}, {1.625, 0.125}}},
     };

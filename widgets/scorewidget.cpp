@@ -164,6 +164,7 @@ music::Clef ScoreWidget::chooseClef(double hz) const
 void ScoreWidget::setQuestionNote(const music::Note& note)
 {
     sequence.clear();
+    written.reset();
     stopScrollAnimation();
     question = staff::placeNote(note, clefs(), displayKey(), isOctaveTransposed(), 0);
     updateAccessibleText();
@@ -171,10 +172,21 @@ void ScoreWidget::setQuestionNote(const music::Note& note)
 }
 
 void ScoreWidget::setQuestionSequence(const std::vector<music::Note>& notes, std::size_t position,
-                                      std::size_t shownCount)
+                                      std::size_t shownCount, std::optional<rhythm::Written> rhythm)
 {
     question.reset();
     sequence.clear();
+    written.reset();
+    itemOfNote.clear();
+    if (rhythm && !rhythm->items.empty() &&
+        std::all_of(rhythm->items.begin(), rhythm->items.end(), [&](const rhythm::Item& item) {
+            return item.note < static_cast<int>(notes.size());
+        })) {
+        itemOfNote = rhythm::firstItemOfEachNote(*rhythm, notes.size());
+        if (std::none_of(itemOfNote.begin(), itemOfNote.end(),
+                         [&](std::size_t item) { return item >= rhythm->items.size(); }))
+            written = std::move(rhythm);
+    }
     int ottava = 0;
     for (std::size_t i = 0; i < notes.size(); ++i) {
         staff::Placement placed =
@@ -186,8 +198,8 @@ void ScoreWidget::setQuestionSequence(const std::vector<music::Note>& notes, std
     sequencePosition = position;
     const staff::Frame frame = staff::frameFor(width(), spaceSize, ottavaExtent);
     const int slotCount = staff::visibleSlots(frame, spaceSize);
-    const int resting = staff::restingScroll(static_cast<int>(position), slotCount,
-                                             static_cast<int>(sequence.size()));
+    const int resting = staff::restingScroll(static_cast<int>(std::lround(slotOfNote(position))),
+                                             slotCount, slotTotal());
     if (scroll->state() == QAbstractAnimation::Running && scroll->endValue().toDouble() != resting)
         scroll->stop();
     updateAccessibleText();
@@ -200,13 +212,16 @@ void ScoreWidget::setSequencePosition(std::size_t position)
         answer.reset();
     const staff::Frame frame = staff::frameFor(width(), spaceSize, ottavaExtent);
     const int slotCount = staff::visibleSlots(frame, spaceSize);
-    const int count = static_cast<int>(sequence.size());
-    const double from =
-        scroll->state() == QAbstractAnimation::Running
-            ? scroll->currentValue().toDouble()
-            : staff::restingScroll(static_cast<int>(sequencePosition), slotCount, count);
+    const int count = slotTotal();
+    const auto restingAt = [&](std::size_t note) {
+        return staff::restingScroll(static_cast<int>(std::lround(slotOfNote(note))), slotCount,
+                                    count);
+    };
+    const double from = scroll->state() == QAbstractAnimation::Running
+                            ? scroll->currentValue().toDouble()
+                            : restingAt(sequencePosition);
     sequencePosition = position;
-    const int to = staff::restingScroll(static_cast<int>(position), slotCount, count);
+    const int to = restingAt(position);
     scroll->stop();
     if (slotCount < count && isVisible() && from != to && std::abs(from - to) <= 2.0) {
         scroll->setStartValue(from);
@@ -220,9 +235,33 @@ void ScoreWidget::setSequencePosition(std::size_t position)
 int ScoreWidget::scrollSlot() const
 {
     const staff::Frame frame = staff::frameFor(width(), spaceSize, ottavaExtent);
-    return staff::restingScroll(static_cast<int>(sequencePosition),
-                                staff::visibleSlots(frame, spaceSize),
-                                static_cast<int>(sequence.size()));
+    return staff::restingScroll(static_cast<int>(std::lround(slotOfNote(sequencePosition))),
+                                staff::visibleSlots(frame, spaceSize), slotTotal());
+}
+
+double ScoreWidget::slotOfItem(std::size_t item) const
+{
+    if (!written || written->items.empty())
+        return double(item);
+    const std::size_t at = std::min(item, written->items.size() - 1);
+    const int bars = written->items[at].bar - written->items.front().bar;
+    return double(item) + 0.5 * bars;
+}
+
+double ScoreWidget::slotOfNote(std::size_t note) const
+{
+    if (!written)
+        return double(note);
+    if (note >= itemOfNote.size())
+        return slotOfItem(written->items.size());
+    return slotOfItem(itemOfNote[note]);
+}
+
+int ScoreWidget::slotTotal() const
+{
+    if (!written)
+        return static_cast<int>(sequence.size());
+    return static_cast<int>(std::ceil(slotOfItem(written->items.size() - 1))) + 1;
 }
 
 std::optional<staff::Placement> ScoreWidget::placeAnswer(const music::Note& note) const
@@ -251,6 +290,7 @@ void ScoreWidget::clearQuestionNote()
 {
     question.reset();
     sequence.clear();
+    written.reset();
     stopScrollAnimation();
     updateAccessibleText();
     update();

@@ -5,6 +5,7 @@
 // Bravura music font; it draws what it is told and judges nothing.
 
 #include "music/note.h"
+#include "music/writtenrhythm.h"
 #include "storage/appsettings.h" // ColourTheme
 #include "storage/instruments.h"
 #include "widgets/staffgeometry.h"
@@ -27,8 +28,12 @@ public:
 
     void setInstrument(const InstrumentTuning& instrument);
     void setQuestionNote(const music::Note& note);
+    // With a rhythm, the notes are written with their values, the rests between them, beams,
+    // ties and bar lines, and the time signature follows the key; without one (a phrase, a
+    // scale) each note is a head in a slot of its own. A rhythm of other notes is not used.
     void setQuestionSequence(const std::vector<music::Note>& notes, std::size_t position,
-                             std::size_t shownCount);
+                             std::size_t shownCount,
+                             std::optional<rhythm::Written> rhythm = std::nullopt);
     void setSequencePosition(std::size_t position);
     void setAnswerNote(const music::Note& note);
     void setAnswerNoteColour(const QColor& colour);
@@ -55,6 +60,9 @@ public:
     const std::optional<staff::Placement>& questionPlacement() const { return question; }
     const std::optional<staff::Placement>& answerPlacement() const { return answer; }
     const std::vector<staff::Placement>& sequencePlacements() const { return sequence; }
+    const std::optional<rhythm::Written>& sequenceRhythm() const { return written; }
+    // Where the bar lines stand, in pixels, the final bar's thin line last; none without a metre.
+    std::vector<double> barLinePositions() const;
     double space() const { return spaceSize; }
     int scrollSlot() const;
 
@@ -80,13 +88,40 @@ private:
     QFont musicFont(double pixelSize) const;
     void drawGlyph(QPainter& painter, QPointF origin, char16_t codePoint, double pixelSize) const;
     void drawStaves(QPainter& painter) const;
-    // `withOttava` false leaves the note's ottava bracket to the caller (a run shares one).
+    // `withOttava` false leaves the note's ottava bracket to the caller (a run shares one);
+    // `head` draws that notehead alone, its stem left to the caller (a rhythm's notes).
     void drawNote(QPainter& painter, const staff::Placement& p, double x, const QColor& colour,
-                  bool withOttava = true) const;
+                  bool withOttava = true, char16_t head = 0) const;
+    // A sequence note's colour: played, the one to play, or to come (fainter), and fainter
+    // still at the edges of a scrolling window (nothing when it is not seen at all).
+    std::optional<QColor> sequenceColour(std::size_t note, double slot, double scrollNow,
+                                         int slotCount, bool scrolls, bool firstSlot, bool lastSlot,
+                                         const QColor& foreground) const;
     // One bracket from the note at `x` to the one at `lastX`, clear of a head at `y`.
     void drawOttava(QPainter& painter, const staff::Placement& p, double x, double lastX, double y,
                     const QColor& colour) const;
     void drawSequence(QPainter& painter, const staff::Frame& frame, const QColor& foreground) const;
+    // The rhythm's parts (scorewidget_rhythm.cpp).
+    void drawTimeSignature(QPainter& painter) const;
+    // The sequence's first slot's x and the scroll now, as the sequence is drawn.
+    struct SlotFrame
+    {
+        double firstX = 0.0;
+        double scrollNow = 0.0;
+        double slotWidth = 0.0;
+        int slotCount = 0;
+        bool scrolls = false;
+        int resting = 0;
+    };
+    SlotFrame slotFrame(const staff::Frame& frame) const;
+    std::vector<double> barLinesIn(const SlotFrame& slotsNow) const;
+    void drawRhythmItems(QPainter& painter, const SlotFrame& slotsNow,
+                         const QColor& foreground) const;
+    // Where the sequence's slots are: one a note; with a rhythm one an item, and half a slot
+    // more at each bar line.
+    double slotOfNote(std::size_t note) const;
+    double slotOfItem(std::size_t item) const;
+    int slotTotal() const;
     std::optional<staff::Placement> placeAnswer(const music::Note& note) const;
     void updateAccessibleText();
 
@@ -105,6 +140,8 @@ private:
     std::optional<staff::Placement> answer;
     QColor answerColour;
     std::vector<staff::Placement> sequence;
+    std::optional<rhythm::Written> written;
+    std::vector<std::size_t> itemOfNote; // the piece each note is struck at
     std::size_t sequencePosition = 0;
     QVariantAnimation* scroll = nullptr;
 };

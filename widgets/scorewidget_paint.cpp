@@ -43,6 +43,8 @@ void ScoreWidget::paintEvent(QPaintEvent*)
     const QColor foreground = darkScheme ? Qt::white : Qt::black;
     const staff::Frame frame = staff::frameFor(width(), spaceSize, ottavaExtent);
     if (!sequence.empty()) {
+        if (written && written->meter)
+            drawTimeSignature(painter);
         drawSequence(painter, frame, foreground);
         return;
     }
@@ -92,7 +94,7 @@ void ScoreWidget::drawStaves(QPainter& painter) const
 }
 
 void ScoreWidget::drawNote(QPainter& painter, const staff::Placement& p, double x,
-                           const QColor& colour, bool withOttava) const
+                           const QColor& colour, bool withOttava, char16_t head) const
 {
     const int q = p.written();
     const double y = noteY(p);
@@ -101,7 +103,9 @@ void ScoreWidget::drawNote(QPainter& painter, const staff::Placement& p, double 
     // x is the glyph's origin, at the left of the head: accidentals and ottavas are placed from
     // it. Ledger lines are centred on the head itself.
     const QFont font = musicFont(4.0 * spaceSize);
-    const QString glyph = smufl::text(q < 0 ? smufl::kNoteStemUp : smufl::kNoteStemDown);
+    const QString glyph = smufl::text(head != 0 ? head
+                                      : q < 0   ? smufl::kNoteStemUp
+                                                : smufl::kNoteStemDown);
     const double headCentre = x + QFontMetricsF(font).horizontalAdvance(glyph) / 2.0;
     QPen ledger(palette().color(QPalette::Text), std::max(spaceSize / 14.0, 1.0), Qt::SolidLine,
                 Qt::SquareCap);
@@ -154,40 +158,71 @@ void ScoreWidget::drawOttava(QPainter& painter, const staff::Placement& p, doubl
                      QPointF(lineEnd, lineY + (p.ottava > 0 ? 0.75 : -0.75) * spaceSize));
 }
 
+ScoreWidget::SlotFrame ScoreWidget::slotFrame(const staff::Frame& frame) const
+{
+    SlotFrame f;
+    const int count = slotTotal();
+    f.slotCount = staff::visibleSlots(frame, spaceSize);
+    f.slotWidth = staff::kSlotSpaces * spaceSize;
+    f.scrolls = f.slotCount < count;
+    f.resting =
+        f.scrolls
+            ? staff::restingScroll(static_cast<int>(std::lround(slotOfNote(sequencePosition))),
+                                   f.slotCount, count)
+            : 0;
+    f.scrollNow = f.scrolls && scroll->state() == QAbstractAnimation::Running
+                      ? scroll->currentValue().toDouble()
+                      : f.resting;
+    f.firstX =
+        f.scrolls
+            ? frame.noteAreaLeft
+            : frame.noteAreaLeft +
+                  ((frame.noteAreaRight - frame.noteAreaLeft) - (count - 1) * f.slotWidth) / 2.0;
+    if (!f.scrolls)
+        f.scrollNow = 0.0;
+    return f;
+}
+
+std::optional<QColor> ScoreWidget::sequenceColour(std::size_t note, double slot, double scrollNow,
+                                                  int slotCount, bool scrolls, bool firstSlot,
+                                                  bool lastSlot, const QColor& foreground) const
+{
+    QColor colour = note < sequencePosition ? kPlayedColour : foreground;
+    double alpha = note > sequencePosition ? kUpcomingAlpha : 1.0;
+    if (scrolls)
+        alpha = staff::edgeAlpha(alpha, slot - scrollNow, slotCount, firstSlot, lastSlot);
+    if (alpha <= 0.0)
+        return std::nullopt;
+    colour.setAlphaF(static_cast<float>(alpha));
+    return colour;
+}
+
 void ScoreWidget::drawSequence(QPainter& painter, const staff::Frame& frame,
                                const QColor& foreground) const
 {
-    const int count = static_cast<int>(sequence.size());
-    const int slotCount = staff::visibleSlots(frame, spaceSize);
-    const double slotWidth = staff::kSlotSpaces * spaceSize;
-    const bool scrolls = slotCount < count;
-    const int resting =
-        scrolls ? staff::restingScroll(static_cast<int>(sequencePosition), slotCount, count) : 0;
-    const double scrollNow = scrolls && scroll->state() == QAbstractAnimation::Running
-                                 ? scroll->currentValue().toDouble()
-                                 : resting;
-    const double firstX =
-        scrolls ? frame.noteAreaLeft
-                : frame.noteAreaLeft +
-                      ((frame.noteAreaRight - frame.noteAreaLeft) - (count - 1) * slotWidth) / 2.0;
+    const SlotFrame slotsNow = slotFrame(frame);
+    const int slotCount = slotsNow.slotCount;
+    const double slotWidth = slotsNow.slotWidth;
+    const bool scrolls = slotsNow.scrolls;
+    const double currentSlot = slotOfNote(sequencePosition);
+    const int resting = slotsNow.resting;
+    const double scrollNow = slotsNow.scrollNow;
+    const double firstX = slotsNow.firstX;
     auto slotX = [&](double i) { return firstX + (i - (scrolls ? scrollNow : 0.0)) * slotWidth; };
 
     painter.save();
     if (scrolls)
         painter.setClipRect(
             QRectF(QPointF(frame.sequenceClipLeft, 0.0), QPointF(frame.lineRight, height())));
-    for (int i = 0; i < count; ++i) {
-        const staff::Placement& p = sequence[static_cast<std::size_t>(i)];
+    if (written)
+        drawRhythmItems(painter, slotsNow, foreground);
+    for (std::size_t i = 0; !written && i < sequence.size(); ++i) {
+        const staff::Placement& p = sequence[i];
         if (p.hidden)
             continue;
-        QColor colour = i < static_cast<int>(sequencePosition) ? kPlayedColour : foreground;
-        double alpha = i > static_cast<int>(sequencePosition) ? kUpcomingAlpha : 1.0;
-        if (scrolls)
-            alpha = staff::edgeAlpha(alpha, i - scrollNow, slotCount, i == 0, i == count - 1);
-        if (alpha <= 0.0)
-            continue;
-        colour.setAlphaF(static_cast<float>(alpha));
-        drawNote(painter, p, slotX(i), colour, false);
+        if (const auto colour = sequenceColour(i, double(i), scrollNow, slotCount, scrolls, i == 0,
+                                               i + 1 == sequence.size(), foreground))
+            drawNote(painter, p, slotX(double(i)), *colour, false);
     }
     // One bracket for each run of notes under the same ottava, clear of its farthest head.
     for (const staff::OttavaRun& run : staff::ottavaRuns(sequence)) {
@@ -199,16 +234,16 @@ void ScoreWidget::drawSequence(QPainter& painter, const staff::Frame& frame,
         QColor colour = run.first < sequencePosition ? kPlayedColour : foreground;
         if (run.first > sequencePosition)
             colour.setAlphaF(static_cast<float>(kUpcomingAlpha));
-        drawOttava(painter, first, slotX(double(run.first)), slotX(double(run.last)), extreme,
-                   colour);
+        drawOttava(painter, first, slotX(slotOfNote(run.first)), slotX(slotOfNote(run.last)),
+                   extreme, colour);
     }
     painter.restore();
 
     if (sequencePosition >= sequence.size())
         return;
     // The marker stays under the current slot's resting place, not the animated one.
-    const double x = scrolls ? frame.noteAreaLeft + (double(sequencePosition) - resting) * slotWidth
-                             : firstX + double(sequencePosition) * slotWidth;
+    const double x = scrolls ? frame.noteAreaLeft + (currentSlot - resting) * slotWidth
+                             : firstX + currentSlot * slotWidth;
     const staff::Placement& current = sequence[sequencePosition];
     const double bottom = staffTop(current.clef) + 4.0 * spaceSize;
     const double apexY = current.hidden

@@ -17,6 +17,16 @@ inline constexpr char16_t kNoteStemUp = 0xE1D5;
 inline constexpr char16_t kNoteStemDown = 0xE1D6;
 inline constexpr char16_t kFlat = 0xE260;
 inline constexpr char16_t kSharp = 0xE262;
+inline constexpr char16_t kNoteheadWhole = 0xE0A2;
+inline constexpr char16_t kNoteheadHalf = 0xE0A3;
+inline constexpr char16_t kNoteheadBlack = 0xE0A4;
+inline constexpr char16_t kAugmentationDot = 0xE1E7;
+inline constexpr char16_t kTimeSignatureZero = 0xE080; // timeSig0; the digits follow in order
+inline constexpr char16_t kTuplet3 = 0xE883;
+// Flags of an eighth, a sixteenth and a thirty-second, up and down: flag8thUp ... flag32ndDown.
+inline constexpr char16_t kFlagEighthUp = 0xE240;
+// Rests from the whole to the thirty-second: restWhole ... rest32nd.
+inline constexpr char16_t kRestWhole = 0xE4E3;
 
 // -2 double flat .. +2 double sharp; 0 is the natural sign.
 inline char16_t accidental(int alteration)

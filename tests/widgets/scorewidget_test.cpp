@@ -1,10 +1,14 @@
 #include "widgets/scorewidget.h"
 
+#include "music/abc.h"
+#include "music/writtenrhythm.h"
 #include "storage/appsettings.h"
 
 #include <QImage>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 #include <QPainter>
 
@@ -239,4 +243,75 @@ TEST_F(Staff, DrawsTheQuestionAndClearsIt)
     widget.clearQuestionNote();
     EXPECT_FALSE(widget.questionPlacement());
     EXPECT_TRUE(widget.accessibleDescription().isEmpty());
+}
+
+namespace {
+
+struct Rhythm
+{
+    std::vector<music::Note> notes;
+    rhythm::Written written;
+};
+
+Rhythm rhythmOf(const std::string& header, const std::string& body)
+{
+    const abc::Tune tune = abc::parse("X:1\nT:R\n" + header + "K:C\n" + body + "\n").tunes.at(0);
+    Rhythm r;
+    for (const int midi : tune.notes)
+        r.notes.push_back(note(midi));
+    r.written = rhythm::write(tune.times, tune.meter, tune.pickup);
+    return r;
+}
+
+} // namespace
+
+// Note values, beams, dots, triplets and rests, and the bar lines and time signature of the
+// metre; pictures rhythm-*.png.
+TEST_F(Staff, ATunesRhythmIsWrittenWithItsValuesBeamsRestsAndBarLines)
+{
+    widget.setInstrument(testsupport::builtInInstruments().byId(1)); // violin: treble
+    struct Row
+    {
+        const char* picture;
+        const char* header;
+        const char* body;
+        int barLines; // the final double bar's thin line among them
+    };
+    const Row rows[] = {
+        {"rhythm-eighths-4-4", "M:4/4\nL:1/8\n", "CDEF GABc|", 1},
+        {"rhythm-eighths-6-8", "M:6/8\nL:1/8\n", "cBA GFE|DEF G3|", 2},
+        {"rhythm-dotted-quarter", "M:4/4\nL:1/8\n", "G3 A B2 c2|d4 z4|", 2},
+        {"rhythm-triplet", "M:4/4\nL:1/8\n", "(3GAB c2 d2 z2|", 1},
+        {"rhythm-rests", "M:3/4\nL:1/4\n", "G z A|z3|B2 z|", 3},
+    };
+    const int staffTop = static_cast<int>(std::ceil(widget.staffTopFor(music::Clef::Treble)));
+    const int staffBottom =
+        static_cast<int>(std::floor(widget.staffTopFor(music::Clef::Treble) + 4 * widget.space()));
+    for (const Row& row : rows) {
+        const Rhythm r = rhythmOf(row.header, row.body);
+        widget.setQuestionSequence(r.notes, 0, r.notes.size(), r.written);
+        ASSERT_TRUE(widget.sequenceRhythm()) << row.picture;
+        snapshot(row.picture);
+
+        // Every bar line is drawn from the staff's top line to its bottom one.
+        const std::vector<double> lines = widget.barLinePositions();
+        EXPECT_EQ(lines.size(), std::size_t(row.barLines)) << row.picture;
+        for (const double x : lines)
+            EXPECT_TRUE(inked(QRect(static_cast<int>(std::lround(x)), staffTop + 1, 1,
+                                    staffBottom - staffTop - 2)))
+                << row.picture << " at " << x;
+    }
+
+    // The time signature follows the key; a phrase without a rhythm has none.
+    // In the staff's first space, where the upper digit stands and no line runs.
+    const QRect timeSignature(
+        static_cast<int>(5 * widget.space()), static_cast<int>(staffTop + 0.2 * widget.space()),
+        static_cast<int>(2 * widget.space()), static_cast<int>(0.6 * widget.space()));
+    EXPECT_TRUE(inked(timeSignature));
+    const Rhythm r = rhythmOf("M:4/4\nL:1/8\n", "CDEF GABc|");
+    widget.setQuestionSequence(r.notes, 0, r.notes.size());
+    EXPECT_FALSE(inked(timeSignature));
+    std::vector<music::Note> fewer(r.notes.begin(), r.notes.begin() + 3);
+    widget.setQuestionSequence(fewer, 0, fewer.size(), r.written);
+    EXPECT_FALSE(widget.sequenceRhythm()) << "a rhythm of other notes is not used";
 }

@@ -1,6 +1,7 @@
 #include "dialogs/melodypreview.h"
 
 #include "games/melodiesgame.h"
+#include "music/writtenrhythm.h"
 #include "sound/noteplayer.h"
 #include "storage/instruments.h"
 #include "widgets/scorewidget.h"
@@ -84,7 +85,8 @@ void MelodyPreview::show(const std::optional<abc::Tune>& tune)
         durations.push_back(static_cast<int>(std::lround(length * msPerWhole)));
     }
     staff->setDisplayKey(tune->key.fifths);
-    staff->setQuestionSequence(shown, 0, shown.size());
+    staff->setQuestionSequence(shown, 0, shown.size(),
+                               rhythm::write(tune->times, tune->meter, tune->pickup));
     playButton->setEnabled(true);
 }
 

@@ -5,10 +5,12 @@
 
 #include "music/note.h"
 #include "music/scale.h"
+#include "music/timesignature.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Where a question's notes come from: the key, the scale and the range being practised.
@@ -24,15 +26,28 @@ struct QuestionScope
     bool operator==(const QuestionScope&) const = default;
 };
 
+// The rhythm a question's notes are written in (a tune's): each note's start and length in
+// whole notes, the metre, the anacrusis and the written tempo.
+struct QuestionRhythm
+{
+    std::vector<std::pair<double, double>> times;
+    std::optional<music::TimeSignature> meter;
+    double pickup = 0.0;  // whole notes before the first bar line
+    double tempo = 120.0; // quarter notes a minute
+
+    bool operator==(const QuestionRhythm&) const = default;
+};
+
 struct Question
 {
-    std::vector<music::Note> notes;  // in the order they must be played, unless anyOrder
-    bool anyOrder = false;           // the remaining notes may come in any order
-    bool anyOctave = false;          // a note counts in any octave
-    bool playNotes = false;          // the notes are played to the user when asked
-    int noteMs = 0;                  // spacing when played; 0 or less means kDefaultNoteMs
-    std::string prompt;              // empty: the game's default prompt
-    std::optional<int> keySignature; // shown and used for naming instead of the user's key
+    std::vector<music::Note> notes;       // in the order they must be played, unless anyOrder
+    bool anyOrder = false;                // the remaining notes may come in any order
+    bool anyOctave = false;               // a note counts in any octave
+    bool playNotes = false;               // the notes are played to the user when asked
+    int noteMs = 0;                       // spacing when played; 0 or less means kDefaultNoteMs
+    std::string prompt;                   // empty: the game's default prompt
+    std::optional<int> keySignature;      // shown and used for naming instead of the user's key
+    std::optional<QuestionRhythm> rhythm; // the notes are a tune's, written in its rhythm
 
     static constexpr int kDefaultNoteMs = 900;
 

@@ -99,7 +99,8 @@ void MainWindow::showStaffQuestion(const StaffQuestion& question)
     else if (question.notes.size() == 1)
         score->setQuestionNote(question.notes.front());
     else
-        score->setQuestionSequence(question.notes, question.position, question.visible);
+        score->setQuestionSequence(question.notes, question.position, question.visible,
+                                   question.rhythm);
 }
 
 void MainWindow::clearStaffQuestion()

@@ -13,6 +13,7 @@
 #include "listening/intonation.h"
 #include "listening/playednote.h"
 #include "music/fretboard.h"
+#include "music/writtenrhythm.h"
 
 #include <QObject>
 #include <QString>
@@ -47,8 +48,9 @@ struct StaffQuestion
 {
     std::optional<int> keySignature; // the question's own key, else the user's
     std::vector<music::Note> notes;
-    std::size_t position = 0; // the next note to play
-    std::size_t visible = 0;  // notes that may be shown; 0 hides the question
+    std::size_t position = 0;              // the next note to play
+    std::size_t visible = 0;               // notes that may be shown; 0 hides the question
+    std::optional<rhythm::Written> rhythm; // a tune's notes, written in its rhythm
 
     bool operator==(const StaffQuestion&) const = default;
 };

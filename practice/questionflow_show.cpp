@@ -13,9 +13,12 @@ void QuestionFlow::showQuestion()
     if (!q)
         return;
     emit commandsChanged();
-    emit questionChanged(StaffQuestion{q->keySignature, q->notes,
-                                       static_cast<std::size_t>(current->position()),
-                                       static_cast<std::size_t>(current->visibleNoteCount())});
+    std::optional<rhythm::Written> written;
+    if (q->rhythm)
+        written = rhythm::write(q->rhythm->times, q->rhythm->meter, q->rhythm->pickup);
+    emit questionChanged(
+        StaffQuestion{q->keySignature, q->notes, static_cast<std::size_t>(current->position()),
+                      static_cast<std::size_t>(current->visibleNoteCount()), std::move(written)});
     setPromptText(QString::fromStdString(current->prompt()), current->isPromptJustTheNote());
 }
 

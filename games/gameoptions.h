@@ -33,6 +33,12 @@ struct GameOptions
     bool randomNotesWeakSpots = false;
     bool noteHuntWeakSpots = false;
     bool intervalsWeakSpots = false;
+    // Melodies and Echo played in time (games/timingjudge.h): a bar counted in, then each
+    // note's onset judged against its place in the bar.
+    bool inTime = false;
+    int timingTolerance = 1; // 0 strict, 1 normal, 2 relaxed
+    bool metronomeWhilePlaying = false;
+    int tempoPercent = 100; // of the written tempo, 40..120; the window keeps one per tune
 
     bool operator==(const GameOptions&) const = default;
 };

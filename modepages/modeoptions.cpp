@@ -1,5 +1,7 @@
 #include "modepages/modeoptions.h"
 
+#include "games/timingjudge.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -184,6 +186,47 @@ std::vector<OptionControl> chords()
         hidden};
 }
 
+// Playing in time, for the modes that ask a tune or a phrase: the switch, the tolerance, the
+// tempo and the metronome while playing.
+std::vector<OptionControl> inTime()
+{
+    OptionControl on;
+    on.kind = Kind::Switch;
+    on.name = "chkInTime";
+    on.text = tr("In time");
+    on.toolTip = tr("Count in a bar of clicks, then judge each note's timing as well as its name");
+    on.read = [](const GameOptions& o) { return o.inTime ? 1 : 0; };
+    on.write = [](GameOptions& o, int v) { o.inTime = v != 0; };
+    OptionControl tolerance = choice(
+        "cboTimingTolerance", {tr("Strict"), tr("Normal"), tr("Relaxed")},
+        "How early or late a note may be and still be in time: 40, 80 or 120 ms",
+        [](const GameOptions& o) { return o.timingTolerance; },
+        [](GameOptions& o, int i) { o.timingTolerance = i; });
+    tolerance.effect = OptionEffect::Quietly;
+    OptionControl tempo = number(
+        "spnTempo", timing::kLeastTempoPercent, timing::kMostTempoPercent, " %",
+        "The tempo to play at, in percent of the written one; each tune keeps its own",
+        [](const GameOptions& o) { return o.tempoPercent; },
+        [](GameOptions& o, int v) { o.tempoPercent = v; });
+    tempo.effect = OptionEffect::SameQuestion;
+    OptionControl metronome;
+    metronome.kind = Kind::Switch;
+    metronome.name = "chkMetronome";
+    metronome.text = tr("Metronome");
+    metronome.toolTip = tr("Keep the clicks going while you play");
+    metronome.read = [](const GameOptions& o) { return o.metronomeWhilePlaying ? 1 : 0; };
+    metronome.write = [](GameOptions& o, int v) { o.metronomeWhilePlaying = v != 0; };
+    metronome.effect = OptionEffect::SameQuestion;
+    return {on, tolerance, label("Tempo:"), tempo, metronome};
+}
+
+std::vector<OptionControl> withInTime(std::vector<OptionControl> controls)
+{
+    for (OptionControl& c : inTime())
+        controls.push_back(std::move(c));
+    return controls;
+}
+
 std::vector<OptionControl> melodies()
 {
     OptionControl tune;
@@ -192,21 +235,22 @@ std::vector<OptionControl> melodies()
     tune.items = {tr("Random")};
     tune.toolTip = tr("The tune to play, or Random for a different one each time");
     tune.leastWidth = 220;
-    return {label("Tune:"), tune,
-            button("cmdMelodies", "Melodies...",
-                   "Hear the tunes, add your own, or copy one into another key",
-                   PageCommand::Melodies)};
+    return withInTime({label("Tune:"), tune,
+                       button("cmdMelodies", "Melodies...",
+                              "Hear the tunes, add your own, or copy one into another key",
+                              PageCommand::Melodies)});
 }
 
 std::vector<OptionControl> echo()
 {
-    return {replay("Play the phrase again"), label("Start with:"),
-            number(
-                "spnEchoStart", 2, 8, " notes",
-                "How many notes the first phrase has. Each one you play back adds a note to "
-                "the next.",
-                [](const GameOptions& o) { return o.echoStartLength; },
-                [](GameOptions& o, int v) { o.echoStartLength = v; })};
+    return withInTime(
+        {replay("Play the phrase again"), label("Start with:"),
+         number(
+             "spnEchoStart", 2, 8, " notes",
+             "How many notes the first phrase has. Each one you play back adds a note to "
+             "the next.",
+             [](const GameOptions& o) { return o.echoStartLength; },
+             [](GameOptions& o, int v) { o.echoStartLength = v; })});
 }
 
 std::vector<OptionControl> noteHunt()

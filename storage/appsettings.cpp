@@ -1,5 +1,7 @@
 #include "storage/appsettings.h"
 
+#include "games/timingjudge.h"
+
 #include <QDebug>
 #include <QSettings>
 #include <QString>
@@ -40,6 +42,10 @@ constexpr auto updateServer = "Updates/Server";
 constexpr auto gameMode = "GameMode";
 constexpr auto revealAfterWrong = "EarTraining/RevealAfterWrong";
 constexpr auto echoStartLength = "Echo/StartLength";
+constexpr auto inTime = "InTime/On";
+constexpr auto timingTolerance = "InTime/Tolerance";
+constexpr auto metronomeWhilePlaying = "InTime/Metronome";
+constexpr auto tuneTempos = "InTime/Tempos"; // a group: one key per tune
 constexpr auto stepTimeLimit = "StepByStep/TimeLimitMs";
 constexpr auto noteHuntWhole = "NoteHunt/WholeInstrument";
 constexpr auto noteHuntWeakSpots = "NoteHunt/WeakSpots";
@@ -164,6 +170,15 @@ void readAppSettings(const QSettings& store, AppSettings& s)
     const GameOptions d;
     o.revealAfterWrong = std::max(0, readInt(store, key::revealAfterWrong, d.revealAfterWrong));
     o.echoStartLength = readClamped(store, key::echoStartLength, d.echoStartLength, 2, 8);
+    o.inTime = readBool(store, key::inTime, d.inTime);
+    o.timingTolerance = readClamped(store, key::timingTolerance, d.timingTolerance, 0, 2);
+    o.metronomeWhilePlaying = readBool(store, key::metronomeWhilePlaying, d.metronomeWhilePlaying);
+    s.tuneTempos.clear();
+    const QString tempos = QLatin1String(key::tuneTempos) + QLatin1Char('/');
+    for (const QString& name : store.allKeys())
+        if (name.startsWith(tempos))
+            s.tuneTempos[name.mid(tempos.size()).toStdString()] = std::clamp(
+                store.value(name).toInt(), timing::kLeastTempoPercent, timing::kMostTempoPercent);
     const int limit = readInt(store, key::stepTimeLimit, d.stepTimeLimitMs);
     o.stepTimeLimitMs = std::find(kStepTimeLimitsMs.begin(), kStepTimeLimitsMs.end(), limit) !=
                                 kStepTimeLimitsMs.end()
@@ -232,6 +247,14 @@ void writeAppSettings(QSettings& store, const AppSettings& s)
     const GameOptions& o = s.gameOptions;
     write(store, key::revealAfterWrong, o.revealAfterWrong);
     write(store, key::echoStartLength, o.echoStartLength);
+    write(store, key::inTime, o.inTime);
+    write(store, key::timingTolerance, o.timingTolerance);
+    write(store, key::metronomeWhilePlaying, o.metronomeWhilePlaying);
+    store.remove(QLatin1String(key::tuneTempos));
+    for (const auto& [tune, percent] : s.tuneTempos)
+        store.setValue(QLatin1String(key::tuneTempos) + QLatin1Char('/') +
+                           QString::fromStdString(tune),
+                       percent);
     write(store, key::stepTimeLimit, o.stepTimeLimitMs);
     write(store, key::noteHuntWhole, o.noteHuntWholeInstrument);
     write(store, key::noteHuntWeakSpots, o.noteHuntWeakSpots);

@@ -10,6 +10,7 @@
 #include "music/box.h"
 #include "music/scale.h"
 
+#include <map>
 #include <string>
 
 class QSettings;
@@ -61,6 +62,9 @@ struct AppSettings
     bool showTuningFeedback = true;
     bool keepTonic = true;
     MidiPlayerChoices midiPlayer;
+    // The tempo each tune was last played in time at, in percent, by the tune's identifier
+    // (empty: a random tune).
+    std::map<std::string, int> tuneTempos;
     bool useXWayland = false;
     bool desktopEntryOffered = false;
     bool showGettingStarted = true;

@@ -29,8 +29,8 @@ constexpr auto kKeyCountKey = "PelicordaExport/KeyCount";
 constexpr std::array kLocalKeys = {"UseMidiInput", "UseXWayland", "DesktopEntryOffered",
                                    "Updates/Server"};
 constexpr std::array kLocalGroups = {
-    "audio",    "midi",           "InstrumentInputs", "window", "ComputerKeyboard",
-    "WhatsNew", "PelicordaExport"};
+    "audio",           "midi",       "InstrumentInputs", "window", "ComputerKeyboard", "WhatsNew",
+    "PelicordaExport", "InputDelays"};
 
 // Every group and key of the store the program reads: a file's other keys are no settings of
 // this program, and 100,000 of them kept in the store made every start read them all.
@@ -41,7 +41,7 @@ constexpr std::array kKnownGroups = {
     "NoteHunt",    "RandomNotes",      "EarTraining",  "Scales",
     "Scale",       "Session",          "Updates",      "audio",
     "midi",        "InstrumentInputs", "window",       "ComputerKeyboard",
-    "WhatsNew"};
+    "WhatsNew",    "InTime",           "InputDelays"};
 constexpr std::array kKnownKeys = {
     "GameMode",          "DesktopEntryOffered", "ShowGettingStarted", "ShowQuestionNoteName",
     "ShowScale",         "ShowScaleIntervals",  "ShowTuningFeedback", "SoundEffectVolume",

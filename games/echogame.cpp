@@ -17,6 +17,7 @@ EchoGame::EchoGame() : generator(std::random_device{}()) {}
 void EchoGame::setOptions(const GameOptions& o)
 {
     startLength = std::clamp(o.echoStartLength, 2, 8);
+    inTime = o.inTime;
 }
 
 std::vector<std::int64_t> EchoGame::nextNoteChoices(const QuestionScope& scope,
@@ -60,6 +61,15 @@ Question EchoGame::makeQuestion(const QuestionScope& scope)
         q.notes.push_back(music::noteFromMidi(static_cast<long>(midi), scope.keySignature));
     q.playNotes = true;
     q.noteMs = kNoteMs;
+    if (inTime) {
+        // Heard one a beat, so echoed one a beat: quarters in 4/4 at the phrase's own pace.
+        QuestionRhythm quarters;
+        for (std::size_t i = 0; i < phrase.size(); ++i)
+            quarters.times.emplace_back(0.25 * double(i), 0.25);
+        quarters.meter = music::TimeSignature{4, 4};
+        quarters.tempo = 60000.0 / kNoteMs;
+        q.rhythm = std::move(quarters);
+    }
     return q;
 }
 

@@ -33,6 +33,7 @@ protected:
 
 private:
     int startLength = 3;
+    bool inTime = false; // the phrase is written, and played back, as quarters at its pace
     std::vector<std::int64_t> phrase;
     std::mt19937 generator;
 };

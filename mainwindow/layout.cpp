@@ -80,6 +80,7 @@ void MainWindow::buildModePages()
         connect(page, &ModeOptionsPage::optionEdited, this,
                 [this](OptionWrite write, int value, OptionEffect effect) {
                     write(appSettings.gameOptions, value);
+                    flow->setTimingChoices(timingChoices());
                     switch (effect) {
                     case OptionEffect::NewGame:
                         onGameOptionsChanged();
@@ -92,8 +93,11 @@ void MainWindow::buildModePages()
                         break;
                     }
                 });
-        connect(page, &ModeOptionsPage::tuneChosen, this, [this](const QString& id) {
+        connect(page, &ModeOptionsPage::tuneChosen, this, [this, page](const QString& id) {
+            rememberTempo();
             appSettings.gameOptions.melodyTune = id.toStdString();
+            recallTempo();
+            page->showOptions(appSettings.gameOptions);
             onGameOptionsChanged();
         });
         connect(page, &ModeOptionsPage::commandRequested, this, [this](PageCommand command) {
@@ -435,7 +439,10 @@ void MainWindow::restoreOptionControls()
 
 void MainWindow::onGameModeChosen(GameMode mode)
 {
+    rememberTempo();
     appSettings.gameMode = mode;
+    recallTempo();
+    modePages[static_cast<std::size_t>(mode)]->showOptions(appSettings.gameOptions);
     stackGameModeOptions->setCurrentIndex(static_cast<int>(mode));
     flow->setGame(mode, appSettings.gameOptions);
     sessions->restartEndlessCount();

@@ -185,6 +185,7 @@ void MainWindow::applySetup()
     settings.scaleIntervals = appSettings.showScaleIntervals;
     settings.headphones = appSettings.useHeadphones;
     flow->setSettings(settings);
+    flow->setTimingChoices(timingChoices());
     applyFretboardView();
     updateSessionStatus(); // the best shown is this setup's
 }
@@ -193,6 +194,7 @@ void MainWindow::settingsRestore()
 {
     qDebug().noquote() << "platformname = " + QGuiApplication::platformName();
     readAppSettings(store, appSettings);
+    recallTempo();
     updates->setServer(QUrl(QString::fromStdString(appSettings.updateServer)));
     // Key, scale, instrument and box come from the most recent preset.
     const auto recent = presets->getAllSorted();
@@ -246,6 +248,7 @@ void MainWindow::settingsSave()
 {
     store.setValue(QLatin1String(kWindowXKey), frameGeometry().x());
     store.setValue(QLatin1String(kWindowYKey), frameGeometry().y());
+    rememberTempo();
     AppSettings saved = appSettings;
     saved.useMidiInput = inputs->storesMidi();
     writeAppSettings(store, saved);

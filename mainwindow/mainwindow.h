@@ -252,6 +252,12 @@ private:
     void wireInputs();
     void reportMissingMidiDevice(const std::string& device);
     void wireQuestionFlow();
+    // Playing in time (intime.cpp).
+    void wireTiming();
+    std::string tempoKey() const;
+    void rememberTempo();
+    void recallTempo();
+    TimingChoices timingChoices() const;
     void wireSessions();
     void wireHistory();
     // The progress window, from the practice history.

@@ -24,6 +24,7 @@ constexpr double kMinPromptScale = 0.6;
 
 void MainWindow::wireQuestionFlow()
 {
+    wireTiming();
     connect(flow, &QuestionFlow::questionChanged, this, &MainWindow::showStaffQuestion);
     connect(flow, &QuestionFlow::questionCleared, this, &MainWindow::clearStaffQuestion);
     connect(flow, &QuestionFlow::promptChanged, this, &MainWindow::showPrompt);

@@ -91,6 +91,36 @@ void QuestionFlow::setSettings(const FlowSettings& value)
     settings = value;
 }
 
+void QuestionFlow::setTimingChoices(const TimingChoices& choices)
+{
+    if (choices == timingChoices)
+        return;
+    const bool restart = choices.inTime != timingChoices.inTime ||
+                         choices.tempoPercent != timingChoices.tempoPercent ||
+                         choices.metronome != timingChoices.metronome;
+    timingChoices = choices;
+    if (restart)
+        endTimingRun(); // counted in again at the new tempo when the question starts again
+}
+
+void QuestionFlow::startTimingRunIfDue()
+{
+    const std::optional<Question>& q = current->question();
+    if (!timingChoices.inTime || timingRun || !q || !q->rhythm || !current->expectedNote() ||
+        current->position() != 0)
+        return;
+    timingRun.emplace(*q->rhythm, timingChoices);
+    timingRun->start(sound, now());
+    emit countInStarted(timingRun->downbeatMs());
+}
+
+void QuestionFlow::endTimingRun()
+{
+    if (timingRun)
+        timingRun->stop(sound);
+    timingRun.reset();
+}
+
 void QuestionFlow::setWaiting(WaitingReason reason)
 {
     if (reason == waiting)
@@ -195,6 +225,9 @@ void QuestionFlow::tick()
         answerStart = now();
         emit questionAnswerable();
     }
+    startTimingRunIfDue();
+    if (timingRun)
+        timingRun->tick(sound, now());
     judgeDetectedNote();
     if (clearAfterJudging) {
         clearAfterJudging = false;
@@ -213,6 +246,7 @@ void QuestionFlow::poseQuestion()
         setPromptText(tr("No notes of this scale in the box: choose another box or scale"), false);
         return;
     }
+    endTimingRun();
     tuning.reset(q.notes.size());
     tuningPending = false;
     setupReported = false;
@@ -265,6 +299,7 @@ void QuestionFlow::judgeDetectedNote()
     const bool inAnyOrder = q.anyOrder || q.anyOctave;
     const auto expected = inAnyOrder ? std::nullopt : current->expectedNote();
     const std::uint64_t furthest = current->furthestPosition();
+    const std::size_t place = static_cast<std::size_t>(current->position());
     const AnswerResult result = current->answer(played.note);
     if (result == AnswerResult::Ignored)
         return;
@@ -275,6 +310,13 @@ void QuestionFlow::judgeDetectedNote()
     if (expected)
         judged.expected = static_cast<int>(expected->midi);
     judged.right = result == AnswerResult::Right || result == AnswerResult::Completed;
+    // Right in name, then placed in time: out of time it is still right, and early or late.
+    if (timingRun && judged.right && !inAnyOrder) {
+        judged.timing = timingRun->place(place, double(detectedOnsetAt));
+        judged.tempo = timingRun->quarterBpm();
+        judged.tolerance = timingRun->tolerance();
+        emit noteTimed(place, *judged.timing);
+    }
     if (const fretboard::Guide* g = guide()) {
         const auto places = fretPositions(static_cast<long>(played.note.midi), true);
         if (places.size() == 1)
@@ -302,6 +344,8 @@ void QuestionFlow::judgeDetectedNote()
         showQuestion();
         if (current->restartsAfterWrong() && q.playNotes)
             replayAfterWrong = true;
+        if (current->restartsAfterWrong())
+            endTimingRun(); // counted in again when the phrase starts again
         break;
     case AnswerResult::Right:
         answerStart = now();
@@ -311,6 +355,10 @@ void QuestionFlow::judgeDetectedNote()
         break;
     case AnswerResult::Completed:
         completedAt = now();
+        if (timingRun) {
+            emit timingSummarised(timingRun->summary(), timingRun->placings());
+            endTimingRun();
+        }
         stopSounds();
         showQuestion();
         if (!showLevelEvent())

@@ -14,6 +14,7 @@
 #include "listening/playednote.h"
 #include "music/fretboard.h"
 #include "music/writtenrhythm.h"
+#include "practice/timingrun.h"
 
 #include <QObject>
 #include <QString>
@@ -99,6 +100,10 @@ struct JudgedNote
     // Where on the neck it was played, when the fretboard asks and names one place.
     std::optional<fretboard::Position> position;
     int strings = 0; // of that neck
+    // Played in time: how early or late it was, at what tempo and tolerance.
+    std::optional<timing::NoteTiming> timing;
+    double tempo = 0.0; // quarter notes a minute
+    std::optional<timing::Tolerance> tolerance;
 };
 
 // Why play waits, shown as the prompt.
@@ -144,11 +149,20 @@ public:
     void setScope(const QuestionScope& scope) { questionScope = scope; }
     const QuestionScope& scope() const { return questionScope; }
     void setSettings(const FlowSettings& settings);
+    // Playing in time (Melodies and Echo): each question with a rhythm is counted in and its
+    // notes' timing judged (timingrun.h).
+    void setTimingChoices(const TimingChoices& choices);
+    const std::optional<TimingRun>& timingInPlay() const { return timingRun; }
+    // "In time: 7 of 9 notes, 12 ms late on average (spread 31 ms)", then a mark for each note.
+    static QString
+    timingSummaryText(const timing::Summary& summary,
+                      const std::vector<std::optional<timing::NoteTiming>>& placings);
     void setWaiting(WaitingReason reason);
     // While paused (a dialog, or the program in the background) notes are not shown.
     void setPaused(bool paused);
     // Milliseconds of a monotonic clock.
     void setClock(std::function<std::int64_t()> clock);
+    std::int64_t clockMs() const { return now(); }
 
     // The run loop's step: pose a question when one is due, else judge the played note.
     void tick();
@@ -222,6 +236,14 @@ signals:
     // A question must be heard and the sounds are not loaded yet.
     void soundWanted();
     void questionPosed(const Question& question);
+    // A question played in time is counted in: its first full bar begins at `downbeatMs` on the
+    // flow's clock.
+    void countInStarted(std::int64_t downbeatMs);
+    // A note answered right was placed against its rhythm.
+    void noteTimed(std::size_t index, const timing::NoteTiming& timing);
+    // A question played in time is complete.
+    void timingSummarised(const timing::Summary& summary,
+                          const std::vector<std::optional<timing::NoteTiming>>& placings);
     // The fretboard view: the neck and box of a new question, the question's notes played so
     // far, and a message about the last answer (empty clears it).
     void fretboardQuestion(const fretboard::Neck& neck, int keySignature,
@@ -241,6 +263,10 @@ signals:
 private:
     void poseQuestion();
     void judgeDetectedNote();
+    // A run begins when a question with a rhythm waits for its first note; it ends with the
+    // question, or when a wrong note sends the player back to the start.
+    void startTimingRunIfDue();
+    void endTimingRun();
     void logVerdict(const JudgedNote& judged) const;
     void setPromptText(const QString& text, bool justTheNote);
     void showPlayedNotes();
@@ -285,6 +311,8 @@ private:
 
     std::vector<Melody> melodyLibrary;
     GameOptions gameOptions;
+    TimingChoices timingChoices;
+    std::optional<TimingRun> timingRun;
     std::optional<PlayedNote> detected;
     // A key let go before the next tick judged it: it is judged first, then cleared.
     bool detectedJudged = false;

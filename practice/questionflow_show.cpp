@@ -4,6 +4,7 @@
 #include "practice/questionflow.h"
 
 #include <algorithm>
+#include <cmath>
 
 // --- Showing the question -------------------------------------------------------------------
 
@@ -20,6 +21,30 @@ void QuestionFlow::showQuestion()
         StaffQuestion{q->keySignature, q->notes, static_cast<std::size_t>(current->position()),
                       static_cast<std::size_t>(current->visibleNoteCount()), std::move(written)});
     setPromptText(QString::fromStdString(current->prompt()), current->isPromptJustTheNote());
+}
+
+QString
+QuestionFlow::timingSummaryText(const timing::Summary& summary,
+                                const std::vector<std::optional<timing::NoteTiming>>& placings)
+{
+    const int mean = static_cast<int>(std::lround(summary.meanMs));
+    const QString average = mean == 0  ? tr("on the beat on average")
+                            : mean > 0 ? tr("%1 ms late on average").arg(mean)
+                                       : tr("%1 ms early on average").arg(-mean);
+    QString marks;
+    for (const auto& p : placings) {
+        if (!p)
+            continue;
+        marks += p->placing == timing::Placing::Early  ? QStringLiteral(" \u25C2")
+                 : p->placing == timing::Placing::Late ? QStringLiteral(" \u25B8")
+                                                       : QStringLiteral(" \u00B7");
+    }
+    return tr("In time: %1 of %2 notes, %3 (spread %4 ms)  ")
+               .arg(summary.inTime)
+               .arg(summary.notes)
+               .arg(average)
+               .arg(std::lround(summary.spreadMs)) +
+           marks;
 }
 
 QString QuestionFlow::waitingPrompt() const
@@ -62,6 +87,7 @@ void QuestionFlow::refreshPrompt()
 
 void QuestionFlow::clearQuestionDisplay()
 {
+    endTimingRun();
     completedAt.reset();
     replayAfterWrong = false;
     questionNotePlaying = false;

@@ -338,10 +338,24 @@ void NotePlayer::stopAll()
 
 void NotePlayer::startMetronome(int bpm, int beatsPerBar, int ticks)
 {
-    if (!hasSoundFont() || bpm <= 0 || beatsPerBar <= 0 || ticks <= 0 || !hasDrumKit())
+    if (bpm <= 0 || ticks <= 0)
         return;
-    const int perTick =
-        std::max(1, static_cast<int>(std::lround(rate * 60.0 / (double(bpm) * ticks))));
+    startTicking(std::max(1, static_cast<int>(std::lround(rate * 60.0 / (double(bpm) * ticks)))),
+                 beatsPerBar, ticks);
+}
+
+void NotePlayer::startClicks(double beatMs, int beatsPerBar)
+{
+    if (beatMs <= 0.0)
+        return;
+    startTicking(std::max(1, static_cast<int>(std::lround(rate * beatMs / 1000.0))), beatsPerBar,
+                 1);
+}
+
+void NotePlayer::startTicking(int perTick, int beatsPerBar, int ticks)
+{
+    if (!hasSoundFont() || beatsPerBar <= 0 || ticks <= 0 || !hasDrumKit())
+        return;
     std::lock_guard lock(mutex);
     const int bar = beatsPerBar * ticks;
     if (metronomeRunning && bar == ticksPerBar && ticks == ticksPerBeat) {

@@ -67,6 +67,8 @@ public:
     void stopAll();
     void startMetronome(int bpm, int beatsPerBar, int ticksPerBeat);
     void stopMetronome();
+    // The same clicks, one a beat `beatMs` apart (to the frame): a tune's count-in.
+    void startClicks(double beatMs, int beatsPerBar);
 
     // True while any voice sounds, release tails and clicks included.
     bool isPlaying() const;
@@ -96,6 +98,8 @@ public:
     MetronomeState metronome() const;
 
 private:
+    // Ticks `perTick` frames apart from the next frame (or on in step, when the bar is the same).
+    void startTicking(int perTick, int beatsPerBar, int ticksPerBeat);
     struct Synth;
     struct PendingRelease
     {

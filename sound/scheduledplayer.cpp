@@ -27,6 +27,16 @@ void ScheduledPlayer::stopAll()
     player.stopAll();
 }
 
+void ScheduledPlayer::startClicks(double beatMs, int beatsPerBar)
+{
+    player.startClicks(beatMs, beatsPerBar);
+}
+
+void ScheduledPlayer::stopClicks()
+{
+    player.stopMetronome();
+}
+
 bool ScheduledPlayer::isPlaying() const
 {
     return player.isPlaying();

@@ -19,6 +19,8 @@ public:
 
     void schedule(int delayMs, int midi, float velocity, int lengthMs) override;
     void stopAll() override;
+    void startClicks(double beatMs, int beatsPerBar) override;
+    void stopClicks() override;
     bool isPlaying() const override;
     bool isAudible() const override;
     bool isReady() const override;

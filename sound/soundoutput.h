@@ -13,6 +13,10 @@ public:
     virtual void schedule(int delayMs, int midi, float velocity, int lengthMs) = 0;
     // Silences every sound, notes scheduled but not yet started included.
     virtual void stopAll() = 0;
+    // Clicks each beat on the drum kit, `beatMs` apart from the next frame on, the first of
+    // each bar of `beatsPerBar` accented; until stopClicks.
+    virtual void startClicks(double beatMs, int beatsPerBar) = 0;
+    virtual void stopClicks() = 0;
     virtual bool isPlaying() const = 0;
     // What plays can be heard, so a microphone would hear it too; a release tail far under
     // the note stops counting long before it ends.

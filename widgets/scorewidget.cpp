@@ -161,10 +161,30 @@ music::Clef ScoreWidget::chooseClef(double hz) const
     return staff::placeNote(note, clefs(), displayKey(), isOctaveTransposed(), 0).clef;
 }
 
+void ScoreWidget::setTimingMark(std::size_t note, int placing)
+{
+    if (timingMarks.size() <= note)
+        timingMarks.resize(note + 1, 0);
+    timingMarks[note] = std::clamp(placing, -1, 1);
+    update();
+}
+
+void ScoreWidget::clearTimingMarks()
+{
+    timingMarks.clear();
+    update();
+}
+
+int ScoreWidget::timingMarkOf(std::size_t note) const
+{
+    return note < timingMarks.size() ? timingMarks[note] : 0;
+}
+
 void ScoreWidget::setQuestionNote(const music::Note& note)
 {
     sequence.clear();
     written.reset();
+    timingMarks.clear();
     stopScrollAnimation();
     question = staff::placeNote(note, clefs(), displayKey(), isOctaveTransposed(), 0);
     updateAccessibleText();
@@ -291,6 +311,7 @@ void ScoreWidget::clearQuestionNote()
     question.reset();
     sequence.clear();
     written.reset();
+    timingMarks.clear();
     stopScrollAnimation();
     updateAccessibleText();
     update();

@@ -61,6 +61,12 @@ public:
     const std::optional<staff::Placement>& answerPlacement() const { return answer; }
     const std::vector<staff::Placement>& sequencePlacements() const { return sequence; }
     const std::optional<rhythm::Written>& sequenceRhythm() const { return written; }
+    // A note played in time is marked where it came: -1 early (a wedge before its head), +1
+    // late (after it), 0 in time (no mark). Kept until the staff shows something else or the
+    // marks are cleared.
+    void setTimingMark(std::size_t note, int placing);
+    void clearTimingMarks();
+    int timingMarkOf(std::size_t note) const;
     // Where the bar lines stand, in pixels, the final bar's thin line last; none without a metre.
     std::vector<double> barLinePositions() const;
     double space() const { return spaceSize; }
@@ -142,6 +148,7 @@ private:
     std::vector<staff::Placement> sequence;
     std::optional<rhythm::Written> written;
     std::vector<std::size_t> itemOfNote; // the piece each note is struck at
+    std::vector<int> timingMarks;        // by note: -1 early, 0 none, +1 late
     std::size_t sequencePosition = 0;
     QVariantAnimation* scroll = nullptr;
 };

@@ -22,6 +22,10 @@ using engraving::kStemLength;
 constexpr double kBarLineBeforeSlot = 0.8;
 // The final bar's thin line stands this far after the last slot.
 constexpr double kFinalBarAfterSlot = 0.7;
+// A note early or late is marked with a wedge this wide (in spaces), pointing the way it went,
+// in one colour that reads on both themes.
+constexpr double kTimingWedge = 0.6;
+const QColor kTimingColour(230, 120, 0);
 
 char16_t headOf(rhythm::Value value)
 {
@@ -217,6 +221,19 @@ void ScoreWidget::drawRhythmItems(QPainter& painter, const SlotFrame& slotsNow,
         for (int d = 0; d < item.dots; ++d)
             drawGlyph(painter, {x + headWidth + (0.3 + 0.5 * d) * s, dotY}, smufl::kAugmentationDot,
                       4.0 * s);
+        if (const int mark = struck ? timingMarkOf(static_cast<std::size_t>(item.note)) : 0) {
+            // Early: before the head, where the accidental would be; late: after it and its dots.
+            const double w = kTimingWedge * s;
+            const double tip =
+                mark < 0 ? x - 0.3 * s - w : x + headWidth + (0.4 + 0.5 * item.dots) * s + w;
+            const double base = mark < 0 ? tip + w : tip - w;
+            QPainterPath wedge;
+            wedge.moveTo(tip, st.headY);
+            wedge.lineTo(base, st.headY - w / 2);
+            wedge.lineTo(base, st.headY + w / 2);
+            wedge.closeSubpath();
+            painter.fillPath(wedge, kTimingColour);
+        }
         if (item.tiedToNext && i + 1 < items.size()) {
             // A tie curves away from the stem, from this head to the next.
             const double side = st.up ? 1.0 : -1.0;

@@ -2,6 +2,7 @@
 // that records what it is asked to play: each case runs in milliseconds.
 
 #include "games/gamemode.h"
+#include "music/abc.h"
 #include "practice/answerrecorder.h"
 #include "practice/questionflow.h"
 #include "sound/soundoutput.h"
@@ -38,12 +39,20 @@ public:
     bool playing = false;
     bool tailOnly = false; // what plays is a tail under audibility
     bool ready = true;
+    std::vector<std::pair<double, int>> clicks; // each start: the beat and the bar
+    bool clicking = false;
 
     void schedule(int delayMs, int midi, float, int lengthMs) override
     {
         played.push_back({delayMs, midi, lengthMs});
     }
     void stopAll() override { ++stops; }
+    void startClicks(double beatMs, int beatsPerBar) override
+    {
+        clicks.emplace_back(beatMs, beatsPerBar);
+        clicking = true;
+    }
+    void stopClicks() override { clicking = false; }
     bool isPlaying() const override { return playing; }
     bool isAudible() const override { return playing && !tailOnly; }
     bool isReady() const override { return ready; }
@@ -702,4 +711,81 @@ TEST(QuestionFlow, AVerdictOnAQuestionOfManyNotesNamesEveryNoteItAccepts)
         EXPECT_TRUE(verdicts[0].startsWith("Verdict: asked " + accepted + ","))
             << gameModeName(mode) << ": " << verdicts[0].toStdString();
     }
+}
+
+// Played in time: a bar of clicks counts the tune in, and each note answered right is placed
+// against its beat, the input's delay taken off; a note out of time is still right.
+TEST(QuestionFlow, ATunePlayedInTimeIsCountedInAndEachNoteIsPlacedAgainstItsBeat)
+{
+    // At 120 a quarter: C D E F on the beats of the first bar, G on the next downbeat.
+    const abc::Tune tune =
+        abc::parse("X:1\nT:Beats\nM:4/4\nL:1/4\nQ:1/4=120\nK:C\nC D E F|G2 z2|]\n").tunes.at(0);
+    constexpr double kDelayMs = 20.0;
+    struct Row
+    {
+        const char* name;
+        bool metronome;
+        int tempoPercent;
+        std::vector<double> offsetsMs; // each note's onset from its beat
+        std::vector<timing::Placing> placings;
+    };
+    using P = timing::Placing;
+    const Row rows[] = {
+        {"on the beat, late, early within the tolerance, and early past it",
+         false,
+         100,
+         {0, 100, -60, 30, -100},
+         {P::InTime, P::Late, P::InTime, P::InTime, P::Early}},
+        {"at half the tempo, with the metronome going on",
+         true,
+         50,
+         {0, 0, 0, 0, 90},
+         {P::InTime, P::InTime, P::InTime, P::InTime, P::Late}},
+    };
+    for (const Row& row : rows) {
+        Flow f(GameMode::Melodies);
+        f.flow.setMelodies({Melody{"test:beats", tune}});
+        GameOptions options;
+        options.melodyTune = "test:beats";
+        f.flow.setOptions(options);
+        f.flow.setTimingChoices(
+            {true, timing::Tolerance::Normal, row.tempoPercent, row.metronome, kDelayMs});
+        QSignalSpy counted(&f.flow, &QuestionFlow::countInStarted);
+        QSignalSpy timed(&f.flow, &QuestionFlow::noteTimed);
+        QSignalSpy summarised(&f.flow, &QuestionFlow::timingSummarised);
+        QSignalSpy answered(&f.flow, &QuestionFlow::noteAnswered);
+        f.pose();
+        const double beatMs = 500.0 * 100 / row.tempoPercent;
+        ASSERT_EQ(counted.count(), 1) << row.name;
+        EXPECT_EQ(counted.first().at(0).value<std::int64_t>(), std::llround(4 * beatMs))
+            << row.name << ": a bar of four beats counted in";
+        ASSERT_EQ(f.sound.clicks.size(), 1u) << row.name;
+        EXPECT_DOUBLE_EQ(f.sound.clicks.front().first, beatMs) << row.name;
+        EXPECT_EQ(f.sound.clicks.front().second, 4) << row.name;
+
+        for (std::size_t i = 0; i < tune.notes.size(); ++i) {
+            f.now = std::llround((4 + double(i)) * beatMs + row.offsetsMs[i] + kDelayMs);
+            f.flow.tick();
+            EXPECT_EQ(f.sound.clicking, row.metronome || i == 0 && row.offsetsMs[i] < -beatMs / 2)
+                << row.name << ": the clicks end with the count-in unless they go on";
+            f.hear(tune.notes[i], NoteOrigin::Midi);
+            f.flow.tick();
+        }
+        ASSERT_EQ(timed.count(), 5) << row.name;
+        for (int i = 0; i < timed.count(); ++i) {
+            const auto t = timed.at(i).at(1).value<timing::NoteTiming>();
+            EXPECT_EQ(t.placing, row.placings[std::size_t(i)]) << row.name << " note " << i;
+            EXPECT_NEAR(t.deviationMs, row.offsetsMs[std::size_t(i)], 1.0) << row.name;
+        }
+        ASSERT_EQ(summarised.count(), 1) << row.name;
+        const auto summary = summarised.first().at(0).value<timing::Summary>();
+        EXPECT_EQ(summary.notes, 5) << row.name;
+        EXPECT_FALSE(f.sound.clicking) << row.name << ": the clicks stop with the tune";
+        const auto last = answered.last().at(0).value<JudgedNote>();
+        EXPECT_TRUE(last.right) << row.name;
+        ASSERT_TRUE(last.timing) << row.name;
+        EXPECT_DOUBLE_EQ(last.tempo, 120.0 * row.tempoPercent / 100) << row.name;
+    }
+    EXPECT_EQ(QuestionFlow::timingSummaryText({5, 3, -6.0, 66.0}, {}),
+              "In time: 3 of 5 notes, 6 ms early on average (spread 66 ms)  ");
 }

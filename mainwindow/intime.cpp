@@ -1,0 +1,65 @@
+// Playing in time, as the window keeps it: each tune's tempo remembered, the choices handed to
+// the question flow, and the flow's placings shown on the staff and summed up in the status
+// bar.
+
+#include "mainwindow/mainwindow.h"
+
+#include "modepages/modeoptionspage.h"
+#include "widgets/scorewidget.h"
+
+#include <QDebug>
+#include <QStatusBar>
+
+std::string MainWindow::tempoKey() const
+{
+    // A tune keeps its own tempo; a random tune and Echo's phrases each keep one.
+    if (appSettings.gameMode == GameMode::Melodies)
+        return appSettings.gameOptions.melodyTune.empty() ? "Random"
+                                                          : appSettings.gameOptions.melodyTune;
+    return gameModeName(appSettings.gameMode);
+}
+
+void MainWindow::rememberTempo()
+{
+    const int percent = appSettings.gameOptions.tempoPercent;
+    if (percent == GameOptions{}.tempoPercent)
+        appSettings.tuneTempos.erase(tempoKey());
+    else
+        appSettings.tuneTempos[tempoKey()] = percent;
+}
+
+void MainWindow::recallTempo()
+{
+    const auto kept = appSettings.tuneTempos.find(tempoKey());
+    appSettings.gameOptions.tempoPercent =
+        kept != appSettings.tuneTempos.end() ? kept->second : GameOptions{}.tempoPercent;
+}
+
+TimingChoices MainWindow::timingChoices() const
+{
+    const GameOptions& o = appSettings.gameOptions;
+    TimingChoices c;
+    c.inTime = o.inTime;
+    c.tolerance = static_cast<timing::Tolerance>(std::clamp(o.timingTolerance, 0, 2));
+    c.tempoPercent = o.tempoPercent;
+    c.metronome = o.metronomeWhilePlaying;
+    return c;
+}
+
+void MainWindow::wireTiming()
+{
+    connect(flow, &QuestionFlow::countInStarted, score, &ScoreWidget::clearTimingMarks);
+    connect(flow, &QuestionFlow::noteTimed, this,
+            [this](std::size_t index, const timing::NoteTiming& t) {
+                score->setTimingMark(index, t.placing == timing::Placing::Early  ? -1
+                                            : t.placing == timing::Placing::Late ? 1
+                                                                                 : 0);
+            });
+    connect(flow, &QuestionFlow::timingSummarised, this,
+            [this](const timing::Summary& summary,
+                   const std::vector<std::optional<timing::NoteTiming>>& placings) {
+                const QString text = QuestionFlow::timingSummaryText(summary, placings);
+                qInfo().noquote() << text;
+                statusBar()->showMessage(text, kStatusMessageMs);
+            });
+}

@@ -114,6 +114,12 @@ void MainWindow::buildMenus()
         applySetup();
         flow->refreshPrompt();
     });
+    QAction* measureDelay =
+        command(tools, tr("Measure the Input's &Delay..."), "actionMeasureDelay");
+    measureDelay->setToolTip(tr("Play a note with each of eight clicks: the delay of your "
+                                "microphone or keyboard is measured, and taken off the timing "
+                                "of every note played in time"));
+    connect(measureDelay, &QAction::triggered, this, &MainWindow::measureInputDelay);
     tools->addSeparator();
     QAction* exportSettings = command(tools, tr("&Export Settings..."), "actionExportSettings");
     exportSettings->setToolTip(tr("Saves your settings, instruments, presets, melodies and high "

@@ -7,6 +7,7 @@
 #include "listening/heldkeys.h"
 #include "listening/listeningpipeline.h"
 #include "listening/virtualkeyboard.h"
+#include "practice/delaycalibration.h"
 #include "practice/inputcontroller.h"
 #include "practice/loopgate.h"
 #include "practice/sessioncontroller.h"
@@ -115,6 +116,7 @@ LoopState MainWindow::loopState() const
     state.measuringNoise = pipeline->isMeasuringNoise();
     state.dialogOpen = dialogActive;
     state.inactive = appInactive;
+    state.measuringDelay = delayMeasure && delayMeasure->isRunning();
     state.noiseCheck = sessions->phase() == SessionPhase::NoiseCheck;
     state.quiet = flow->isSilent() && !sounds->isPlaying();
     state.askingQuestions = isAskingQuestions();
@@ -139,6 +141,9 @@ void MainWindow::runLoop()
         score->clearQuestionNote();
         return;
     case LoopStep::Wait:
+        return;
+    case LoopStep::MeasureDelay:
+        delayMeasure->tick();
         return;
     case LoopStep::MeasureNoise:
         startCalibration();

@@ -4,11 +4,19 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "listening/heldkeys.h"
+#include "listening/listeningpipeline.h"
 #include "modepages/modeoptionspage.h"
+#include "practice/delaycalibration.h"
+#include "practice/inputcontroller.h"
+#include "sound/scheduledplayer.h"
+#include "storage/inputdelays.h"
 #include "widgets/scorewidget.h"
 
 #include <QDebug>
 #include <QStatusBar>
+
+#include <cmath>
 
 std::string MainWindow::tempoKey() const
 {
@@ -43,11 +51,51 @@ TimingChoices MainWindow::timingChoices() const
     c.tolerance = static_cast<timing::Tolerance>(std::clamp(o.timingTolerance, 0, 2));
     c.tempoPercent = o.tempoPercent;
     c.metronome = o.metronomeWhilePlaying;
+    c.inputDelayMs = inputdelays::get(store, inputDelayKey()).value_or(0.0);
     return c;
+}
+
+std::string MainWindow::inputDelayKey() const
+{
+    const InstrumentInput input = inputs->currentInput();
+    return inputdelays::keyOf(input.midi, input.device);
+}
+
+void MainWindow::measureInputDelay()
+{
+    if (delayMeasure->isRunning())
+        return;
+    flow->stopSounds();
+    flow->skipQuestion();
+    delayMeasure->start();
+    updateWaitingPrompt();
 }
 
 void MainWindow::wireTiming()
 {
+    delayMeasure = new DelayCalibration(
+        *sounds, [this] { return flow->clockMs(); }, this);
+    for (NoteSource* source : std::initializer_list<NoteSource*>{pipeline, heldKeys}) {
+        connect(source, &NoteSource::onset, delayMeasure, &DelayCalibration::onOnset);
+        connect(source, &NoteSource::keyPressed, delayMeasure, &DelayCalibration::onKeyPressed);
+        connect(source, &NoteSource::notePlayed, delayMeasure, &DelayCalibration::onNotePlayed);
+    }
+    connect(delayMeasure, &DelayCalibration::finished, this, [this](std::optional<double> delay) {
+        if (delay) {
+            inputdelays::set(store, inputDelayKey(), *delay);
+            statusBar()->showMessage(
+                tr("The input's delay is %1 ms: it is taken off each note played in time")
+                    .arg(std::lround(*delay)),
+                kStatusMessageMs);
+        } else {
+            statusBar()->showMessage(
+                tr("Too few notes came with the clicks, so the delay is as it was"),
+                kStatusMessageMs);
+        }
+        flow->setTimingChoices(timingChoices());
+        flow->skipQuestion(); // what was played with the clicks answers nothing
+        updateWaitingPrompt();
+    });
     connect(flow, &QuestionFlow::countInStarted, score, &ScoreWidget::clearTimingMarks);
     connect(flow, &QuestionFlow::noteTimed, this,
             [this](std::size_t index, const timing::NoteTiming& t) {

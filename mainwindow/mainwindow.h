@@ -63,6 +63,7 @@ class Session;
 class SessionController;
 class AnswerHistory;
 class AnswerRecorder;
+class DelayCalibration;
 struct UnreadableSettings;
 class FretboardWidget;
 class ScoreWidget;
@@ -178,6 +179,8 @@ public:
     ColourTheme colourTheme() const { return theme; }
     Preset& presetStore() const { return *presets; }
     Instruments& instrumentList() { return instruments; }
+    // The key the input in use keeps its measured delay under.
+    std::string inputDelayKey() const;
     // The player's choices: the window owns them, reads them from the store at start-up and
     // writes them back at close; a part below it gets the values it needs handed in.
     const AppSettings& settings() const { return appSettings; }
@@ -200,6 +203,8 @@ public slots:
     void midiPlayer();
     // The settings dialog; what it changes takes effect when it closes with OK.
     void openSettings();
+    // Tools > Measure the Input's Delay: eight clicks to play along with (intime.cpp).
+    void measureInputDelay();
     // Tools > Export Settings and Import Settings (transfer.cpp); a successful import quits
     // with a restart pending.
     void onExportSettings();
@@ -350,6 +355,7 @@ private:
     SessionController* sessions = nullptr;
     AnswerHistory* answers = nullptr;
     AnswerRecorder* recorder = nullptr;
+    DelayCalibration* delayMeasure = nullptr;
 
     bool dialogActive = false;
     bool appInactive = false;

@@ -6,6 +6,8 @@ LoopStep nextLoopStep(const LoopState& s)
         return LoopStep::HideQuestion;
     if (s.dialogOpen || s.inactive)
         return LoopStep::Wait;
+    if (s.measuringDelay)
+        return LoopStep::MeasureDelay;
     if (s.noiseCheck)
         return s.quiet ? LoopStep::MeasureNoise : LoopStep::Wait;
     if (!s.askingQuestions)
@@ -17,6 +19,8 @@ WaitingReason waitingReason(const LoopState& s)
 {
     if (s.measuringNoise)
         return WaitingReason::Calibrating;
+    if (s.measuringDelay)
+        return WaitingReason::MeasuringDelay;
     if (s.noiseCheck)
         return WaitingReason::WaitingForQuiet;
     if (s.inactive)

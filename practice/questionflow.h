@@ -112,6 +112,7 @@ enum class WaitingReason : int
     None,
     Calibrating,
     WaitingForQuiet,
+    MeasuringDelay,
     Inactive
 };
 

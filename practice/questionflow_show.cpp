@@ -56,6 +56,8 @@ QString QuestionFlow::waitingPrompt() const
         return tr("Waiting for quiet...");
     case WaitingReason::Inactive:
         return tr("Paused while another app is in use");
+    case WaitingReason::MeasuringDelay:
+        return tr("Play a note with each of the eight clicks");
     case WaitingReason::None:
         break;
     }

@@ -1,19 +1,25 @@
 // A tune played in time in the real window: counted in, each note placed against its beat,
 // the notes out of time marked on the staff and the summary in the status bar.
 
+#include "listening/inputdelay.h"
 #include "mainwindow/mainwindow.h"
+#include "practice/delaycalibration.h"
 #include "practice/questionflow.h"
+#include "storage/inputdelays.h"
 #include "storage/melodies.h"
 #include "widgets/scorewidget.h"
 
 #include "players.h"
 #include "snapshot.h"
 
+#include <QAction>
+#include <QLabel>
 #include <QSettings>
 #include <QStatusBar>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -29,6 +35,11 @@ struct InTime : ::testing::Test
         SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
     }
 };
+
+QString promptOf(MainWindow& window)
+{
+    return window.findChild<QLabel*>("lblQuestionNoteName")->text();
+}
 
 } // namespace
 
@@ -92,5 +103,65 @@ TEST_F(InTime, ATunePlayedOnKeysIsJudgedForItsTimingAndSummedUp)
     EXPECT_GT(summary.spreadMs, 40.0);
     EXPECT_TRUE(window.statusBar()->currentMessage().startsWith("In time: 6 of 8 notes"))
         << window.statusBar()->currentMessage().toStdString();
+    window.settings().useMidiInput = false;
+}
+
+// The delay measured from notes played 40 ms after each of the eight clicks is stored for the
+// input and taken off the timing: the same tune played 40 ms behind every beat is in time.
+TEST_F(InTime, TheInputsDelayIsMeasuredFromNotesPlayedWithTheClicksAndTakenOff)
+{
+    const std::string tune =
+        melodies::addUser(testsupport::store(), UserMelody{"", "Beats", kBeats, std::nullopt});
+    QSettings().setValue("GameMode", static_cast<int>(GameMode::Melodies));
+    QSettings().setValue("Melodies/Tune", QString::fromStdString(tune));
+    QSettings().setValue("InTime/On", true);
+    MainWindow window;
+    window.settingsRestore();
+    window.show();
+    window.startListening();
+    testplay::listenToKeys(window);
+    QuestionFlow& flow = window.questionFlow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flow.timingInPlay().has_value(); }, 15000));
+
+    constexpr double kDelayMs = 40.0;
+    window.findChild<QAction*>("actionMeasureDelay")->trigger();
+    EXPECT_EQ(promptOf(window), "Play a note with each of the eight clicks");
+    const auto* measure = window.findChild<DelayCalibration*>();
+    ASSERT_NE(measure, nullptr);
+    std::vector<double> late;
+    for (int i = 0; i < inputdelay::kClicks; ++i) {
+        const double due = double(measure->firstClickMs()) + i * inputdelay::kBeatMs + kDelayMs;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return double(flow.clockMs()) >= due; }, 10000));
+        late.push_back(double(flow.clockMs()) - due + kDelayMs);
+        const int midi = 60 + 2 * (i % 2);
+        window.keys().press(midi, NoteOrigin::Midi);
+        QTest::qWait(30);
+        window.keys().release(midi);
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window.statusBar()->currentMessage().startsWith("The input's delay is"); },
+        5000))
+        << window.statusBar()->currentMessage().toStdString();
+    std::sort(late.begin(), late.end());
+    const auto stored = inputdelays::get(testsupport::store(), window.inputDelayKey());
+    ASSERT_TRUE(stored);
+    EXPECT_NEAR(*stored, (late[3] + late[4]) / 2, 2.0) << "the median of the notes' offsets";
+
+    QSignalSpy timed(&flow, &QuestionFlow::noteTimed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flow.timingInPlay().has_value(); }, 15000));
+    const std::vector<music::Note> notes = window.currentGame()->question()->notes;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const double due = flow.timingInPlay()->writtenAtMs(i) + *stored;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return double(flow.clockMs()) >= due; }, 10000));
+        window.keys().press(static_cast<int>(notes[i].midi), NoteOrigin::Midi);
+        QTest::qWait(30);
+        window.keys().release(static_cast<int>(notes[i].midi));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timed.count() == int(notes.size()); }, 5000));
+    for (int i = 0; i < timed.count(); ++i) {
+        const auto t = timed.at(i).at(1).value<timing::NoteTiming>();
+        EXPECT_EQ(t.placing, timing::Placing::InTime) << "note " << i;
+        EXPECT_NEAR(t.deviationMs, 0.0, 15.0) << "note " << i << ": the delay is taken off";
+    }
     window.settings().useMidiInput = false;
 }

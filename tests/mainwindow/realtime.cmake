@@ -10,4 +10,5 @@ set_tests_properties(
     AnsweringByEar.ANoteBegunJustAfterTheChordFallsSilentIsJudgedWithin100MsOfItsOnset
     AnsweringByEar.WithHeadphonesANoteBegunDuringTheChordIsJudged
     InTime.ATunePlayedOnKeysIsJudgedForItsTimingAndSummedUp
+    InTime.TheInputsDelayIsMeasuredFromNotesPlayedWithTheClicksAndTakenOff
     PROPERTIES RUN_SERIAL TRUE)

@@ -44,6 +44,12 @@ TEST(LoopGate, EachRuleInItsOrder)
          LoopStep::Wait, WaitingReason::None},
         {"a session running", with([](LoopState& s) { s.sessionRunning = true; }),
          LoopStep::TickSession, WaitingReason::None},
+        {"measuring the input's delay, in a session's noise check",
+         with([](LoopState& s) { s.measuringDelay = s.noiseCheck = s.sessionRunning = true; }),
+         LoopStep::MeasureDelay, WaitingReason::MeasuringDelay},
+        {"a dialog over the delay's measure",
+         with([](LoopState& s) { s.measuringDelay = s.dialogOpen = true; }), LoopStep::Wait,
+         WaitingReason::MeasuringDelay},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(nextLoopStep(row.state), row.step) << row.name;

@@ -33,6 +33,21 @@ struct InTime : ::testing::Test
     {
         testsupport::resetStoredSettings();
         SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
+        // The tune of beats, chosen in Melodies, played in time.
+        const std::string tune =
+            melodies::addUser(testsupport::store(), UserMelody{"", "Beats", kBeats, std::nullopt});
+        QSettings().setValue("GameMode", static_cast<int>(GameMode::Melodies));
+        QSettings().setValue("Melodies/Tune", QString::fromStdString(tune));
+        QSettings().setValue("InTime/On", true);
+    }
+
+    // Shows the window listening to keys.
+    static void start(MainWindow& window)
+    {
+        window.settingsRestore();
+        window.show();
+        window.startListening();
+        testplay::listenToKeys(window);
     }
 };
 
@@ -47,16 +62,8 @@ QString promptOf(MainWindow& window)
 // keys at the window's own clock: judged late, late and in time, with the summary's figures.
 TEST_F(InTime, ATunePlayedOnKeysIsJudgedForItsTimingAndSummedUp)
 {
-    const std::string tune =
-        melodies::addUser(testsupport::store(), UserMelody{"", "Beats", kBeats, std::nullopt});
-    QSettings().setValue("GameMode", static_cast<int>(GameMode::Melodies));
-    QSettings().setValue("Melodies/Tune", QString::fromStdString(tune));
-    QSettings().setValue("InTime/On", true);
     MainWindow window;
-    window.settingsRestore();
-    window.show();
-    window.startListening();
-    testplay::listenToKeys(window);
+    start(window);
     QuestionFlow& flow = window.questionFlow();
     QSignalSpy timed(&flow, &QuestionFlow::noteTimed);
     QSignalSpy summed(&flow, &QuestionFlow::timingSummarised);
@@ -110,16 +117,8 @@ TEST_F(InTime, ATunePlayedOnKeysIsJudgedForItsTimingAndSummedUp)
 // input and taken off the timing: the same tune played 40 ms behind every beat is in time.
 TEST_F(InTime, TheInputsDelayIsMeasuredFromNotesPlayedWithTheClicksAndTakenOff)
 {
-    const std::string tune =
-        melodies::addUser(testsupport::store(), UserMelody{"", "Beats", kBeats, std::nullopt});
-    QSettings().setValue("GameMode", static_cast<int>(GameMode::Melodies));
-    QSettings().setValue("Melodies/Tune", QString::fromStdString(tune));
-    QSettings().setValue("InTime/On", true);
     MainWindow window;
-    window.settingsRestore();
-    window.show();
-    window.startListening();
-    testplay::listenToKeys(window);
+    start(window);
     QuestionFlow& flow = window.questionFlow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return flow.timingInPlay().has_value(); }, 15000));
 

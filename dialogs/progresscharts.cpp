@@ -9,6 +9,7 @@
 #include <QLineSeries>
 #include <QPen>
 #include <QStackedWidget>
+#include <QValueAxis>
 
 #include <algorithm>
 
@@ -56,6 +57,10 @@ QColor colourOf(Charted what, const QWidget* owner)
         return dark ? QColor(120, 170, 255) : QColor(40, 90, 200);
     case Charted::MeanCents:
         return dark ? QColor(240, 160, 80) : QColor(190, 100, 20);
+    case Charted::InTime:
+        return dark ? QColor(80, 200, 190) : QColor(0, 120, 110);
+    case Charted::MeanTiming:
+        return dark ? QColor(200, 150, 240) : QColor(120, 60, 170);
     case Charted::CentsSpread: {
         QColor band = colourOf(Charted::MeanCents, owner);
         band.setAlpha(60);
@@ -63,6 +68,31 @@ QColor colourOf(Charted what, const QWidget* owner)
     }
     }
     return {};
+}
+
+QChart* shareAndFigureChart(const QWidget* owner, const QString& title,
+                            const std::vector<historystats::Day>& days, QLineSeries* share,
+                            QLineSeries* figure, double low, double high, const QString& format)
+{
+    QChart* chart = newChart(owner);
+    chart->setTitle(title);
+    chart->addSeries(share);
+    chart->addSeries(figure);
+    QDateTimeAxis* x = dateAxis(days);
+    chart->addAxis(x, Qt::AlignBottom);
+    auto* percent = new QValueAxis;
+    percent->setRange(0, 100);
+    percent->setLabelFormat(QStringLiteral("%d%%"));
+    chart->addAxis(percent, Qt::AlignLeft);
+    auto* right = new QValueAxis;
+    right->setRange(low, high);
+    right->setLabelFormat(format);
+    chart->addAxis(right, Qt::AlignRight);
+    share->attachAxis(x);
+    share->attachAxis(percent);
+    figure->attachAxis(x);
+    figure->attachAxis(right);
+    return chart;
 }
 
 QLineSeries* lineOf(Charted what, const QString& name, const QWidget* owner)

@@ -35,10 +35,18 @@ enum class Charted
     MedianResponse,
     MeanCents,
     CentsSpread,
+    InTime,
+    MeanTiming,
 };
 
 QColor colourOf(Charted what, const QWidget* owner);
 QLineSeries* lineOf(Charted what, const QString& name, const QWidget* owner);
+
+// A chart over the days of two lines: a share in percent on the left axis, and another figure
+// on the right one from `low` to `high`, its labels in `format`.
+QChart* shareAndFigureChart(const QWidget* owner, const QString& title,
+                            const std::vector<historystats::Day>& days, QLineSeries* share,
+                            QLineSeries* figure, double low, double high, const QString& format);
 
 // A chart, or in its place the sentence that says what it needs.
 QStackedWidget* chartOrMessage(QChartView* view, QLabel*& message, QWidget* parent);

@@ -93,6 +93,12 @@ ProgressDialog::ProgressDialog(AnswerHistory& answers, std::map<int, QString> in
     intonationView->setAccessibleName(tr("Intonation per day"));
     intonationView->setFocusPolicy(Qt::NoFocus);
     intonationView->viewport()->setFocusPolicy(Qt::NoFocus);
+    timingView = new QChartView(this);
+    timingView->setObjectName(QStringLiteral("chartTiming"));
+    timingView->setRenderHint(QPainter::Antialiasing);
+    timingView->setAccessibleName(tr("Timing per day"));
+    timingView->setFocusPolicy(Qt::NoFocus);
+    timingView->viewport()->setFocusPolicy(Qt::NoFocus);
     cboIntonationOf = new QComboBox(this);
     cboIntonationOf->setObjectName(QStringLiteral("cboIntonationOf"));
     cboIntonationOf->setAccessibleName(tr("Intonation of"));
@@ -116,6 +122,7 @@ ProgressDialog::ProgressDialog(AnswerHistory& answers, std::map<int, QString> in
     tabs->addTab(chartOrMessage(daysView, daysMessage, this), tr("Accuracy and Speed"));
     tabs->addTab(map, tr("Notes"));
     tabs->addTab(intonationPage, tr("Intonation"));
+    tabs->addTab(chartOrMessage(timingView, timingMessage, this), tr("Timing"));
 
     // Made in the order Tab visits them: a standard button made before the others left Tab
     // going round the other two.
@@ -202,6 +209,7 @@ void ProgressDialog::showSummary(quint64 request, const historystats::Summary& s
     showTotals(summary);
     if (!pendingIntonationOnly) {
         showDays(summary.days, summary.weekly);
+        showTiming(summary.timing, summary.weekly);
         showMap(summary);
         offerIntonationChoices(summary);
     }
@@ -255,9 +263,6 @@ void ProgressDialog::showDays(const std::vector<historystats::Day>& days, bool w
               tr("No answers yet for this choice: play some questions and each day's figures "
                  "are charted here."),
               days.empty());
-    QChart* chart = newChart(this);
-    chart->setTitle(weekly ? tr("Right first time and median response time per week")
-                           : tr("Right first time and median response time per day"));
     auto* accuracy = lineOf(Charted::RightFirstTime, tr("Right first time (%)"), this);
     auto* speed = lineOf(Charted::MedianResponse, tr("Median response (s)"), this);
     double slowest = 1.0;
@@ -266,24 +271,38 @@ void ProgressDialog::showDays(const std::vector<historystats::Day>& days, bool w
         speed->append(at(day.date), day.medianResponseMs / 1000.0);
         slowest = std::max(slowest, day.medianResponseMs / 1000.0);
     }
-    for (QLineSeries* s : {accuracy, speed})
-        chart->addSeries(s);
-    QDateTimeAxis* x = dateAxis(days);
-    chart->addAxis(x, Qt::AlignBottom);
-    auto* percent = new QValueAxis;
-    percent->setRange(0, 100);
-    percent->setLabelFormat(QStringLiteral("%d%%"));
-    chart->addAxis(percent, Qt::AlignLeft);
-    auto* seconds = new QValueAxis;
-    seconds->setRange(0, std::ceil(slowest));
-    seconds->setLabelFormat(QStringLiteral("%.1f s"));
-    chart->addAxis(seconds, Qt::AlignRight);
-    accuracy->attachAxis(x);
-    accuracy->attachAxis(percent);
-    speed->attachAxis(x);
-    speed->attachAxis(seconds);
+    QChart* chart =
+        shareAndFigureChart(this,
+                            weekly ? tr("Right first time and median response time per week")
+                                   : tr("Right first time and median response time per day"),
+                            days, accuracy, speed, 0, std::ceil(slowest), QStringLiteral("%.1f s"));
     QChart* old = daysView->chart();
     daysView->setChart(chart);
+    delete old;
+}
+
+void ProgressDialog::showTiming(const std::vector<historystats::Day>& days, bool weekly)
+{
+    showChart(timingView, timingMessage,
+              tr("Timing needs notes played in time: turn on In time in Melodies or Echo, and "
+                 "each day's timing is charted here."),
+              days.empty());
+    auto* inTime = lineOf(Charted::InTime, tr("In time (%)"), this);
+    auto* mean = lineOf(Charted::MeanTiming, tr("Mean timing (ms, late above 0)"), this);
+    double widest = 50.0;
+    for (const auto& day : days) {
+        inTime->append(at(day.date), 100.0 * day.inTime / std::max(1, day.timed));
+        mean->append(at(day.date), day.meanTimingMs);
+        widest = std::max(widest, std::abs(day.meanTimingMs));
+    }
+    const double reach = std::ceil(widest / 50.0) * 50.0;
+    QChart* chart =
+        shareAndFigureChart(this,
+                            weekly ? tr("Notes in time and their mean timing per week")
+                                   : tr("Notes in time and their mean timing per day"),
+                            days, inTime, mean, -reach, reach, QStringLiteral("%+d ms"));
+    QChart* old = timingView->chart();
+    timingView->setChart(chart);
     delete old;
 }
 

@@ -63,6 +63,8 @@ private:
                          const std::map<int, historystats::Tally>& notes,
                          std::map<std::pair<int, int>, AccuracyCell>& cells, int& frets) const;
     void showIntonation(const std::vector<historystats::Day>& days, bool weekly);
+    // The notes played in time: the share in time and the mean timing, per day or week.
+    void showTiming(const std::vector<historystats::Day>& days, bool weekly);
     // The strings and notes whose cents were measured, offered for the intonation chart.
     void offerIntonationChoices(const historystats::Summary& summary);
 
@@ -86,5 +88,7 @@ private:
     AccuracyNeck* neck = nullptr;
     AccuracyKeys* keys = nullptr;
     QChartView* intonationView = nullptr;
+    QChartView* timingView = nullptr;
+    QLabel* timingMessage = nullptr;
     QComboBox* cboIntonationOf = nullptr; // every note, one string, or one note
 };

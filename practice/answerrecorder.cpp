@@ -33,6 +33,11 @@ history::Answer AnswerRecorder::toAnswer(const JudgedNote& judged, const QString
         a.stringNumber = judged.strings - judged.position->string;
         a.fret = judged.position->fret;
     }
+    if (judged.timing && judged.tolerance) {
+        a.timingMs = judged.timing->deviationMs;
+        a.toleranceMs = timing::windowMs(*judged.tolerance, judged.tempo);
+        a.tempo = judged.tempo;
+    }
     return a;
 }
 

@@ -27,6 +27,10 @@ const char* const kMigrations[] = {
     "ALTER TABLE answers ADD COLUMN string_number INTEGER;"
     "ALTER TABLE answers ADD COLUMN fret INTEGER;"
     "CREATE INDEX answers_by_mode ON answers (mode, instrument, time_ms)",
+    // 3: how early or late a note played in time was, its tolerance and the tempo.
+    "ALTER TABLE answers ADD COLUMN timing_ms REAL;"
+    "ALTER TABLE answers ADD COLUMN tolerance_ms REAL;"
+    "ALTER TABLE answers ADD COLUMN tempo REAL",
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 
@@ -208,8 +212,8 @@ bool append(const QString& connection, const std::vector<Answer>& answers, QStri
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral(
         "INSERT INTO answers (time_ms, mode, session, instrument, key_signature, scale, asked, "
-        "expected, played, right, response_ms, cents, input, string_number, fret) VALUES (?, ?, "
-        "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        "expected, played, right, response_ms, cents, input, string_number, fret, timing_ms, "
+        "tolerance_ms, tempo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const Answer& a : answers) {
         QStringList asked;
         for (const int midi : a.asked)
@@ -224,7 +228,8 @@ bool append(const QString& connection, const std::vector<Answer>& answers, QStri
               QVariant(a.keySignature), QVariant(a.scale), text(asked.join(QLatin1Char(' '))),
               optional(a.expected), QVariant(a.played), QVariant(a.right ? 1 : 0),
               QVariant(a.responseMs), optional(a.cents), QVariant(a.input),
-              optional(a.stringNumber), optional(a.fret)})
+              optional(a.stringNumber), optional(a.fret), optional(a.timingMs),
+              optional(a.toleranceMs), optional(a.tempo)})
             insert.addBindValue(value);
         if (!insert.exec()) {
             *error = insert.lastError().text();
@@ -265,8 +270,8 @@ std::vector<Answer> read(const QString& connection, const Filter& filter)
     QSqlDatabase db = QSqlDatabase::database(connection, false);
     QString sql =
         QStringLiteral("SELECT time_ms, mode, session, instrument, key_signature, scale, asked, "
-                       "expected, played, right, response_ms, cents, input, string_number, fret "
-                       "FROM answers") +
+                       "expected, played, right, response_ms, cents, input, string_number, fret, "
+                       "timing_ms, tolerance_ms, tempo FROM answers") +
         whereOf(filter) + QStringLiteral(" ORDER BY time_ms DESC, id DESC");
     if (filter.newest > 0)
         sql += QStringLiteral(" LIMIT %1").arg(filter.newest);
@@ -280,6 +285,9 @@ std::vector<Answer> read(const QString& connection, const Filter& filter)
         return answers;
     auto optionalInt = [](const QVariant& v) {
         return v.isNull() ? std::nullopt : std::optional<int>(v.toInt());
+    };
+    auto optionalReal = [](const QVariant& v) {
+        return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
     };
     while (query.next()) {
         Answer a;
@@ -302,6 +310,9 @@ std::vector<Answer> read(const QString& connection, const Filter& filter)
         a.input = query.value(12).toInt();
         a.stringNumber = optionalInt(query.value(13));
         a.fret = optionalInt(query.value(14));
+        a.timingMs = optionalReal(query.value(15));
+        a.toleranceMs = optionalReal(query.value(16));
+        a.tempo = optionalReal(query.value(17));
         answers.push_back(std::move(a));
     }
     std::reverse(answers.begin(), answers.end());

@@ -14,7 +14,7 @@
 namespace history {
 
 // The newest schema; PRAGMA user_version holds the one a file has.
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 struct Answer
 {
@@ -33,6 +33,11 @@ struct Answer
     int input = 0;                   // NoteOrigin
     std::optional<int> stringNumber; // where the fretboard knows it: 1 is the highest string
     std::optional<int> fret;
+    // Played in time: early (below zero) or late by this much, within ± the tolerance, at the
+    // tempo in quarter notes a minute.
+    std::optional<double> timingMs;
+    std::optional<double> toleranceMs;
+    std::optional<double> tempo;
 
     bool operator==(const Answer&) const = default;
 };

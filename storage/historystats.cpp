@@ -75,6 +75,32 @@ std::vector<Day> daysOf(const QString& connection, const QVariantList& values, c
     return days;
 }
 
+// Per day (or week): the notes played in time, those within their tolerance, and the mean and
+// spread of their timing.
+std::vector<Day> timingDaysOf(const QString& connection, const QString& where,
+                              const QVariantList& values, const char* period)
+{
+    std::vector<Day> days;
+    QSqlQuery query =
+        prepared(connection,
+                 QStringLiteral("SELECT %1 AS day, COUNT(*), SUM(ABS(timing_ms) <= tolerance_ms), "
+                                "AVG(timing_ms), AVG(timing_ms * timing_ms) FROM answers")
+                         .arg(QLatin1String(period)) +
+                     where + QStringLiteral(" AND timing_ms IS NOT NULL GROUP BY day ORDER BY day"),
+                 values);
+    while (query.next()) {
+        Day day;
+        day.date = QDate::fromString(query.value(0).toString(), Qt::ISODate);
+        day.timed = query.value(1).toInt();
+        day.inTime = query.value(2).toInt();
+        day.meanTimingMs = query.value(3).toDouble();
+        const double variance = query.value(4).toDouble() - day.meanTimingMs * day.meanTimingMs;
+        day.spreadTimingMs = std::sqrt(std::max(0.0, variance));
+        days.push_back(day);
+    }
+    return days;
+}
+
 // The median response time of each day: the middle answer, or the mean of the middle two.
 void addMedians(const QString& connection, const QString& where, const QVariantList& values,
                 const char* period, std::vector<Day>& days)
@@ -180,6 +206,7 @@ Summary summarize(const QString& connection, const history::Filter& filter, cons
 
     summary.days = daysOf(connection, none, period);
     addMedians(connection, where, values, period, summary.days);
+    summary.timing = timingDaysOf(connection, where, values, period);
     summary.notes = tallies<int>(
         prepared(connection,
                  QStringLiteral("SELECT COALESCE(expected, played) AS note, SUM(first), "

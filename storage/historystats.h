@@ -33,6 +33,12 @@ struct Day
     int measured = 0;
     double meanCents = 0.0;
     double spreadCents = 0.0; // standard deviation
+    // The timing of the notes played in time that day: how many, how many in time, and the
+    // mean and spread of how early (below zero) or late they were.
+    int timed = 0;
+    int inTime = 0;
+    double meanTimingMs = 0.0;
+    double spreadTimingMs = 0.0;
 };
 
 // First tries at notes, and those right.
@@ -70,6 +76,7 @@ struct Summary
     // The strings and notes of the answers whose cents were measured, to chart one of them.
     std::set<int> measuredStrings, measuredNotes;
     std::vector<Day> intonation; // days with cents measured, of `IntonationOf`
+    std::vector<Day> timing;     // days with notes played in time
     std::size_t unstored = 0;    // answers recorded but not stored yet: they are not counted
 };
 

@@ -315,3 +315,58 @@ TEST(ProgressDialog, PastAMonthOfAnswersTheChartsGoByWeek)
         EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(qint64(accuracy->at(i).x())).date().dayOfWeek(),
                   Qt::Monday);
 }
+
+// The notes played in time are charted per day: the share within their tolerance and their mean
+// timing; a history with none says what the chart needs.
+TEST(ProgressDialog, NotesPlayedInTimeAreChartedByTheirShareInTimeAndTheirMeanTiming)
+{
+    QTemporaryDir dir;
+    AnswerHistory answers{dir.filePath("history.sqlite")};
+    const qint64 noon =
+        QDateTime(QDate::currentDate().addDays(-1), QTime(12, 0)).toMSecsSinceEpoch();
+    // Yesterday three of four in time, 30 ms late on average; today both, on the beat.
+    const std::vector<std::pair<int, double>> played = {{0, 10.0},  {0, 30.0}, {0, -20.0},
+                                                        {0, 100.0}, {1, 5.0},  {1, -5.0}};
+    for (std::size_t n = 0; n < played.size(); ++n) {
+        history::Answer a;
+        a.time = noon + played[n].first * kDayMs + qint64(n) * 1000;
+        a.mode = static_cast<int>(GameMode::Melodies);
+        a.instrument = "0";
+        a.asked = {60, 62, 64, 65, 67, 69};
+        a.expected = 60 + int(n);
+        a.played = a.expected.value();
+        a.right = true;
+        a.responseMs = 500;
+        a.input = 1;
+        a.timingMs = played[n].second;
+        a.toleranceMs = 80.0;
+        a.tempo = 120.0;
+        answers.record(a);
+    }
+    answers.flush();
+    ProgressDialog dialog(answers, {{0, "Guitar"}}, static_cast<int>(GameMode::Melodies), 0);
+    dialog.show();
+    waitForFigures(dialog);
+    const QChart* chart = dialog.findChild<QChartView*>("chartTiming")->chart();
+    ASSERT_EQ(chart->series().size(), 2);
+    const auto* inTime = qobject_cast<QLineSeries*>(chart->series()[0]);
+    const auto* mean = qobject_cast<QLineSeries*>(chart->series()[1]);
+    ASSERT_EQ(inTime->count(), 2);
+    EXPECT_DOUBLE_EQ(inTime->at(0).y(), 75.0);
+    EXPECT_DOUBLE_EQ(inTime->at(1).y(), 100.0);
+    EXPECT_DOUBLE_EQ(mean->at(0).y(), 30.0);
+    EXPECT_DOUBLE_EQ(mean->at(1).y(), 0.0);
+    EXPECT_NE(inTime->pen().color().hue(), mean->pen().color().hue());
+    auto* tabs = dialog.findChild<QTabWidget*>("tabsProgress");
+    tabs->setCurrentIndex(tabs->count() - 1);
+    QApplication::processEvents();
+    testsupport::snapshot(dialog, "progress-timing");
+
+    answers.clear();
+    ProgressDialog empty(answers, {{0, "Guitar"}}, static_cast<int>(GameMode::Melodies), 0);
+    empty.show();
+    waitForFigures(empty);
+    const auto* message = empty.findChild<QLabel*>("chartTimingMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->text().startsWith("Timing needs notes played in time"));
+}

@@ -785,6 +785,11 @@ TEST(QuestionFlow, ATunePlayedInTimeIsCountedInAndEachNoteIsPlacedAgainstItsBeat
         EXPECT_TRUE(last.right) << row.name;
         ASSERT_TRUE(last.timing) << row.name;
         EXPECT_DOUBLE_EQ(last.tempo, 120.0 * row.tempoPercent / 100) << row.name;
+        // The practice history keeps the timing, the window it was judged in and the tempo.
+        const history::Answer stored = AnswerRecorder::toAnswer(last, "0", std::nullopt, 0);
+        EXPECT_EQ(stored.timingMs, last.timing->deviationMs) << row.name;
+        EXPECT_EQ(stored.toleranceMs, 80.0) << row.name;
+        EXPECT_EQ(stored.tempo, last.tempo) << row.name;
     }
     EXPECT_EQ(QuestionFlow::timingSummaryText({5, 3, -6.0, 66.0}, {}),
               "In time: 3 of 5 notes, 6 ms early on average (spread 66 ms)  ");

@@ -39,6 +39,12 @@ history::Answer answer(int n)
     a.input = 0;
     a.stringNumber = 3;
     a.fret = 5;
+    if (a.right && n % 2 == 0) {
+        // Played in time: a few milliseconds late, at a normal tolerance.
+        a.timingMs = 7.5 + n;
+        a.toleranceMs = 80.0;
+        a.tempo = 96.0;
+    }
     return a;
 }
 
@@ -264,7 +270,7 @@ TEST(AnswerHistory, AFileOfTheFirstSchemaIsBroughtUpToDateKeepingItsAnswers)
     QSqlDatabase::removeDatabase("first");
 
     AnswerHistory answers(file);
-    answers.record(answer(5));
+    answers.record(answer(4)); // played in time: its timing is kept in the new columns
     answers.flush();
     const auto stored = answers.read({});
     ASSERT_EQ(stored.size(), 2u);
@@ -280,8 +286,9 @@ TEST(AnswerHistory, AFileOfTheFirstSchemaIsBroughtUpToDateKeepingItsAnswers)
     old.responseMs = 850;
     old.cents = 7.5;
     old.input = 1;
-    EXPECT_EQ(stored[0], old) << "an answer of the first schema, with no string or fret";
-    EXPECT_EQ(stored[1], answer(5));
+    EXPECT_EQ(stored[0], old) << "an answer of the first schema, with no string, fret or timing";
+    EXPECT_EQ(stored[1], answer(4));
+    ASSERT_TRUE(stored[1].timingMs);
 }
 
 TEST(AnswerHistory, ReadsByModeInstrumentAndTimeAndClears)

@@ -114,7 +114,12 @@ struct NotePlayer::Synth
     }
 };
 
-NotePlayer::NotePlayer() : renderBuffer(static_cast<std::size_t>(2 * kMostFramesPerRender), 0.0f)
+NotePlayer::NotePlayer()
+    : renderBuffer(static_cast<std::size_t>(2 * kMostFramesPerRender), 0.0f),
+      melodyLeft(static_cast<std::size_t>(kMostFramesPerRender)),
+      melodyRight(static_cast<std::size_t>(kMostFramesPerRender)),
+      clickLeft(static_cast<std::size_t>(kMostFramesPerRender)),
+      clickRight(static_cast<std::size_t>(kMostFramesPerRender))
 {
     pendingReleases.reserve(kPolyphony);
 }
@@ -152,6 +157,10 @@ bool NotePlayer::loadSoundFont(const QString& path, int sampleRate)
     fluid_settings_setnum(loaded->settings, "synth.sample-rate", outputRate);
     fluid_settings_setnum(loaded->settings, "synth.gain", kGain);
     fluid_settings_setint(loaded->settings, "synth.polyphony", kPolyphony);
+    // Two stereo groups, a MIDI channel's voices to the group of its number modulo two: the
+    // melody (channel 0) and the clicks (channel 9) come out apart.
+    fluid_settings_setint(loaded->settings, "synth.audio-channels", 2);
+    fluid_settings_setint(loaded->settings, "synth.audio-groups", 2);
     // Reference notes should end when they end: no reverb or chorus tails.
     fluid_settings_setint(loaded->settings, "synth.reverb.active", 0);
     fluid_settings_setint(loaded->settings, "synth.chorus.active", 0);
@@ -396,7 +405,7 @@ bool NotePlayer::isAudible() const
            framesRendered < audibleUntilFrame;
 }
 
-void NotePlayer::measureLevel(const float* interleaved, int frames)
+void NotePlayer::measureLevel(const float* left, const float* right, int frames)
 {
     // In blocks of about 6 ms, so a tail is followed closely whatever the device asks for.
     constexpr int block = 256;
@@ -404,8 +413,8 @@ void NotePlayer::measureLevel(const float* interleaved, int frames)
     for (int from = 0; from < frames; from += block) {
         const int to = std::min(frames, from + block);
         float peak = 0.0f;
-        for (int i = 2 * from; i < 2 * to; ++i)
-            peak = std::max(peak, std::abs(interleaved[i]));
+        for (int i = from; i < to; ++i)
+            peak = std::max({peak, std::abs(left[i]), std::abs(right[i])});
         if (peak >= kAudibleLevel)
             audibleUntilFrame = framesRendered + to + hold;
     }
@@ -416,7 +425,7 @@ void NotePlayer::renderLocked(float* out, int frames)
 {
     int done = 0;
     while (done < frames) {
-        int slice = frames - done;
+        int slice = std::min(frames - done, kMostFramesPerRender);
         if (metronomeRunning) {
             if (samplesToNextTick == 0) {
                 const float velocity = tickInBar == 0                  ? kDownbeatVelocity
@@ -431,7 +440,15 @@ void NotePlayer::renderLocked(float* out, int frames)
             slice = std::min(slice, samplesToNextTick);
         }
         float* at = out + 2 * done;
-        fluid_synth_write_float(synth->synth, slice, at, 0, 2, at, 1, 2);
+        for (auto* buffer : {&melodyLeft, &melodyRight, &clickLeft, &clickRight})
+            std::fill_n(buffer->begin(), slice, 0.0f);
+        float* dry[] = {melodyLeft.data(), melodyRight.data(), clickLeft.data(), clickRight.data()};
+        fluid_synth_process(synth->synth, slice, 0, nullptr, 4, dry);
+        for (int k = 0; k < slice; ++k) {
+            at[2 * k] = melodyLeft[std::size_t(k)] + clickLeft[std::size_t(k)];
+            at[2 * k + 1] = melodyRight[std::size_t(k)] + clickRight[std::size_t(k)];
+        }
+        measureLevel(melodyLeft.data(), melodyRight.data(), slice);
         if (metronomeRunning)
             samplesToNextTick -= slice;
         done += slice;
@@ -442,7 +459,6 @@ void NotePlayer::renderLocked(float* out, int frames)
         release.framesLeft -= frames;
     }
     std::erase_if(pendingReleases, [](const auto& r) { return r.framesLeft <= 0; });
-    measureLevel(out, frames);
 }
 
 void NotePlayer::renderFrames(float* interleaved, int frames)

@@ -75,7 +75,9 @@ public:
     // True while what the player renders can be heard: a voice sounds and the output rose above
     // kAudibleLevel within the last kAudibleHoldMs of rendered samples (the time the device
     // takes to play what it was given), or a note has just started. A release tail fades under
-    // the level long before its voice ends.
+    // the level long before its voice ends. The metronome's clicks do not count: a player
+    // plays with them, so the microphone is listened to while they sound (a click is a burst
+    // of noise, with no pitch to be named).
     bool isAudible() const;
     bool hasSoundFont() const;
     bool hasDrumKit() const;
@@ -109,7 +111,8 @@ private:
 
     bool openOutput(const QString& soundFontPath, int sampleRate);
     void renderLocked(float* interleaved, int frames);
-    void measureLevel(const float* interleaved, int frames);
+    // The melody's level, in planar buffers: the clicks are rendered apart from it.
+    void measureLevel(const float* left, const float* right, int frames);
     bool selectPreset(int index);
 
     std::unique_ptr<Synth> synth;
@@ -133,4 +136,7 @@ private:
     long long framesRendered = 0;
     long long audibleUntilFrame = 0; // rendered output was above kAudibleLevel until about here
     std::vector<float> renderBuffer;
+    // The melody's and the clicks' channels, rendered apart (FluidSynth's audio groups: MIDI
+    // channel 0 to the first, the drum channel 9 to the second), then mixed.
+    std::vector<float> melodyLeft, melodyRight, clickLeft, clickRight;
 };

@@ -288,3 +288,26 @@ TEST_F(Player, IsHeardUntilItsOutputFadesUnderAudibilityNotUntilItsLastVoiceEnds
                     sound.name, lastLoudMs, audibleUntilMs + blockMs, playingUntilMs + blockMs);
     }
 }
+
+// The player plays along with the clicks, so they must not stop the microphone being heard: the
+// clicks sound in the output but do not make the player audible; a note does, as before.
+TEST_F(Player, TheClicksAreHeardInTheOutputButDoNotCountAsTheProgramSounding)
+{
+    constexpr int block = kRate / 100;
+    player.startClicks(250.0, 4);
+    float loudest = 0.0f;
+    bool audible = false;
+    for (int ms = 0; ms < 1000; ms += 10) {
+        for (const float x : renderMono(player, block))
+            loudest = std::max(loudest, std::abs(x));
+        audible = audible || player.isAudible();
+    }
+    EXPECT_GE(loudest, NotePlayer::kAudibleLevel) << "the clicks are in the output";
+    EXPECT_FALSE(audible) << "clicks alone leave the microphone heard";
+    EXPECT_EQ(player.metronome().samplesPerTick, kRate / 4) << "a beat to the frame";
+
+    player.playNote(60, 1.0f, 300);
+    renderMono(player, block);
+    EXPECT_TRUE(player.isAudible()) << "a note with them is the program sounding";
+    player.stopMetronome();
+}

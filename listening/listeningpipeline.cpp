@@ -18,7 +18,11 @@ qint64 diagnosticsClock()
 
 ListeningPipeline::ListeningPipeline(std::unique_ptr<AudioSource> audio, QObject* parent)
     : NoteSource(parent), source(std::move(audio)), analyzer(kFrameSize), frame(kFrameSize, 0.0f),
-      tracker(std::make_unique<NoteTracker>(kDefaultLowestNote))
+      tracker(std::make_unique<NoteTracker>(kDefaultLowestNote)), now([] {
+          return std::chrono::duration<double, std::milli>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+      })
 {
     analyzer.setLowestNote(kDefaultLowestNote);
     setHighestNote(kDefaultHighestNote);

@@ -19,6 +19,7 @@
 
 #include "listening/audiosource.h"
 #include "listening/fftanalyzer.h"
+#include "listening/inputclock.h"
 #include "listening/notesource.h"
 #include "listening/notetracker.h"
 
@@ -72,6 +73,8 @@ public:
     // The highest note searched for: the instrument's top note (the analysers add a margin).
     void setHighestNote(int midi);
     void setVerboseDiagnostics(bool on) { verbose = on; }
+    // Milliseconds of the clock the samples' moments are told on (a steady clock otherwise).
+    void setClock(std::function<double()> clock) { now = std::move(clock); }
 
     bool isCalibrating() const { return calibrating; }
     // A measurement is under way (not just the state before the first one).
@@ -128,6 +131,8 @@ private:
     // says whether the frame heard the tracker's note; "rise" is no longer measured (-99).
     bool decidedSinceFrame = false;
     std::int64_t readCount = 0;
+    InputClock captured{AudioSource::kSampleRate};
+    std::function<double()> now;
     std::int64_t calibrationSamples = 0; // read since the measurement began
     QElapsedTimer calibrationClock;
     bool calibrating = true;

@@ -85,8 +85,9 @@ void MelodyPreview::show(const std::optional<abc::Tune>& tune)
         durations.push_back(static_cast<int>(std::lround(length * msPerWhole)));
     }
     staff->setDisplayKey(tune->key.fifths);
-    staff->setQuestionSequence(shown, 0, shown.size(),
-                               rhythm::write(tune->times, tune->meter, tune->pickup));
+    staff->setQuestionSequence(
+        shown, 0, shown.size(),
+        rhythm::write(tune->times, tune->meter, tune->pickup, tune->leadingRest));
     playButton->setEnabled(true);
 }
 

@@ -87,8 +87,8 @@ Question MelodiesGame::makeQuestion(const QuestionScope& scope)
     for (const int note : melody.tune.notes)
         q.notes.push_back(music::noteFromMidi(note + shift, fifths));
     q.keySignature = fifths;
-    q.rhythm =
-        QuestionRhythm{melody.tune.times, melody.tune.meter, melody.tune.pickup, melody.tune.tempo};
+    q.rhythm = QuestionRhythm{melody.tune.times, melody.tune.meter, melody.tune.pickup,
+                              melody.tune.leadingRest, melody.tune.tempo};
     q.prompt = fmt::format("Play {} (in {})", melody.tune.title, tuneKeyName(melody.tune));
     // A tune moved says so, and how far: the player may read it where it is written.
     const std::string instrument = scope.instrument.empty() ? "the instrument" : scope.instrument;

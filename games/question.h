@@ -32,8 +32,9 @@ struct QuestionRhythm
 {
     std::vector<std::pair<double, double>> times;
     std::optional<music::TimeSignature> meter;
-    double pickup = 0.0;  // whole notes before the first bar line
-    double tempo = 120.0; // quarter notes a minute
+    double pickup = 0.0;      // whole notes before the first bar line, when less than a bar
+    double leadingRest = 0.0; // whole notes of rest before the first note
+    double tempo = 120.0;     // quarter notes a minute
 
     bool operator==(const QuestionRhythm&) const = default;
 };

@@ -38,9 +38,11 @@ struct Tune
     double tempo = 120.0;                         // quarter notes per minute
     // The M: field where the music begins; nothing for a free metre (none, or no M: at all).
     std::optional<music::TimeSignature> meter;
-    // Whole notes from the first note to the first bar line when that is less than a bar (an
-    // anacrusis, or a first bar begun with a rest); 0 when the tune begins on a downbeat.
+    // Whole notes before the first bar line when they are less than a bar (an anacrusis); 0 when
+    // the tune begins with a whole bar.
     double pickup = 0.0;
+    // Whole notes of rest before the first note (which the times start from).
+    double leadingRest = 0.0;
     std::string source; // the tune's lines as read, each ending in a newline
 };
 

@@ -316,8 +316,8 @@ void TuneReader::musicLine(std::string_view s, int line)
 
 void TuneReader::finish()
 {
-    // The notes before the first bar line lead into it when they fill less than a bar: an
-    // anacrusis, or a first bar that begins with a rest.
+    // What comes before the first bar line leads into it when it fills less than a bar (an
+    // anacrusis); a rest before the first note is where the tune's first bar begins.
     double written = 0.0;
     double leadingRest = 0.0;
     bool noteSeen = false;
@@ -328,9 +328,9 @@ void TuneReader::finish()
             leadingRest += marks[i].duration;
         written += marks[i].duration;
     }
-    const double leading = written - leadingRest;
-    if (meter && firstBarLine && leading > 0.0 && leading < meter->bar - 1e-9)
-        tune.pickup = leading;
+    if (meter && firstBarLine && written > 0.0 && written < meter->bar - 1e-9)
+        tune.pickup = written;
+    tune.leadingRest = leadingRest;
 
     double now = 0.0;
     std::size_t repeatStart = 0;

@@ -155,15 +155,16 @@ int beatTicks(const music::TimeSignature& meter)
 }
 
 Written write(const std::vector<std::pair<double, double>>& times,
-              const std::optional<music::TimeSignature>& meter, double pickup)
+              const std::optional<music::TimeSignature>& meter, double pickup, double leadingRest)
 {
     Written w;
     w.meter = meter;
     w.barTicks = meter ? barTicks(*meter) : 0;
     const int beat = meter ? beatTicks(*meter) : kWhole / 4;
     const int lead = toTicks(pickup);
-    const int offset = w.barTicks > 0 && lead > 0 && lead < w.barTicks ? w.barTicks - lead : 0;
-    int at = offset;
+    const int barStart = w.barTicks > 0 && lead > 0 && lead < w.barTicks ? w.barTicks - lead : 0;
+    const int offset = barStart + toTicks(leadingRest);
+    int at = barStart;
     for (std::size_t n = 0; n < times.size(); ++n) {
         const int start = std::max(at, offset + toTicks(times[n].first));
         const int end = std::max(start + 1, offset + toTicks(times[n].first + times[n].second));

@@ -68,10 +68,12 @@ int barTicks(const music::TimeSignature& meter);
 int beatTicks(const music::TimeSignature& meter);
 
 // `times`: each note's start and length in whole notes, in playing order (a tune's `times`);
-// `pickup`: whole notes from the first note to the first bar line, when less than a bar (the
-// first bar is then short). A free metre is written in beats of a quarter without bar lines.
+// `pickup`: whole notes before the first bar line, when less than a bar (the first bar is then
+// short); `leadingRest`: whole notes of rest before the first note, written as rests. A free
+// metre is written in beats of a quarter without bar lines.
 Written write(const std::vector<std::pair<double, double>>& times,
-              const std::optional<music::TimeSignature>& meter, double pickup = 0.0);
+              const std::optional<music::TimeSignature>& meter, double pickup = 0.0,
+              double leadingRest = 0.0);
 
 // The first item of each of the tune's notes (the piece struck), by note index.
 std::vector<std::size_t> firstItemOfEachNote(const Written& written, std::size_t noteCount);

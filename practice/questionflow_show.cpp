@@ -16,7 +16,8 @@ void QuestionFlow::showQuestion()
     emit commandsChanged();
     std::optional<rhythm::Written> written;
     if (q->rhythm)
-        written = rhythm::write(q->rhythm->times, q->rhythm->meter, q->rhythm->pickup);
+        written = rhythm::write(q->rhythm->times, q->rhythm->meter, q->rhythm->pickup,
+                                q->rhythm->leadingRest);
     emit questionChanged(
         StaffQuestion{q->keySignature, q->notes, static_cast<std::size_t>(current->position()),
                       static_cast<std::size_t>(current->visibleNoteCount()), std::move(written)});

@@ -22,7 +22,8 @@ TimingRun::TimingRun(const QuestionRhythm& r, const TimingChoices& choices)
     : rhythm(r), chosen(choices), tempo(timing::playedTempo(r.tempo, choices.tempoPercent)),
       window(timing::windowMs(choices.tolerance, tempo)), beat(beatOf(r.meter)),
       written(timing::writtenOnsetsMs(r.times, tempo)),
-      pickupMs(r.pickup * timing::wholeNoteMs(tempo)), placed(r.times.size())
+      pickupMs(r.pickup * timing::wholeNoteMs(tempo)),
+      leadingRestMs(r.leadingRest * timing::wholeNoteMs(tempo)), placed(r.times.size())
 {
 }
 
@@ -51,7 +52,8 @@ void TimingRun::stop(SoundOutput& sound)
 
 double TimingRun::writtenAtMs(std::size_t index) const
 {
-    const double first = double(downbeat) - pickupMs;
+    // An anacrusis comes before the downbeat; a rest begins the first bar on it.
+    const double first = double(downbeat) - pickupMs + leadingRestMs;
     return index < written.size() ? first + written[index] : first;
 }
 

@@ -33,7 +33,8 @@ public:
     TimingRun(const QuestionRhythm& rhythm, const TimingChoices& choices);
 
     // Counts in from `nowMs`: the clicks start at once, and the bar after them is the tune's
-    // first full bar (an anacrusis comes in the count-in's last beats).
+    // first full bar (an anacrusis comes in the count-in's last beats, a first bar's rest
+    // after its downbeat).
     void start(SoundOutput& sound, std::int64_t nowMs);
     // The clicks stop with the count-in unless the metronome plays on; a run's tick.
     void tick(SoundOutput& sound, std::int64_t nowMs);
@@ -60,6 +61,7 @@ private:
     timing::Beat beat;
     std::vector<double> written; // from the tune's first note
     double pickupMs = 0.0;
+    double leadingRestMs = 0.0;
     std::int64_t downbeat = 0;
     bool clicking = false;
     std::vector<std::optional<timing::NoteTiming>> placed;

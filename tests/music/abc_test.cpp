@@ -96,8 +96,9 @@ TEST(Abc, TheMetreAndAnAnacrusisAreRead)
     EXPECT_FALSE(only("M:none\nK:C\nC").meter);
     EXPECT_FALSE(only("K:C\nC").meter) << "no M: is a free metre";
     EXPECT_DOUBLE_EQ(only("M:3/4\nL:1/4\nK:C\nC | D2 E | F3|").pickup, 0.25);
-    EXPECT_DOUBLE_EQ(only("M:3/4\nL:1/4\nK:C\nz2 C | D2 E|").pickup, 0.25)
-        << "a first bar begun with rests";
+    EXPECT_DOUBLE_EQ(only("M:3/4\nL:1/4\nK:C\nz2 C | D2 E|").pickup, 0.0)
+        << "a first bar begun with rests is a whole bar";
+    EXPECT_DOUBLE_EQ(only("M:3/4\nL:1/4\nK:C\nz2 C | D2 E|").leadingRest, 0.5);
     EXPECT_DOUBLE_EQ(only("M:3/4\nL:1/4\nK:C\nC D E | F3|").pickup, 0.0);
     EXPECT_DOUBLE_EQ(only("M:3/4\nL:1/4\nK:C\nC D E F").pickup, 0.0) << "no bar line";
 }

@@ -33,7 +33,7 @@ std::string describe(const rhythm::Written& w)
 rhythm::Written written(const std::string& header, const std::string& body)
 {
     const abc::Tune tune = abc::parse("X:1\nT:R\n" + header + "K:C\n" + body + "\n").tunes.at(0);
-    return rhythm::write(tune.times, tune.meter, tune.pickup);
+    return rhythm::write(tune.times, tune.meter, tune.pickup, tune.leadingRest);
 }
 
 } // namespace
@@ -75,9 +75,9 @@ TEST(WrittenRhythm, EachNoteIsFoundAtThePieceStruckAndTheMetreIsTheTunes)
     const rhythm::Written w = written("M:4/4\nL:1/4\n", "z C3 | D2 E2|");
     EXPECT_EQ(w.meter, (music::TimeSignature{4, 4}));
     EXPECT_EQ(w.barTicks, 192);
-    EXPECT_EQ(describe(w), "h. | h h");
-    EXPECT_EQ(w.items.front().start, 48) << "the first note after the bar's rest, on beat two";
-    EXPECT_EQ(rhythm::firstItemOfEachNote(w, 3), (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_EQ(describe(w), "rq h. | h h") << "the first bar begins with its rest";
+    EXPECT_EQ(w.items[1].start, 48) << "the first note after the bar's rest, on beat two";
+    EXPECT_EQ(rhythm::firstItemOfEachNote(w, 3), (std::vector<std::size_t>{1, 2, 3}));
     EXPECT_EQ(written("M:C|\n", "C4|").meter, (music::TimeSignature{2, 2}));
     EXPECT_EQ(rhythm::beatTicks({6, 8}), 72);
     EXPECT_EQ(rhythm::beatTicks({3, 4}), 48);

@@ -259,7 +259,7 @@ Rhythm rhythmOf(const std::string& header, const std::string& body)
     Rhythm r;
     for (const int midi : tune.notes)
         r.notes.push_back(note(midi));
-    r.written = rhythm::write(tune.times, tune.meter, tune.pickup);
+    r.written = rhythm::write(tune.times, tune.meter, tune.pickup, tune.leadingRest);
     return r;
 }
 

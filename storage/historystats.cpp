@@ -259,7 +259,7 @@ QString toCsv(const std::vector<history::Answer>& answers, const CsvNames& names
     };
     QStringList lines{QStringLiteral(
         "time,mode,session,instrument,key,scale,asked,asked_midi,expected,expected_midi,played,"
-        "played_midi,right,response_ms,cents,input,string,fret")};
+        "played_midi,right,response_ms,cents,input,string,fret,timing_ms,tolerance_ms,tempo")};
     for (const history::Answer& a : answers) {
         const auto scale = static_cast<music::ScaleType>(a.scale);
         QStringList asked, askedMidi;
@@ -291,7 +291,10 @@ QString toCsv(const std::vector<history::Answer>& answers, const CsvNames& names
                              a.cents ? QString::number(*a.cents, 'f', 1) : QString(),
                              field(names.input ? names.input(a.input) : QString::number(a.input)),
                              optional(a.stringNumber),
-                             optional(a.fret)}
+                             optional(a.fret),
+                             a.timingMs ? QString::number(*a.timingMs, 'f', 1) : QString(),
+                             a.toleranceMs ? QString::number(*a.toleranceMs, 'f', 1) : QString(),
+                             a.tempo ? QString::number(*a.tempo, 'f', 1) : QString()}
                      .join(QLatin1Char(','));
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');

@@ -210,10 +210,10 @@ TEST(ProgressDialog, ExportsEveryAnswerAndClearsOnlyWhenConfirmed)
     ASSERT_EQ(lines.size(), 206);
     EXPECT_EQ(lines[0], "time,mode,session,instrument,key,scale,asked,asked_midi,expected,"
                         "expected_midi,played,played_midi,right,response_ms,cents,input,string,"
-                        "fret");
+                        "fret,timing_ms,tolerance_ms,tempo");
     EXPECT_TRUE(
         lines[1].endsWith(",Random notes,,Guitar,\"C, no sharps or flats\","
-                          "Chromatic (any note),C4,60,C4,60,C4,60,yes,2000,9.0,microphone,1,0"))
+                          "Chromatic (any note),C4,60,C4,60,C4,60,yes,2000,9.0,microphone,1,0,,,"))
         << lines[1].toStdString();
 
     QString said;

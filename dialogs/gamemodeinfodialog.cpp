@@ -2,6 +2,7 @@
 
 #include "dialogs/infodialogframe.h"
 #include "games/session.h"
+#include "games/rhythmpatterns.h"
 #include "games/stepbystepgame.h"
 
 #include <QDialogButtonBox>
@@ -206,6 +207,24 @@ ModePage pageFor(GameMode mode)
              paragraph(Tr::tr("Pass the last level and you know the whole box; it carries on "
                               "asking about all of it. The level you've reached is saved for each "
                               "instrument, key, scale and box, and shown at the top right."))}};
+    case GameMode::Rhythm:
+        return {
+            {paragraph(Tr::tr("Play in time. A rhythm of one or two bars is shown on the staff; "
+                              "after a bar of clicks, play it on any note of your instrument, or "
+                              "tap any key. Only when each note comes is judged, not which note.")),
+             paragraph(Tr::tr("The rhythms come in grades: quarters and halves, eighths, rests, "
+                              "dotted notes, ties and syncopation, triplets, and sixteenths."))},
+            {item(Tr::tr("Tolerance"),
+                  Tr::tr("how early or late a note may come and still be in time.")),
+             item(Tr::tr("Tempo"), Tr::tr("how fast to play, in percent of the written pace.")),
+             item(Tr::tr("Metronome"), Tr::tr("keep the clicks going while you play."))},
+            {heading(Tr::tr("Moving up and down")),
+             paragraph(Tr::tr("Play %1 rhythms in a row wholly in time and the next grade begins; "
+                              "miss a note's time in %2 rhythms in a row and the grade before "
+                              "comes back. Measure your input's delay once (Tools > Measure the "
+                              "Input's Delay), so the timing is fair.")
+                           .arg(rhythmpatterns::kInTimeToRise)
+                           .arg(rhythmpatterns::kMissesToFall))}};
     }
     return {};
 }

@@ -88,6 +88,8 @@ bool Game::isExpected(long midi) const
     const auto expected = expectedNote();
     if (!expected)
         return false;
+    if (current->anyNote)
+        return true;
     if (current->anyOctave)
         return music::pitchClassOf(midi) == music::pitchClassOf(static_cast<long>(expected->midi));
     if (current->anyOrder)
@@ -101,7 +103,8 @@ AnswerResult Game::answer(const music::Note& played)
     if (!current || answered || pos >= current->notes.size())
         return AnswerResult::Ignored;
     auto& notes = current->notes;
-    const std::int64_t midi = played.midi;
+    // A rhythm is played on any note: each one stands for the note asked.
+    const std::int64_t midi = current->anyNote ? notes[pos].midi : played.midi;
 
     if (justPlayedMidi && *justPlayedMidi == midi) {
         // A fresh attack of the same pitch counts only when that pitch is asked for next.

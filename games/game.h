@@ -8,6 +8,7 @@
 #include "games/gamemode.h"
 #include "games/gameoptions.h"
 #include "games/question.h"
+#include "games/timingjudge.h"
 #include "games/weakspots.h"
 
 class LevelledGame;
@@ -37,6 +38,8 @@ public:
     virtual const LevelledGame* levels() const { return nullptr; }
     virtual std::string prompt() const;
     virtual void setOptions(const GameOptions&) {}
+    // How the question's notes stood in time, once it was played in time.
+    virtual void timingJudged(const timing::Summary&) {}
     virtual bool restartsAfterWrong() const { return false; }
     // After every judged note that was not ignored, with the time since the note was asked.
     // A game that overrides it calls this too: it keeps the answers weak spots are drawn from.

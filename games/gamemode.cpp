@@ -5,8 +5,8 @@
 namespace {
 
 constexpr std::array<const char*, kGameModeCount> kNames = {
-    "Random notes", "Ear training", "Intervals", "Scales",         "Chords",
-    "Melodies",     "Echo",         "Note hunt", "Key signatures", "Step by step",
+    "Random notes", "Ear training", "Intervals",      "Scales",       "Chords", "Melodies",
+    "Echo",         "Note hunt",    "Key signatures", "Step by step", "Rhythm",
 };
 
 } // namespace
@@ -19,7 +19,7 @@ const std::array<GameModeChoice, kGameModeCount>& gameModeChoices()
         constexpr std::array<GameMode, kGameModeCount> order = {
             GameMode::RandomNotes, GameMode::StepByStep,    GameMode::EarTraining, GameMode::Echo,
             GameMode::Intervals,   GameMode::KeySignatures, GameMode::Scales,      GameMode::Chords,
-            GameMode::NoteHunt,    GameMode::Melodies,
+            GameMode::NoteHunt,    GameMode::Melodies,      GameMode::Rhythm,
         };
         std::array<GameModeChoice, kGameModeCount> list{};
         for (std::size_t i = 0; i < order.size(); ++i)

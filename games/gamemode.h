@@ -1,6 +1,6 @@
 #pragma once
 
-// The ten game modes, their names, and the order the mode chooser lists them in.
+// The eleven game modes, their names, and the order the mode chooser lists them in.
 
 #include <array>
 #include <string>
@@ -17,9 +17,10 @@ enum class GameMode : int
     NoteHunt = 7,
     KeySignatures = 8,
     StepByStep = 9,
+    Rhythm = 10,
 };
 
-inline constexpr int kGameModeCount = 10;
+inline constexpr int kGameModeCount = 11;
 // The mode of a new player, and of a stored mode that is not one.
 inline constexpr GameMode kDefaultGameMode = GameMode::RandomNotes;
 
@@ -37,5 +38,5 @@ std::string gameModeName(GameMode mode);
 // The name as the chooser shows it: with " (coming soon)" for a mode not yet available.
 std::string gameModeChoiceText(const GameModeChoice& choice);
 
-// A stored mode outside 0..9 reads as the default mode.
+// A stored mode outside 0..10 reads as the default mode.
 GameMode gameModeFromStored(int stored);

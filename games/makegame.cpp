@@ -4,6 +4,7 @@
 #include "games/intervalsgame.h"
 #include "games/keysignaturesgame.h"
 #include "games/melodiesgame.h"
+#include "games/rhythmgame.h"
 #include "games/scalesgame.h"
 #include "games/singlenotegames.h"
 #include "games/stepbystepgame.h"
@@ -42,6 +43,9 @@ std::unique_ptr<Game> makeGame(GameMode mode, const GameOptions& options,
         break;
     case GameMode::StepByStep:
         game = std::make_unique<StepByStepGame>();
+        break;
+    case GameMode::Rhythm:
+        game = std::make_unique<RhythmGame>();
         break;
     default:
         return nullptr; // no game of this mode yet

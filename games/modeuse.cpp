@@ -19,6 +19,9 @@ const GameModeUse& gameModeUse(GameMode mode)
                                  GameMode::Scales, GameMode::Echo, GameMode::StepByStep})
             at(m).scaleMap = true;
         at(GameMode::StepByStep).scoredSessions = false;
+        at(GameMode::Rhythm).preset = false;
+        at(GameMode::Rhythm).scoredSessions = false;
+        at(GameMode::Rhythm).alwaysInTime = true;
         return table;
     }();
     return uses[static_cast<std::size_t>(gameModeFromStored(static_cast<int>(mode)))];

@@ -16,6 +16,8 @@ struct GameModeUse
     bool melodyLibrary = false;
     // Offered as a scored session (Step by step has its own goal, its levels).
     bool scoredSessions = true;
+    // Always played in time (Rhythm), whatever the In time switch says.
+    bool alwaysInTime = false;
 };
 
 const GameModeUse& gameModeUse(GameMode mode);

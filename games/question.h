@@ -44,6 +44,7 @@ struct Question
     std::vector<music::Note> notes;       // in the order they must be played, unless anyOrder
     bool anyOrder = false;                // the remaining notes may come in any order
     bool anyOctave = false;               // a note counts in any octave
+    bool anyNote = false;                 // any note counts: only when it comes is judged
     bool playNotes = false;               // the notes are played to the user when asked
     int noteMs = 0;                       // spacing when played; 0 or less means kDefaultNoteMs
     std::string prompt;                   // empty: the game's default prompt

@@ -220,6 +220,14 @@ std::vector<OptionControl> inTime()
     return {on, tolerance, label("Tempo:"), tempo, metronome};
 }
 
+// Rhythm is always played in time: its row has the rest of the in-time controls.
+std::vector<OptionControl> rhythm()
+{
+    std::vector<OptionControl> controls = inTime();
+    controls.erase(controls.begin()); // the switch
+    return controls;
+}
+
 std::vector<OptionControl> withInTime(std::vector<OptionControl> controls)
 {
     for (OptionControl& c : inTime())
@@ -332,6 +340,8 @@ std::vector<OptionControl> optionControlsOf(GameMode mode)
         return keySignatures();
     case GameMode::StepByStep:
         return stepByStep();
+    case GameMode::Rhythm:
+        return rhythm();
     }
     return {};
 }

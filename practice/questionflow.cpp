@@ -106,7 +106,8 @@ void QuestionFlow::setTimingChoices(const TimingChoices& choices)
 void QuestionFlow::startTimingRunIfDue()
 {
     const std::optional<Question>& q = current->question();
-    if (!timingChoices.inTime || timingRun || !q || !q->rhythm || !current->expectedNote() ||
+    const bool inTime = timingChoices.inTime || gameModeUse(currentMode).alwaysInTime;
+    if (!inTime || timingRun || !q || !q->rhythm || !current->expectedNote() ||
         current->position() != 0)
         return;
     timingRun.emplace(*q->rhythm, timingChoices);
@@ -356,6 +357,7 @@ void QuestionFlow::judgeDetectedNote()
     case AnswerResult::Completed:
         completedAt = now();
         if (timingRun) {
+            current->timingJudged(timingRun->summary());
             emit timingSummarised(timingRun->summary(), timingRun->placings());
             endTimingRun();
         }

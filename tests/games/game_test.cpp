@@ -246,7 +246,8 @@ TEST(Game, ScaleMapsOfTheScope)
 TEST(Game, ModesAndTheFactory)
 {
     EXPECT_EQ(gameModeFromStored(7), GameMode::NoteHunt);
-    EXPECT_EQ(gameModeFromStored(10), GameMode::RandomNotes);
+    EXPECT_EQ(gameModeFromStored(10), GameMode::Rhythm);
+    EXPECT_EQ(gameModeFromStored(11), GameMode::RandomNotes);
     EXPECT_EQ(gameModeFromStored(-1), GameMode::RandomNotes);
     EXPECT_EQ(gameModeName(GameMode::KeySignatures), "Key signatures");
 
@@ -255,7 +256,7 @@ TEST(Game, ModesAndTheFactory)
         listed.push_back(gameModeName(choice.mode));
     EXPECT_EQ(listed, (std::vector<std::string>{"Random notes", "Step by step", "Ear training",
                                                 "Echo", "Intervals", "Key signatures", "Scales",
-                                                "Chords", "Note hunt", "Melodies"}));
+                                                "Chords", "Note hunt", "Melodies", "Rhythm"}));
     EXPECT_EQ(gameModeChoiceText({GameMode::Echo, false}), "Echo (coming soon)");
 
     // Every mode offered in the chooser has a game.

@@ -148,7 +148,8 @@ TEST_F(Window, ModeChooserListsEveryModeAndOffersThoseThatArePlayable)
     window.settingsRestore();
     auto* modes = window.findChild<QComboBox*>("cboGameMode");
     ASSERT_NE(modes, nullptr);
-    ASSERT_EQ(modes->count(), 10);
+    ASSERT_EQ(modes->count(), kGameModeCount);
+    EXPECT_EQ(modes->itemText(10), "Rhythm");
     EXPECT_EQ(modes->itemText(0), "Random notes");
     EXPECT_EQ(modes->itemText(1), "Step by step");
     EXPECT_EQ(modes->itemText(3), "Echo");

@@ -2,6 +2,7 @@
 // that records what it is asked to play: each case runs in milliseconds.
 
 #include "games/gamemode.h"
+#include "games/rhythmgame.h"
 #include "music/abc.h"
 #include "practice/answerrecorder.h"
 #include "practice/questionflow.h"
@@ -793,4 +794,28 @@ TEST(QuestionFlow, ATunePlayedInTimeIsCountedInAndEachNoteIsPlacedAgainstItsBeat
     }
     EXPECT_EQ(QuestionFlow::timingSummaryText({5, 3, -6.0, 66.0}, {}),
               "In time: 3 of 5 notes, 6 ms early on average (spread 66 ms)  ");
+}
+
+// Rhythm is always counted in, whatever the In time switch says, and hears its summary.
+TEST(QuestionFlow, ARhythmIsCountedInWithoutTheSwitchAndItsTimingGradesTheNext)
+{
+    Flow f(GameMode::Rhythm);
+    f.flow.setTimingChoices({false, timing::Tolerance::Normal, 100, false, 0.0});
+    QSignalSpy counted(&f.flow, &QuestionFlow::countInStarted);
+    QSignalSpy summed(&f.flow, &QuestionFlow::timingSummarised);
+    f.pose();
+    ASSERT_EQ(counted.count(), 1);
+    ASSERT_TRUE(f.flow.timingInPlay());
+    const std::size_t notes = f.flow.game().question()->notes.size();
+    for (std::size_t i = 0; i < notes; ++i) {
+        f.now = std::llround(f.flow.timingInPlay()->writtenAtMs(i));
+        f.flow.tick();
+        f.flow.onKeyPressed(PlayedNote{noteOf(50 + long(i)), NoteOrigin::Midi});
+        f.hear(50 + long(i), NoteOrigin::Midi);
+        f.flow.tick();
+    }
+    ASSERT_EQ(summed.count(), 1);
+    EXPECT_EQ(summed.first().at(0).value<timing::Summary>().inTime, int(notes));
+    const auto& rhythm = dynamic_cast<const RhythmGame&>(f.flow.game());
+    EXPECT_EQ(rhythm.progress().inTimeRun, 1) << "the game heard the rhythm was in time";
 }

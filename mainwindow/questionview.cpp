@@ -99,9 +99,11 @@ void MainWindow::showStaffQuestion(const StaffQuestion& question)
         score->clearQuestionNote();
     else if (question.notes.size() == 1)
         score->setQuestionNote(question.notes.front());
-    else
+    else {
+        score->setRhythmLine(question.rhythmLine);
         score->setQuestionSequence(question.notes, question.position, question.visible,
                                    question.rhythm);
+    }
 }
 
 void MainWindow::clearStaffQuestion()

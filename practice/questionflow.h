@@ -52,6 +52,7 @@ struct StaffQuestion
     std::size_t position = 0;              // the next note to play
     std::size_t visible = 0;               // notes that may be shown; 0 hides the question
     std::optional<rhythm::Written> rhythm; // a tune's notes, written in its rhythm
+    bool rhythmLine = false;               // a rhythm asking no pitch: written on one line
 
     bool operator==(const StaffQuestion&) const = default;
 };

@@ -18,9 +18,9 @@ void QuestionFlow::showQuestion()
     if (q->rhythm)
         written = rhythm::write(q->rhythm->times, q->rhythm->meter, q->rhythm->pickup,
                                 q->rhythm->leadingRest);
-    emit questionChanged(
-        StaffQuestion{q->keySignature, q->notes, static_cast<std::size_t>(current->position()),
-                      static_cast<std::size_t>(current->visibleNoteCount()), std::move(written)});
+    emit questionChanged(StaffQuestion{
+        q->keySignature, q->notes, static_cast<std::size_t>(current->position()),
+        static_cast<std::size_t>(current->visibleNoteCount()), std::move(written), q->anyNote});
     setPromptText(QString::fromStdString(current->prompt()), current->isPromptJustTheNote());
 }
 

@@ -161,6 +161,12 @@ music::Clef ScoreWidget::chooseClef(double hz) const
     return staff::placeNote(note, clefs(), displayKey(), isOctaveTransposed(), 0).clef;
 }
 
+void ScoreWidget::setRhythmLine(bool on)
+{
+    rhythmLine = on;
+    update();
+}
+
 void ScoreWidget::setTimingMark(std::size_t note, int placing)
 {
     if (timingMarks.size() <= note)
@@ -185,6 +191,7 @@ void ScoreWidget::setQuestionNote(const music::Note& note)
     sequence.clear();
     written.reset();
     timingMarks.clear();
+    rhythmLine = false;
     stopScrollAnimation();
     question = staff::placeNote(note, clefs(), displayKey(), isOctaveTransposed(), 0);
     updateAccessibleText();
@@ -211,6 +218,8 @@ void ScoreWidget::setQuestionSequence(const std::vector<music::Note>& notes, std
     for (std::size_t i = 0; i < notes.size(); ++i) {
         staff::Placement placed =
             staff::placeNote(notes[i], clefs(), displayKey(), isOctaveTransposed(), ottava);
+        if (rhythmLine)
+            placed = staff::Placement{0, staves.front().clef}; // on the line, whatever its pitch
         ottava = placed.ottava;
         placed.hidden = i >= shownCount;
         sequence.push_back(placed);
@@ -312,6 +321,7 @@ void ScoreWidget::clearQuestionNote()
     sequence.clear();
     written.reset();
     timingMarks.clear();
+    rhythmLine = false;
     stopScrollAnimation();
     updateAccessibleText();
     update();

@@ -34,6 +34,10 @@ public:
     void setQuestionSequence(const std::vector<music::Note>& notes, std::size_t position,
                              std::size_t shownCount,
                              std::optional<rhythm::Written> rhythm = std::nullopt);
+    // A rhythm that asks no pitch is written on one line with the percussion clef: every note
+    // on the line, no key signature. Until set off, or another question shows.
+    void setRhythmLine(bool on);
+    bool isRhythmLine() const { return rhythmLine; }
     void setSequencePosition(std::size_t position);
     void setAnswerNote(const music::Note& note);
     void setAnswerNoteColour(const QColor& colour);
@@ -149,6 +153,7 @@ private:
     std::optional<rhythm::Written> written;
     std::vector<std::size_t> itemOfNote; // the piece each note is struck at
     std::vector<int> timingMarks;        // by note: -1 early, 0 none, +1 late
+    bool rhythmLine = false;
     std::size_t sequencePosition = 0;
     QVariantAnimation* scroll = nullptr;
 };

@@ -1,6 +1,7 @@
 // Drawing the staff: lines, clefs, key signature, notes with their accidentals, ledger lines
 // and ottava marks, and the scrolling sequence.
 
+#include "widgets/engraving.h"
 #include "widgets/scorewidget.h"
 #include "widgets/smuflglyphs.h"
 
@@ -64,6 +65,17 @@ void ScoreWidget::drawStaves(QPainter& painter) const
     QPen pen(palette().color(QPalette::Text), std::max(spaceSize / 14.0, 1.0), Qt::SolidLine,
              Qt::SquareCap, Qt::BevelJoin);
     painter.setPen(pen);
+    if (rhythmLine) {
+        // One line, the first staff's middle one, and the percussion clef on it.
+        const double y = staves.front().top + 2.0 * spaceSize;
+        painter.drawLine(QPointF(frame.lineLeft, y), QPointF(frame.lineRight, y));
+        if (!fontFamily.isEmpty()) {
+            painter.setPen(palette().color(QPalette::Text));
+            drawGlyph(painter, {staff::kClefX * spaceSize, y}, smufl::kPercussionClef,
+                      4.0 * spaceSize);
+        }
+        return;
+    }
     for (const auto& st : staves) {
         for (int k = 0; k < 5; ++k)
             painter.drawLine(QPointF(frame.lineLeft, st.top + k * spaceSize),
@@ -246,7 +258,9 @@ void ScoreWidget::drawSequence(QPainter& painter, const staff::Frame& frame,
                              : firstX + currentSlot * slotWidth;
     const staff::Placement& current = sequence[sequencePosition];
     const double bottom = staffTop(current.clef) + 4.0 * spaceSize;
-    const double apexY = current.hidden
+    // On a rhythm's one line, under the stems and beams that hang from it.
+    const double apexY = rhythmLine ? noteY(current) + (engraving::kStemLength + 1.0) * spaceSize
+                         : current.hidden
                              ? staves.back().top + 4.0 * spaceSize + 1.5 * spaceSize
                              : std::max(noteY(current) + 0.5 * spaceSize, bottom) + 1.5 * spaceSize;
     const double apexX = x + 0.6 * spaceSize; // under the head

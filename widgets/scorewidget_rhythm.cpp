@@ -54,7 +54,7 @@ struct Stem
 void ScoreWidget::drawTimeSignature(QPainter& painter) const
 {
     const music::TimeSignature meter = *written->meter;
-    const int signs = std::min(std::abs(displayKey()), 7);
+    const int signs = rhythmLine ? 0 : std::min(std::abs(displayKey()), 7);
     const double left =
         staff::kKeySignatureX + signs * staff::kKeySignatureStep + (signs ? 0.6 : 0);
     const QFont font = musicFont(4.0 * spaceSize);
@@ -72,6 +72,8 @@ void ScoreWidget::drawTimeSignature(QPainter& painter) const
     const double width =
         std::max(metrics.horizontalAdvance(top), metrics.horizontalAdvance(bottom));
     for (const auto& st : staves) {
+        if (rhythmLine && &st != &staves.front())
+            break;
         // The digits are centred on their baseline: one in each half of the staff.
         painter.drawText(QPointF(left * spaceSize + (width - metrics.horizontalAdvance(top)) / 2.0,
                                  st.top + spaceSize),
@@ -324,8 +326,10 @@ void ScoreWidget::drawRhythmItems(QPainter& painter, const SlotFrame& slotsNow,
     // Bar lines through every staff, and the final double bar.
     if (!written->meter)
         return;
-    const double systemTop = staves.front().top;
-    const double systemBottom = staves.back().top + 4.0 * s;
+    // A bar line crosses every staff, or a space either side of the rhythm's one line.
+    const double systemTop = staves.front().top + (rhythmLine ? 1.0 : 0.0) * s;
+    const double systemBottom =
+        rhythmLine ? staves.front().top + 3.0 * s : staves.back().top + 4.0 * s;
     painter.setPen(QPen(palette().color(QPalette::Text), engraving::kThinBarline * s, Qt::SolidLine,
                         Qt::FlatCap));
     const std::vector<double> lines = barLinesIn(slotsNow);

@@ -13,6 +13,7 @@ inline constexpr char16_t kTrebleClef = 0xE050;
 inline constexpr char16_t kTrebleClef8vb = 0xE052;
 inline constexpr char16_t kBassClef = 0xE062;
 inline constexpr char16_t kBassClef8vb = 0xE064;
+inline constexpr char16_t kPercussionClef = 0xE069; // unpitchedPercussionClef1
 inline constexpr char16_t kNoteStemUp = 0xE1D5;
 inline constexpr char16_t kNoteStemDown = 0xE1D6;
 inline constexpr char16_t kFlat = 0xE260;

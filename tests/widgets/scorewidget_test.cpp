@@ -315,3 +315,32 @@ TEST_F(Staff, ATunesRhythmIsWrittenWithItsValuesBeamsRestsAndBarLines)
     widget.setQuestionSequence(fewer, 0, fewer.size(), r.written);
     EXPECT_FALSE(widget.sequenceRhythm()) << "a rhythm of other notes is not used";
 }
+
+// A rhythm that asks no pitch is written on one line with the percussion clef; a question after
+// it has its staff back.
+TEST_F(Staff, ARhythmAskingNoPitchIsWrittenOnOneLine)
+{
+    widget.setInstrument(testsupport::builtInInstruments().byId(2)); // keys: two staves
+    const Rhythm r = rhythmOf("M:4/4\nL:1/8\n", "CDEF GABc|");
+    widget.setRhythmLine(true);
+    widget.setQuestionSequence(r.notes, 0, r.notes.size(), r.written);
+    for (const staff::Placement& p : widget.sequencePlacements())
+        EXPECT_EQ(p.position, 0) << "every note on the line";
+    snapshot("rhythm-one-line");
+    const double top = widget.staffTopFor(music::Clef::Treble);
+    const int x = widget.width() - 20; // past the notes, where only lines are drawn
+    const QImage image = render();
+    const QColor background = widget.palette().color(QPalette::Window);
+    const auto inkedRow = [&](double y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            if (image.pixelColor(x, static_cast<int>(std::lround(y)) + dy) != background)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(inkedRow(top + 2 * widget.space())) << "the line";
+    EXPECT_FALSE(inkedRow(top)) << "no five-line staff";
+    EXPECT_FALSE(inkedRow(widget.staffTopFor(music::Clef::Bass) + 2 * widget.space()))
+        << "nor a second staff";
+    widget.setQuestionNote(note(60));
+    EXPECT_FALSE(widget.isRhythmLine());
+}

@@ -32,18 +32,26 @@ OptionControl replay(const char* toolTip)
     return c;
 }
 
-OptionControl weakSpots(const char* name, int (*read)(const GameOptions&),
-                        void (*write)(GameOptions&, int))
+OptionControl toggle(const char* name, const char* text, const char* toolTip,
+                     int (*read)(const GameOptions&), void (*write)(GameOptions&, int))
 {
     OptionControl c;
     c.kind = Kind::Switch;
     c.name = name;
-    c.text = tr("Weak spots");
-    c.toolTip = tr("Ask more often what you have recently got wrong or answered slowly; "
-                   "everything still comes up now and then");
+    c.text = tr(text);
+    c.toolTip = tr(toolTip);
     c.read = read;
     c.write = write;
     return c;
+}
+
+OptionControl weakSpots(const char* name, int (*read)(const GameOptions&),
+                        void (*write)(GameOptions&, int))
+{
+    return toggle(name, "Weak spots",
+                  "Ask more often what you have recently got wrong or answered slowly; "
+                  "everything still comes up now and then",
+                  read, write);
 }
 
 OptionControl choice(const char* name, QStringList items, const char* toolTip,
@@ -149,13 +157,11 @@ std::vector<OptionControl> scales()
 
 std::vector<OptionControl> chords()
 {
-    OptionControl hidden;
-    hidden.kind = Kind::Switch;
-    hidden.name = "chkChordNotesHidden";
-    hidden.text = tr("Hide notes");
-    hidden.toolTip = tr("Show only each chord's lowest note, and work out the rest from its name");
-    hidden.read = [](const GameOptions& o) { return int(o.chordNotesHidden); };
-    hidden.write = [](GameOptions& o, int on) { o.chordNotesHidden = on != 0; };
+    const OptionControl hidden = toggle(
+        "chkChordNotesHidden", "Hide notes",
+        "Show only each chord's lowest note, and work out the rest from its name",
+        [](const GameOptions& o) { return int(o.chordNotesHidden); },
+        [](GameOptions& o, int on) { o.chordNotesHidden = on != 0; });
     return {
         choice(
             "cboChordKind", {tr("Triads"), tr("Sevenths"), tr("Triads & sevenths")},
@@ -190,13 +196,11 @@ std::vector<OptionControl> chords()
 // tempo and the metronome while playing.
 std::vector<OptionControl> inTime()
 {
-    OptionControl on;
-    on.kind = Kind::Switch;
-    on.name = "chkInTime";
-    on.text = tr("In time");
-    on.toolTip = tr("Count in a bar of clicks, then judge each note's timing as well as its name");
-    on.read = [](const GameOptions& o) { return o.inTime ? 1 : 0; };
-    on.write = [](GameOptions& o, int v) { o.inTime = v != 0; };
+    const OptionControl on = toggle(
+        "chkInTime", "In time",
+        "Count in a bar of clicks, then judge each note's timing as well as its name",
+        [](const GameOptions& o) { return int(o.inTime); },
+        [](GameOptions& o, int v) { o.inTime = v != 0; });
     OptionControl tolerance = choice(
         "cboTimingTolerance", {tr("Strict"), tr("Normal"), tr("Relaxed")},
         "How early or late a note may be and still be in time: 40, 80 or 120 ms",
@@ -209,13 +213,10 @@ std::vector<OptionControl> inTime()
         [](const GameOptions& o) { return o.tempoPercent; },
         [](GameOptions& o, int v) { o.tempoPercent = v; });
     tempo.effect = OptionEffect::SameQuestion;
-    OptionControl metronome;
-    metronome.kind = Kind::Switch;
-    metronome.name = "chkMetronome";
-    metronome.text = tr("Metronome");
-    metronome.toolTip = tr("Keep the clicks going while you play");
-    metronome.read = [](const GameOptions& o) { return o.metronomeWhilePlaying ? 1 : 0; };
-    metronome.write = [](GameOptions& o, int v) { o.metronomeWhilePlaying = v != 0; };
+    OptionControl metronome = toggle(
+        "chkMetronome", "Metronome", "Keep the clicks going while you play",
+        [](const GameOptions& o) { return int(o.metronomeWhilePlaying); },
+        [](GameOptions& o, int v) { o.metronomeWhilePlaying = v != 0; });
     metronome.effect = OptionEffect::SameQuestion;
     return {on, tolerance, label("Tempo:"), tempo, metronome};
 }

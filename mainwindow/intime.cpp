@@ -75,11 +75,9 @@ void MainWindow::wireTiming()
 {
     delayMeasure = new DelayCalibration(
         *sounds, [this] { return flow->clockMs(); }, this);
-    for (NoteSource* source : std::initializer_list<NoteSource*>{pipeline, heldKeys}) {
-        connect(source, &NoteSource::onset, delayMeasure, &DelayCalibration::onOnset);
-        connect(source, &NoteSource::keyPressed, delayMeasure, &DelayCalibration::onKeyPressed);
-        connect(source, &NoteSource::notePlayed, delayMeasure, &DelayCalibration::onNotePlayed);
-    }
+    connect(pipeline, &ListeningPipeline::noteDecided, delayMeasure,
+            [this](const PlayedNote& note) { delayMeasure->onNoteBegan(note); });
+    connect(heldKeys, &NoteSource::keyPressed, delayMeasure, &DelayCalibration::onNoteBegan);
     connect(delayMeasure, &DelayCalibration::finished, this, [this](std::optional<double> delay) {
         if (delay) {
             inputdelays::set(store, inputDelayKey(), *delay);

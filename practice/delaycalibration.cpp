@@ -12,7 +12,6 @@ DelayCalibration::DelayCalibration(SoundOutput& output, std::function<std::int64
 void DelayCalibration::start()
 {
     onsets.clear();
-    lastMidi = -1;
     startedAt = now();
     sound.startClicks(inputdelay::kBeatMs, 4);
     running = true;
@@ -42,22 +41,8 @@ void DelayCalibration::cancel()
     running = false;
 }
 
-void DelayCalibration::onOnset()
+void DelayCalibration::onNoteBegan(const PlayedNote& note)
 {
-    onsetPending = true;
-}
-
-void DelayCalibration::onKeyPressed(const PlayedNote&)
-{
-    onsetPending = true;
-}
-
-void DelayCalibration::onNotePlayed(const PlayedNote& note)
-{
-    // A note is counted once, where it began: at the first report after its attack.
-    if (!running || (!onsetPending && note.note.midi == lastMidi))
-        return;
-    onsetPending = false;
-    lastMidi = note.note.midi;
-    onsets.push_back(double(now() - note.sinceOnsetMs - startedAt));
+    if (running)
+        onsets.push_back(double(now() - note.sinceOnsetMs - startedAt));
 }

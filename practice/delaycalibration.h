@@ -1,9 +1,9 @@
 #pragma once
 
 // Measuring the input's delay in the window: eight clicks a beat apart, the notes the player
-// plays with them (from the one path of played notes), and the delay their onsets show
-// (listening/inputdelay.h), or nothing when too few notes came. Times are milliseconds of the
-// clock it is given.
+// plays with them, each told once where it began (the pipeline's decided notes, the keys'
+// presses), and the delay their onsets show (listening/inputdelay.h), or nothing when too few
+// notes came. Times are milliseconds of the clock it is given.
 
 #include "listening/playednote.h"
 
@@ -34,9 +34,8 @@ public:
     std::int64_t firstClickMs() const { return startedAt; }
 
 public slots:
-    void onOnset();
-    void onKeyPressed(const PlayedNote& note);
-    void onNotePlayed(const PlayedNote& note);
+    // A new note, begun `note.sinceOnsetMs` ago.
+    void onNoteBegan(const PlayedNote& note);
 
 signals:
     void finished(std::optional<double> delayMs);
@@ -46,8 +45,6 @@ private:
     std::function<std::int64_t()> now;
     bool running = false;
     bool clicking = false;
-    bool onsetPending = false;
-    long lastMidi = -1;
     std::int64_t startedAt = 0;
     std::vector<double> onsets; // from the first click
 };

@@ -46,6 +46,13 @@ QSqlQuery prepared(const QString& connection, const QString& sql, const QVariant
     return query;
 }
 
+// A standard deviation from the mean and the mean of the squares (never below zero, where
+// rounding would put it).
+double spreadOf(double mean, double meanOfSquares)
+{
+    return std::sqrt(std::max(0.0, meanOfSquares - mean * mean));
+}
+
 // Per day (or week): first tries, right ones, and the mean and spread of the cents measured, of
 // the tries that `also` chooses.
 std::vector<Day> daysOf(const QString& connection, const QVariantList& values, const char* period,
@@ -67,8 +74,7 @@ std::vector<Day> daysOf(const QString& connection, const QVariantList& values, c
         day.measured = query.value(3).toInt();
         if (day.measured > 0) {
             day.meanCents = query.value(4).toDouble();
-            const double variance = query.value(5).toDouble() - day.meanCents * day.meanCents;
-            day.spreadCents = std::sqrt(std::max(0.0, variance));
+            day.spreadCents = spreadOf(day.meanCents, query.value(5).toDouble());
         }
         days.push_back(day);
     }
@@ -94,8 +100,7 @@ std::vector<Day> timingDaysOf(const QString& connection, const QString& where,
         day.timed = query.value(1).toInt();
         day.inTime = query.value(2).toInt();
         day.meanTimingMs = query.value(3).toDouble();
-        const double variance = query.value(4).toDouble() - day.meanTimingMs * day.meanTimingMs;
-        day.spreadTimingMs = std::sqrt(std::max(0.0, variance));
+        day.spreadTimingMs = spreadOf(day.meanTimingMs, query.value(4).toDouble());
         days.push_back(day);
     }
     return days;

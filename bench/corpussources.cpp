@@ -106,21 +106,26 @@ std::size_t attackOf(const std::vector<float>& samples)
         samples.begin());
 }
 
-// How far from equal temperament a recorded note sounds, in cents: where, within 70 cents of
-// its pitch, the fundamental of its first sustained 0.7 s is strongest.
+// How far from equal temperament a recorded note sounds, in cents: where, from 70 cents flat of
+// its pitch to 120 sharp (the piano's top C is stretched 90), the fundamental of its first
+// sustained 0.7 s is strongest. A note over 1 kHz is measured on its first 0.17 s from 20 ms
+// in: a piano's top strings have died away into the hammer's knock and the room long before
+// 0.7 s, and bins 6 Hz apart still part its cents.
 double tuningOf(const std::vector<float>& recording, int midi)
 {
-    constexpr std::size_t kFrom = kRate / 10, kLength = 32768;
-    if (recording.size() < kFrom + kLength)
-        return 0.0;
     const double pitch = music::midiToFrequency(midi);
+    const bool high = pitch > 1000.0;
+    const std::size_t from = high ? kRate / 50 : kRate / 10;
+    const std::size_t length = high ? 8192 : 32768;
+    if (recording.size() < from + length)
+        return 0.0;
     double best = 0.0, bestPower = -1.0;
-    for (int cents = -70; cents <= 70; ++cents) {
+    for (int cents = -70; cents <= 120; ++cents) {
         const double w = 2.0 * std::numbers::pi * pitch * std::pow(2.0, cents / 1200.0) / kRate;
         std::complex<double> sum = 0.0;
-        for (std::size_t i = 0; i < kLength; ++i) {
-            const double hann = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / kLength);
-            sum += hann * recording[kFrom + i] * std::polar(1.0, -w * double(i));
+        for (std::size_t i = 0; i < length; ++i) {
+            const double hann = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / length);
+            sum += hann * recording[from + i] * std::polar(1.0, -w * double(i));
         }
         if (std::norm(sum) > bestPower)
             bestPower = std::norm(sum), best = cents;

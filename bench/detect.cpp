@@ -3,8 +3,9 @@
 //
 // Runs a recording through the pitch detector exactly as the program does: one second of
 // noise calibration, then consecutive, non-overlapping 8192-sample frames. Prints a line per
-// frame: index, fundamental in Hz (0 for none), note, cents, confidence and the reason. The
-// first two columns are a fixed format that other tools read.
+// frame: index, fundamental in Hz (0 for none), note, cents, confidence and the reason, and for a
+// named note the period's frequency before its octave was settled. The first two columns are a
+// fixed format that other tools read.
 //
 // With --events the recording goes through the listening pipeline the window uses instead, in
 // 10 ms polls after the same second of calibration, and a line is printed per decided note: the
@@ -148,8 +149,9 @@ int main(int argc, char* argv[])
         const auto& d = analyzer.diagnostics();
         if (hz) {
             const music::Note note = music::frequencyToNote(*hz, 0);
-            std::printf("%zu %.3f %s%d %+.1f %.2f %s\n", index, *hz, note.name.c_str(), note.octave,
-                        note.cents, d.confidence, detectionStatusName(d.status));
+            std::printf("%zu %.3f %s%d %+.1f %.2f %s %.1f\n", index, *hz, note.name.c_str(),
+                        note.octave, note.cents, d.confidence, detectionStatusName(d.status),
+                        d.keyMaximumFrequency);
         } else {
             std::printf("%zu 0 - 0 %.2f %s\n", index, d.confidence, detectionStatusName(d.status));
         }

@@ -1,4 +1,5 @@
 #include "listening/fftanalyzer.h"
+#include "listening/vibrato.h"
 
 #include "music/note.h"
 
@@ -104,6 +105,8 @@ FftAnalyzer::FftAnalyzer(int size)
     padded.assign(static_cast<std::size_t>(2 * size), 0.0f);
     paddedSpectrum.assign(static_cast<std::size_t>(size + 1), {});
     difference.assign(static_cast<std::size_t>(size / 2 + 2), 0.0f);
+    firstSpectrum.assign(paddedSpectrum.size(), {});
+    firstDifference.assign(difference.size(), 0.0f);
 }
 
 FftAnalyzer::~FftAnalyzer() = default;
@@ -177,7 +180,7 @@ double FftAnalyzer::parabolicPeakOffset(int k) const
     return d == 0.0 ? k : k + 0.5 * (a - c) / d;
 }
 
-void FftAnalyzer::computeSquareDifference(std::span<const float> frame, int maxLag)
+void FftAnalyzer::computeSquareDifference(std::span<const float> frame, int maxLag, double lowestHz)
 {
     // n(t) = 2 r(t) / m(t): r, the frame's autocorrelation, from the power spectrum of the
     // zero-padded frame; m, the energy of the two overlapping parts, running down from twice
@@ -200,8 +203,8 @@ void FftAnalyzer::computeSquareDifference(std::span<const float> frame, int maxL
     // window, which halves a steady tone's magnitude; it is taken out twice over. Rumble well
     // below the lowest note (traffic, a knock on the stand, a piano's frame) goes too: its
     // slow swell would lift the whole difference function.
-    const auto rumbleBins = static_cast<std::size_t>(kRumbleFraction * minFrequencyHz *
-                                                     double(padded.size()) / kSampleRate);
+    const auto rumbleBins =
+        static_cast<std::size_t>(kRumbleFraction * lowestHz * double(padded.size()) / kSampleRate);
     double before = 0.0, after = 0.0;
     for (std::size_t j = 0; j < paddedSpectrum.size(); ++j) {
         double power = std::norm(paddedSpectrum[j]);
@@ -232,16 +235,17 @@ void FftAnalyzer::computeSquareDifference(std::span<const float> frame, int maxL
     }
 }
 
-std::optional<FftAnalyzer::Period> FftAnalyzer::findPeriod(std::span<const float> frame)
+std::optional<FftAnalyzer::Period> FftAnalyzer::findPeriod(std::span<const float> frame,
+                                                           double lowestHz)
 {
     // Lags from the ceiling's period to the lowest note's, and no further than half the frame,
     // so at least two periods are compared.
     const int minLag = std::max(2, static_cast<int>(std::floor(kSampleRate / maxFrequencyHz)));
     const int maxLag =
-        std::min(fftSize / 2, static_cast<int>(std::ceil(kSampleRate / minFrequencyHz)) + 2);
+        std::min(fftSize / 2, static_cast<int>(std::ceil(kSampleRate / lowestHz)) + 2);
     if (minLag + 2 > maxLag)
         return std::nullopt;
-    computeSquareDifference(frame, maxLag + 1);
+    computeSquareDifference(frame, maxLag + 1, lowestHz);
 
     // The key maxima: the highest point of each positive lobe after the lobe around lag 0.
     struct Peak
@@ -339,6 +343,22 @@ double FftAnalyzer::lagOfLowPartials(double lag) const
         }
     }
     return t + parabolicShift(before, here, after);
+}
+
+bool FftAnalyzer::strongestAboveCeiling(double frequency) const
+{
+    // The searched band's strongest partial, past the half octave under the ceiling that the
+    // second search takes out.
+    const int from =
+        static_cast<int>(kRumbleFraction * kDefaultMaxFrequencyHz * fftSize / kSampleRate);
+    const int to = std::min(bins - 1, static_cast<int>(maxFrequencyHz * fftSize / kSampleRate) + 1);
+    int strongest = from;
+    for (int k = from; k <= to; ++k) {
+        if (magnitude[static_cast<std::size_t>(k)] > magnitude[static_cast<std::size_t>(strongest)])
+            strongest = k;
+    }
+    const double hz = double(strongest) * kSampleRate / fftSize;
+    return std::abs(hz - frequency) <= vibrato::swingHz(frequency) + double(kSampleRate) / fftSize;
 }
 
 bool FftAnalyzer::ownPartialsSound(double frequency, int divisor) const
@@ -498,13 +518,33 @@ std::optional<double> FftAnalyzer::detectFundamental(std::span<const float> fram
         return finish(DetectionStatus::QuietVsRecent);
     }
 
-    const auto period = findPeriod(frame);
+    auto period = findPeriod(frame, minFrequencyHz);
+    // The clarity as the ratio of periodic to aperiodic power, in dB.
+    const auto confidenceOf = [](const Period& p) {
+        return -10.0 * std::log10(std::max(1e-6, 1.0 - p.clarity));
+    };
+    if ((!period || confidenceOf(*period) < kMinConfidence) &&
+        maxFrequencyHz > kDefaultMaxFrequencyHz) {
+        // A high note over the knock of its hammer: searched again as for an instrument whose
+        // lowest note is the former ceiling, with what lies well below it taken out.
+        std::swap(paddedSpectrum, firstSpectrum);
+        std::swap(difference, firstDifference);
+        const double firstKeyMaximum = diag.keyMaximumFrequency;
+        if (const auto high = findPeriod(frame, kDefaultMaxFrequencyHz);
+            high && confidenceOf(*high) >= kMinConfidence &&
+            strongestAboveCeiling(kSampleRate / high->lag)) {
+            period = high;
+        } else {
+            std::swap(paddedSpectrum, firstSpectrum);
+            std::swap(difference, firstDifference);
+            diag.keyMaximumFrequency = firstKeyMaximum;
+        }
+    }
     if (!period) {
         lastLag = 0.0;
         return finish(DetectionStatus::NoCandidate);
     }
-    // The clarity as the ratio of periodic to aperiodic power, in dB.
-    const double confidence = -10.0 * std::log10(std::max(1e-6, 1.0 - period->clarity));
+    const double confidence = confidenceOf(*period);
     diag.confidence = confidence;
     const double frequency = kSampleRate / lagOfLowPartials(period->lag);
 

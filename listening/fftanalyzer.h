@@ -8,13 +8,15 @@
 // recent frames, and names a note by its period: the first strong peak of the frame's
 // normalised square difference (McLeod's method), so a weak or missing fundamental does not
 // move the note an octave up, and a pure tone counts as clearly as a rich one. The calibrated
-// background and rumble far below the lowest note are taken out first. The octave is then
-// settled on the evidence of the partials in the spectrum, each measured against the noise
-// around it: a period whose odd partials are missing is two periods of a higher note, and a
-// period at half of one as clear whose odd partials sound is half the period of a note with a
-// weak fundamental. The period is placed by the lowest partials, so a stiff string's stretched
-// upper partials do not pull it sharp. The period is checked against the calibrated noise
-// spectrum at its harmonics, and mains hum is rejected. While a note goes on, a period that
+// background and rumble far below the lowest note are taken out first; a frame left without a
+// clear period is searched again above the default ceiling alone, where a high note's partials
+// are and the knock of its hammer (far below, and often louder than a top string) is not. The
+// octave is then settled on the evidence of the partials in the spectrum, each measured against
+// the noise around it: a period whose odd partials are missing is two periods of a higher note,
+// and a period at half of one as clear whose odd partials sound is half the period of a note
+// with a weak fundamental. The period is placed by the lowest partials, so a stiff string's
+// stretched upper partials do not pull it sharp. The period is checked against the calibrated
+// noise spectrum at its harmonics, and mains hum is rejected. While a note goes on, a period that
 // halves is taken back to the note's own when that period still holds (a low string whose
 // fundamental fades keeps its name).
 // Every call records what it decided in diagnostics(). Single-threaded (GUI thread); all
@@ -64,7 +66,8 @@ public:
     static constexpr int kSampleRate = kListeningSampleRate;
     static constexpr float kGateDb = 12.0f;
     static constexpr float kLowestFloorDb = -90.0f;
-    // The highest fundamental searched, unless the instrument reaches higher (setHighestNote).
+    // The highest fundamental searched, unless the instrument reaches higher (setHighestNote);
+    // from there up a note is also searched for with what lies well below it taken out.
     static constexpr double kDefaultMaxFrequencyHz = 1300.0;
     // Over the instrument's top note, so a note played a little sharp is still searched.
     static constexpr double kTopNoteMarginCents = 50.0;
@@ -137,8 +140,9 @@ private:
         double lag = 0;     // samples, refined between samples
         double clarity = 0; // the normalised square difference there, 0..1
     };
-    std::optional<Period> findPeriod(std::span<const float> frame);
-    void computeSquareDifference(std::span<const float> frame, int maxLag);
+    // Searched from the highest frequency to `lowestHz`, with what lies well below it taken out.
+    std::optional<Period> findPeriod(std::span<const float> frame, double lowestHz);
+    void computeSquareDifference(std::span<const float> frame, int maxLag, double lowestHz);
     Period refine(int lag) const;
     // The highest maximum of the difference within a few lags of `lag`, refined.
     std::optional<Period> maximumNear(double lag, int maxLag) const;
@@ -147,6 +151,10 @@ private:
     // The period again, placed by the lowest partials alone.
     double lagOfLowPartials(double lag) const;
     bool clearOfNoiseProfile(double frequency) const;
+    // Whether the strongest partial of the last frame, from half an octave under the default
+    // ceiling up, lies at `frequency`: a note found by the search above the ceiling must be
+    // the loudest sound there, not a lobe of a lower note's partials.
+    bool strongestAboveCeiling(double frequency) const;
     std::optional<double> finish(DetectionStatus status, std::optional<double> result = {});
 
     int fftSize;
@@ -160,8 +168,11 @@ private:
     std::vector<float> padded; // the frame, zero-padded to twice its length
     std::vector<std::complex<float>> paddedSpectrum;
     std::vector<float> difference; // normalised square difference by lag
-    PartialEvidence evidence;      // over `magnitude`
-    double lastLag = 0;            // the period of the last frame that named a note; 0 after a gap
+    // The first search's, kept while a high note is searched for again.
+    std::vector<std::complex<float>> firstSpectrum;
+    std::vector<float> firstDifference;
+    PartialEvidence evidence; // over `magnitude`
+    double lastLag = 0;       // the period of the last frame that named a note; 0 after a gap
     float envelope = 0;
     double envelopeHz = 0; // where the peak that set the envelope lies
     std::vector<float> calibrationLevels;

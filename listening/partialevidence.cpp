@@ -1,6 +1,9 @@
 #include "listening/partialevidence.h"
 
+#include "listening/vibrato.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cmath>
 #include <stdexcept>
 
@@ -36,14 +39,23 @@ int PartialEvidence::binOf(double hz) const
     return static_cast<int>(std::lround(hz * fftSize / sampleRate));
 }
 
-float PartialEvidence::strength(double hz) const
+int PartialEvidence::reachOf(double hz, Width width) const
+{
+    if (width == Width::Lobe)
+        return kPeakReach;
+    return std::max(kPeakReach,
+                    static_cast<int>(std::lround(vibrato::swingHz(hz) * fftSize / sampleRate)));
+}
+
+float PartialEvidence::strength(double hz, Width width) const
 {
     const int k = binOf(hz);
     const int bins = static_cast<int>(magnitude.size());
-    if (k <= 0 || k + kPeakReach >= bins)
+    const int reach = reachOf(hz, width);
+    if (k <= 0 || k + reach >= bins)
         return 0.0f;
-    int top = std::max(1, k - kPeakReach);
-    for (int j = top + 1; j <= k + kPeakReach; ++j) {
+    int top = std::max(1, k - reach);
+    for (int j = top + 1; j <= k + reach; ++j) {
         if (magnitude[static_cast<std::size_t>(j)] > magnitude[static_cast<std::size_t>(top)])
             top = j;
     }
@@ -54,9 +66,9 @@ float PartialEvidence::strength(double hz) const
     return at(top);
 }
 
-bool PartialEvidence::present(double hz, double spacing) const
+bool PartialEvidence::present(double hz, double spacing, Width width) const
 {
-    const float peak = strength(hz);
+    const float peak = strength(hz, width);
     if (peak <= 0.0f)
         return false;
     const int k = binOf(hz);
@@ -72,7 +84,7 @@ bool PartialEvidence::present(double hz, double spacing) const
                                  kMinimumReach, kMaximumReach);
     around.clear();
     for (int j = std::max(1, k - reach); j <= std::min(bins - 1, k + reach); ++j) {
-        if (std::abs(j - k) > kLobeLeftOut)
+        if (std::abs(j - k) > std::max(kLobeLeftOut, reachOf(hz, width) + 1))
             around.push_back(magnitude[static_cast<std::size_t>(j)]);
     }
     if (around.empty())
@@ -90,8 +102,9 @@ float PartialEvidence::strongestPresent(double fundamental, int count, int divis
         if ((h % divisor == 0) != onMultiples)
             continue;
         const double hz = h * fundamental;
-        if (present(hz, fundamental))
-            strongest = std::max(strongest, strength(hz));
+        const Width width = onMultiples ? Width::Swing : Width::Lobe;
+        if (present(hz, fundamental, width))
+            strongest = std::max(strongest, strength(hz, width));
     }
     return strongest;
 }

@@ -13,6 +13,8 @@
 // its partials above 2 kHz as a new attack.
 // Pure analysis; allocates only in its constructor.
 
+#include "listening/vibrato.h"
+
 #include <memory>
 #include <span>
 #include <vector>
@@ -22,10 +24,10 @@ class SpectralFlux
 public:
     static constexpr double kLowestHz = 150.0;
     static constexpr double kHighestHz = 8000.0;
-    static constexpr double kAudibleDb = 6.0;     // a bin counts this far above the floor
-    static constexpr double kMostRiseDb = 30.0;   // one bin adds at most this much
-    static constexpr double kVibratoCents = 50.0; // depth, either side of the note
-    static constexpr double kVibratoHz = 7.0;
+    static constexpr double kAudibleDb = 6.0;   // a bin counts this far above the floor
+    static constexpr double kMostRiseDb = 30.0; // one bin adds at most this much
+    static constexpr double kVibratoCents = vibrato::kDepthCents;
+    static constexpr double kVibratoHz = vibrato::kRateHz;
     // The shifts tried: at the band's top a step moves a partial by about a bin, which the
     // neighbours compared with allow for.
     static constexpr double kShiftStepCents = 5.0;

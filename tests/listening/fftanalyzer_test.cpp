@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <stdexcept>
 
 namespace {
@@ -211,7 +212,7 @@ TEST(FftAnalyzer, RejectsAToneThatIsOnlyTheCalibratedBackground)
     FftAnalyzer analyzer(kN);
     const auto whistle = [](float amplitude, std::uint32_t seed) {
         return testaudio::add(testaudio::tone(523.25, amplitude, kN, {1.0f, 0.3f, 0.2f}),
-                              testaudio::noise(0.02f, kN, seed));
+                              testaudio::noise(0.1f, kN, seed));
     };
     analyzer.beginCalibration();
     for (std::uint32_t i = 0; i < 6; ++i)
@@ -487,4 +488,93 @@ TEST(FftAnalyzer, NamesAnInstrumentsTopNotesOnceTheSearchReachesThem)
         }
         EXPECT_GE(named, 1) << c.label;
     }
+}
+
+namespace {
+
+// `seconds` of a sum of sines, each {Hz, amplitude, vibrato depth in cents} at a 6 Hz vibrato,
+// decaying `dbPerSecond`.
+struct Partial
+{
+    double hz;
+    float amplitude;
+    double vibratoCents = 0.0;
+};
+std::vector<float> sines(const std::vector<Partial>& partials, double seconds,
+                         double dbPerSecond = 0.0)
+{
+    const auto n = static_cast<std::size_t>(seconds * testaudio::kRate);
+    std::vector<float> out(n, 0.0f);
+    for (const Partial& p : partials) {
+        double phase = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double t = double(i) / testaudio::kRate;
+            const double cents = p.vibratoCents * std::sin(2.0 * std::numbers::pi * 6.0 * t);
+            phase += 2.0 * std::numbers::pi * p.hz * std::exp2(cents / 1200.0) / testaudio::kRate;
+            out[i] += p.amplitude *
+                      static_cast<float>(std::pow(10.0, -dbPerSecond * t / 20.0) * std::sin(phase));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Notes above the former ceiling, as instruments play them, each named in every frame after the
+// one that starts it. Each row failed before the rule it names.
+TEST(FftAnalyzer, NamesAHighNoteThroughItsVibratoAndItsHammersKnock)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<float> sound;
+        int lowest, highest, midi;
+    };
+    const double e7 = music::midiToFrequency(100), c8 = music::midiToFrequency(108);
+    const Case cases[] = {
+        // Own partials across the vibrato's swing: a deep vibrato spreads E7 over a dozen bins,
+        // and its partials looked for within the main lobe were missing, so a bow's noise at the
+        // octave below moved it there.
+        {"violin E7 with a 50-cent vibrato and bow noise an octave under it",
+         sines({{e7, 0.1f, 50.0}, {2.0 * e7, 0.04f, 50.0}, {e7 / 2.0, 0.003f}}, 0.7), 55, 100, 100},
+        // A high note searched again above the former ceiling: the hammer's knock, far below the
+        // string and louder than it, left the whole frame without a clear period.
+        {"piano C8 over its hammer's knock",
+         testaudio::add(sines({{c8, 0.05f}, {2.0 * c8, 0.01f}}, 0.7, 20.0),
+                        rumble(120.0, 0.1f, std::size_t(0.7 * testaudio::kRate))),
+         21, 108, 108},
+    };
+    for (const auto& c : cases) {
+        auto analyzer = calibratedAnalyzer();
+        analyzer->setLowestNote(c.lowest);
+        analyzer->setHighestNote(c.highest);
+        analyzer->detectFundamental(
+            withBackground(std::vector<float>(c.sound.begin(), c.sound.begin() + kN)));
+        for (std::size_t at = kN; at + kN <= c.sound.size(); at += kN) {
+            const std::vector<float> frame(c.sound.begin() + static_cast<std::ptrdiff_t>(at),
+                                           c.sound.begin() + static_cast<std::ptrdiff_t>(at + kN));
+            const auto found = analyzer->detectFundamental(withBackground(frame));
+            ASSERT_TRUE(found) << c.label << " at " << at << ": "
+                               << detectionStatusName(analyzer->diagnostics().status);
+            EXPECT_EQ(music::frequencyToNote(*found, 0).midi, c.midi)
+                << c.label << " at " << at << ": " << *found << " Hz";
+        }
+    }
+}
+
+// The search above the ceiling names only the loudest sound there. A violin's G4, its lowest
+// partials weak, under a knock on the stand: the search above the ceiling found a lobe between
+// its third and fourth partials and named 1401 Hz, no note of it at all.
+TEST(FftAnalyzer, ASecondSearchAboveTheCeilingNamesNoPartialOfALowerNote)
+{
+    const double g4 = music::midiToFrequency(67);
+    auto analyzer = calibratedAnalyzer();
+    analyzer->setLowestNote(55);
+    analyzer->setHighestNote(100);
+    const auto found = analyzer->detectFundamental(testaudio::add(
+        sines({{g4, 0.005f}, {2.0 * g4, 0.005f}, {3.0 * g4, 0.02f}, {4.0 * g4, 0.02f}},
+              double(kN) / testaudio::kRate),
+        rumble(150.0, 0.1f, std::size_t(kN))));
+    if (found)
+        EXPECT_EQ(music::frequencyToNote(*found, 0).midi, 67) << *found << " Hz";
 }

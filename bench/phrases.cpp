@@ -1,24 +1,28 @@
-// phrases [--source NAME] [--phrases N] [--seed N] [--verbose]
+// phrases [--source NAME] [--family NAME] [--playing cut|ringing|pedal] [--phrases N] [--seed N]
+//         [--verbose]
 //
 // Plays phrases into the listening pipeline as the microphone would hear them and prints how soon
-// and how well their notes are named. Each phrase has 5 to 10 notes of 120 to 900 ms within the
-// instrument's range: steps and leaps up to an octave, notes struck again, legato changes and
-// rests, from every source of the detector's corpus (corpussources.h; violin and voice with
-// their vibrato), clean and in white noise 20 dB under the phrase. The onsets are known from
-// how the phrase was put together. An event belongs to the note sounding when it was decided:
-// the first of the right name is a hit, with its latency from the onset; any other of another
-// name is wrong; another of the same name, or one in a rest, is extra. Per source, instrument
-// and register it prints recall, wrong and extra events (as shares of the events), and the
-// latency's median, 90th percentile and maximum, and the median and 90th percentile of how far
-// from the note's onset the pipeline put it (onset50, onset90, ms); then the same for the
-// sources that share no recording with the program's bank (the figures that count), for the
-// controls that do, and for all; then the CPU time per second of audio, and the events heard on
-// noise and hum alone.
+// and how well their notes are named. The phrases (phrasemaking.h) come from every source of the
+// detector's corpus (corpussources.h; violin and voice with their vibrato), each played cut,
+// ringing into the next note, and for a piano with the pedal, clean and in white noise 20 dB
+// under the phrase; the same notes for each way of playing. The onsets are known from how the
+// phrase was put together. An event belongs to the note sounding when it was decided: the first
+// of the right name is a hit, with its latency from the onset; any other of another name is
+// wrong; another of the same name, or one in a rest, is extra. Per source, instrument, way of
+// playing and register it prints recall, wrong and extra events (as shares of the events), and
+// the latency's median, 90th percentile and maximum, and the median and 90th percentile of how
+// far from the note's onset the pipeline put it (onset50, onset90, ms); then, for each way of
+// playing, the same for the sources that share no recording with the program's bank, for the
+// controls that do, and for all; then per family and per context (after silence, a legato
+// change, struck again); then the CPU time per second of audio, and the events heard on noise
+// and hum alone. --family runs the sources of one family (phrasemaking.h); --verbose lists the
+// ten worst phrases, each note beside the events heard while it sounded.
 
 #include "pipelinerun.h"
 #include "music/note.h"
 
 #include "corpussources.h"
+#include "phrasemaking.h"
 #include "testaudio.h"
 
 #include <QString>
@@ -30,25 +34,20 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-bool g_verbose = false;
-constexpr int kRate = 48000;
-constexpr int kPoll = kRate / 100;
+using phrases::Context;
+using phrases::kRate;
+using phrases::Phrase;
+using phrases::PhraseNote;
+using phrases::Playing;
 constexpr int kE2 = 40;
 constexpr std::uint32_t kReportedSeed = 2026;
-constexpr double kFadeSeconds = 0.015; // a note cut for the next one, or damped for a rest
-
-struct PhraseNote
-{
-    int midi;
-    std::size_t onset; // samples
-    std::size_t end;   // the next onset, or the start of the rest after it
-};
 
 struct Tally
 {
@@ -96,69 +95,59 @@ void printRow(const std::string& label, const Tally& t)
                 percentile(onsetError, 0.9));
 }
 
-// A phrase within [lowest, highest]: its notes and its audio.
-struct Phrase
+// The tallies one phrase adds to: by register (octave), by height (from E2 up, or below) and
+// by the context of the note an event was heard in.
+struct PhraseTallies
 {
-    std::vector<PhraseNote> notes;
-    std::vector<float> audio;
+    std::map<int, Tally> byRegister;
+    std::map<bool, Tally> byHeight;
+    std::map<Context, Tally> byContext;
 };
 
-Phrase makePhrase(const corpus::SourceInstrument& instrument, std::mt19937& random)
+// One phrase told for --verbose: each note beside the events decided while it sounded.
+struct PhraseReport
 {
-    std::uniform_int_distribution<int> count(5, 10);
-    std::uniform_int_distribution<int> lengthMs(120, 900);
-    std::uniform_int_distribution<int> step(-12, 12);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    const int lowest = instrument.lowest, highest = instrument.highest;
-    int midi = std::uniform_int_distribution<int>(lowest, highest)(random);
-    Phrase phrase;
-    std::size_t at = kRate / 4; // a quarter second of room first
-    const int n = count(random);
-    for (int i = 0; i < n; ++i) {
-        const auto length = static_cast<std::size_t>(lengthMs(random)) * kRate / 1000;
-        const bool rest = unit(random) < 0.25;
-        auto sound = instrument.render(midi, 0.0);
-        sound.resize(std::min(sound.size(), length));
-        const auto fade = static_cast<std::size_t>(kFadeSeconds * kRate);
-        for (std::size_t j = sound.size() > fade ? sound.size() - fade : 0; j < sound.size(); ++j)
-            sound[j] *= float(sound.size() - j) / float(fade);
-        if (phrase.audio.size() < at + sound.size())
-            phrase.audio.resize(at + sound.size(), 0.0f);
-        for (std::size_t j = 0; j < sound.size(); ++j)
-            phrase.audio[at + j] += sound[j];
-        phrase.notes.push_back({midi, at, at + length});
-        at += length + (rest ? static_cast<std::size_t>(kRate / 5) : 0);
-        // The next note: struck again, a step or a leap, kept in range.
-        if (unit(random) >= 0.2) {
-            int next = midi;
-            while (next == midi)
-                next = std::clamp(midi + step(random), lowest, highest);
-            midi = next;
+    long faults = 0; // notes missed, wrong and extra events
+    std::string text;
+};
+
+std::string report(const std::string& label, const Phrase& phrase,
+                   const std::vector<DecidedNote>& events)
+{
+    std::string text = label + "\n";
+    auto heard = [&](std::size_t from, std::size_t to) {
+        std::string line;
+        for (const auto& event : events) {
+            const auto sample = static_cast<std::size_t>(std::max<std::int64_t>(0, event.sample));
+            if (sample < from || sample >= to)
+                continue;
+            char item[64];
+            std::snprintf(item, sizeof item, " %s +%.0f ms",
+                          music::noteName(static_cast<int>(event.midi), 0).c_str(),
+                          1000.0 * double(sample - from) / kRate);
+            line += item;
         }
+        return line;
+    };
+    for (const auto& note : phrase.notes) {
+        char head[96];
+        std::snprintf(head, sizeof head, "  %-4s at %6.3f s, %-13s ->",
+                      music::noteName(note.midi, 0).c_str(), double(note.onset) / kRate,
+                      phrases::nameOf(note.context));
+        text += head + heard(note.onset, note.end) + "\n";
     }
-    phrase.audio.resize(at + kRate / 4, 0.0f);
-    return phrase;
+    return text;
 }
 
-// Scores the events of one phrase into tallies by register (octave) and by height (from E2
-// up, or below).
-void score(const Phrase& phrase, const std::vector<DecidedNote>& events,
-           std::map<int, Tally>& byRegister, std::map<bool, Tally>& byHeight)
+// Scores the events of one phrase; returns its faults.
+long score(const Phrase& phrase, const std::vector<DecidedNote>& events, PhraseTallies& into)
 {
-    if (g_verbose) {
-        std::printf("  notes:");
-        for (const auto& note : phrase.notes)
-            std::printf(" %s@%zu", music::noteName(note.midi, 0).c_str(), note.onset);
-        std::printf("\n  events:");
-        for (const auto& event : events)
-            std::printf(" %s@%lld", music::noteName(static_cast<int>(event.midi), 0).c_str(),
-                        static_cast<long long>(event.sample));
-        std::printf("\n");
-    }
+    long faults = 0;
     std::vector<bool> hit(phrase.notes.size(), false);
     for (const auto& note : phrase.notes) {
-        ++byRegister[note.midi / 12].notes;
-        ++byHeight[note.midi >= kE2].notes;
+        ++into.byRegister[note.midi / 12].notes;
+        ++into.byHeight[note.midi >= kE2].notes;
+        ++into.byContext[note.context].notes;
     }
     for (const auto& event : events) {
         const auto sample = static_cast<std::size_t>(std::max<std::int64_t>(0, event.sample));
@@ -167,16 +156,21 @@ void score(const Phrase& phrase, const std::vector<DecidedNote>& events,
                          [&](const PhraseNote& n) { return sample >= n.onset && sample < n.end; });
         const int midi = static_cast<int>(event.midi);
         const int heardAs = owner != phrase.notes.end() ? owner->midi : midi;
-        for (Tally* t : {&byRegister[heardAs / 12], &byHeight[heardAs >= kE2]}) {
+        std::vector<Tally*> tallies = {&into.byRegister[heardAs / 12],
+                                       &into.byHeight[heardAs >= kE2]};
+        if (owner != phrase.notes.end())
+            tallies.push_back(&into.byContext[owner->context]);
+        const bool isHit = owner != phrase.notes.end() && midi == owner->midi &&
+                           !hit[static_cast<std::size_t>(owner - phrase.notes.begin())];
+        if (!isHit)
+            ++faults;
+        for (Tally* t : tallies) {
             ++t->events;
-            if (owner == phrase.notes.end()) {
+            if (owner == phrase.notes.end())
                 ++t->extra;
-                continue;
-            }
-            const auto index = static_cast<std::size_t>(owner - phrase.notes.begin());
-            if (midi != owner->midi)
+            else if (midi != owner->midi)
                 ++t->wrong;
-            else if (hit[index])
+            else if (!isHit)
                 ++t->extra;
             else
                 t->hits += 1,
@@ -184,9 +178,10 @@ void score(const Phrase& phrase, const std::vector<DecidedNote>& events,
                     t->onsetErrorMs.push_back(
                         1000.0 * double(event.onset - std::int64_t(owner->onset)) / kRate);
         }
-        if (owner != phrase.notes.end() && midi == owner->midi)
+        if (isHit)
             hit[static_cast<std::size_t>(owner - phrase.notes.begin())] = true;
     }
+    return faults + static_cast<long>(std::count(hit.begin(), hit.end(), false));
 }
 
 std::string registerName(int octave)
@@ -194,11 +189,43 @@ std::string registerName(int octave)
     return "C" + std::to_string(octave - 1) + "-B" + std::to_string(octave - 1);
 }
 
+// The tallies of one way of playing, by whether the source shares recordings with the
+// program's bank (a control) or not.
+struct Summary
+{
+    std::map<bool, Tally> aboveE2, belowE2, everything;
+};
+
+std::vector<Playing> playingsFor(const corpus::SourceInstrument& instrument)
+{
+    std::vector<Playing> playings = {Playing::Cut, Playing::Ringing};
+    if (instrument.name == "piano")
+        playings.push_back(Playing::Pedal);
+    return playings;
+}
+
+std::optional<Playing> playingNamed(const std::string& name)
+{
+    for (const Playing p : {Playing::Cut, Playing::Ringing, Playing::Pedal})
+        if (name == phrases::nameOf(p))
+            return p;
+    return std::nullopt;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: phrases [--source NAME] [--family NAME] [--playing "
+                         "cut|ringing|pedal] [--phrases N] [--seed N] [--verbose]\n");
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    std::string only;
+    std::string only, family;
+    std::optional<Playing> onlyPlaying;
+    bool verbose = false;
     int phrasesPerCase = 3;
     // The phrases the figures are given on; the listening rules were tuned on others.
     std::uint32_t phraseSeed = kReportedSeed;
@@ -206,16 +233,20 @@ int main(int argc, char* argv[])
         const std::string arg = argv[i];
         if (arg == "--source" && i + 1 < argc) {
             only = argv[++i];
+        } else if (arg == "--family" && i + 1 < argc) {
+            family = argv[++i];
+        } else if (arg == "--playing" && i + 1 < argc) {
+            onlyPlaying = playingNamed(argv[++i]);
+            if (!onlyPlaying)
+                return usage();
         } else if (arg == "--verbose") {
-            g_verbose = true;
+            verbose = true;
         } else if (arg == "--seed" && i + 1 < argc) {
             phraseSeed = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         } else if (arg == "--phrases" && i + 1 < argc) {
             phrasesPerCase = std::max(1, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr,
-                         "usage: phrases [--source NAME] [--phrases N] [--seed N] [--verbose]\n");
-            return 2;
+            return usage();
         }
     }
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
@@ -224,71 +255,116 @@ int main(int argc, char* argv[])
     const auto sources = corpus::availableSources(skipped);
     std::mt19937 random(phraseSeed);
     double cpuSeconds = 0.0, audioSeconds = 0.0;
-    // By whether the source shares recordings with the program's bank (a control) or not.
-    std::map<bool, Tally> aboveE2, belowE2, everything;
-    std::uint32_t seed = 1;
+    std::map<Playing, Summary> summaries;
+    std::map<std::pair<std::string, Playing>, Tally> byFamily;
+    std::map<std::pair<Context, Playing>, Tally> byContext;
+    std::vector<PhraseReport> reports;
+    // The cut phrases' noise comes from the seeds it always came from; the others' apart.
+    std::uint32_t seed = 1, otherSeed = 1u << 20;
     for (const auto& source : sources) {
         if (!only.empty() && source.name.find(only) == std::string::npos)
+            continue;
+        const std::string sourceFamily = phrases::familyOf(source.name);
+        if (!family.empty() && sourceFamily != family)
             continue;
         std::printf("\n%s%s\n", source.name.c_str(), source.control ? " (control)" : "");
         printHeader();
         for (const auto& instrument : source.instruments) {
             for (const bool noisy : {false, true}) {
-                std::map<int, Tally> byRegister;
-                std::map<bool, Tally> byHeight;
+                std::map<Playing, PhraseTallies> tallies;
                 for (int p = 0; p < phrasesPerCase; ++p) {
-                    const Phrase phrase = makePhrase(instrument, random);
-                    auto room = testaudio::noise(0.0003f, phrase.audio.size() + kRate, seed++);
-                    std::vector<float> background(room.begin(), room.begin() + kRate);
-                    std::vector<float> heard(phrase.audio);
-                    for (std::size_t i = 0; i < heard.size(); ++i)
-                        heard[i] += room[kRate + i];
-                    if (noisy) {
-                        const float level = testaudio::loudestFrameRms(phrase.audio) / 10.0f;
-                        heard = testaudio::add(
-                            std::move(heard),
-                            testaudio::noise(level * std::sqrt(3.0f), heard.size(), seed++));
+                    const std::mt19937 start = random;
+                    for (const Playing playing : playingsFor(instrument)) {
+                        std::mt19937 notes = start;
+                        const Phrase phrase = phrases::makePhrase(instrument, notes, playing);
+                        if (playing == Playing::Cut)
+                            random = notes;
+                        std::uint32_t& noiseSeed = playing == Playing::Cut ? seed : otherSeed;
+                        auto room =
+                            testaudio::noise(0.0003f, phrase.audio.size() + kRate, noiseSeed++);
+                        std::vector<float> background(room.begin(), room.begin() + kRate);
+                        std::vector<float> heard(phrase.audio);
+                        for (std::size_t i = 0; i < heard.size(); ++i)
+                            heard[i] += room[kRate + i];
+                        if (noisy) {
+                            const float level = testaudio::loudestFrameRms(phrase.audio) / 10.0f;
+                            heard = testaudio::add(std::move(heard),
+                                                   testaudio::noise(level * std::sqrt(3.0f),
+                                                                    heard.size(), noiseSeed++));
+                        }
+                        if (onlyPlaying && playing != *onlyPlaying)
+                            continue;
+                        audioSeconds += double(heard.size()) / kRate;
+                        const auto events =
+                            listenThroughPipeline(heard, background, instrument.lowest - 1,
+                                                  instrument.highest, &cpuSeconds);
+                        const long faults = score(phrase, events, tallies[playing]);
+                        if (verbose && faults > 0)
+                            reports.push_back(
+                                {faults, report(source.name + ", " + instrument.name + ", " +
+                                                    phrases::nameOf(playing) +
+                                                    (noisy ? ", noise 20 dB" : ", clean"),
+                                                phrase, events)});
                     }
-                    audioSeconds += double(heard.size()) / kRate;
-                    score(phrase,
-                          listenThroughPipeline(heard, background, instrument.lowest - 1,
-                                                instrument.highest, &cpuSeconds),
-                          byRegister, byHeight);
                 }
-                Tally total;
-                for (const auto& [octave, t] : byRegister) {
-                    printRow(instrument.name + (noisy ? ", noise 20 dB, " : ", clean, ") +
-                                 registerName(octave),
-                             t);
-                    total.add(t);
+                for (auto& [playing, t] : tallies) {
+                    // The cut phrases keep the labels they had before the other ways of playing.
+                    const std::string way =
+                        instrument.name +
+                        (playing == Playing::Cut ? std::string()
+                                                 : std::string(", ") + phrases::nameOf(playing)) +
+                        (noisy ? ", noise 20 dB" : ", clean");
+                    Tally total;
+                    for (const auto& [octave, tally] : t.byRegister) {
+                        printRow(way + ", " + registerName(octave), tally);
+                        total.add(tally);
+                    }
+                    printRow(way, total);
+                    Summary& summary = summaries[playing];
+                    summary.aboveE2[source.control].add(t.byHeight[true]);
+                    summary.belowE2[source.control].add(t.byHeight[false]);
+                    summary.everything[source.control].add(total);
+                    byFamily[{sourceFamily, playing}].add(total);
+                    for (const auto& [context, tally] : t.byContext)
+                        byContext[{context, playing}].add(tally);
                 }
-                aboveE2[source.control].add(byHeight[true]);
-                belowE2[source.control].add(byHeight[false]);
-                printRow(instrument.name + (noisy ? ", noise 20 dB" : ", clean"), total);
-                everything[source.control].add(total);
             }
         }
     }
     for (const auto& line : skipped)
         std::printf("\n(skipped: %s)\n", line.c_str());
 
-    for (const bool control : {false, true}) {
-        if (everything[control].notes == 0)
-            continue;
-        std::printf(control ? "\nControls (sharing recordings with the program's bank)\n"
-                            : "\nSources sharing no recording with the program's bank\n");
+    for (auto& [playing, summary] : summaries) {
+        const std::string way = std::string(" (") + phrases::nameOf(playing) + ")";
+        for (const bool control : {false, true}) {
+            if (summary.everything[control].notes == 0)
+                continue;
+            std::printf(control ? "\nControls (sharing recordings with the program's bank)%s\n"
+                                : "\nSources sharing no recording with the program's bank%s\n",
+                        way.c_str());
+            printHeader();
+            printRow("notes from E2 up", summary.aboveE2[control]);
+            printRow("notes below E2", summary.belowE2[control]);
+            printRow("all", summary.everything[control]);
+        }
+        Tally above = summary.aboveE2[false], below = summary.belowE2[false],
+              all = summary.everything[false];
+        above.add(summary.aboveE2[true]), below.add(summary.belowE2[true]),
+            all.add(summary.everything[true]);
+        std::printf("\nAll sources%s\n", way.c_str());
         printHeader();
-        printRow("notes from E2 up", aboveE2[control]);
-        printRow("notes below E2", belowE2[control]);
-        printRow("all", everything[control]);
+        printRow("notes from E2 up", above);
+        printRow("notes below E2", below);
+        printRow("all", all);
     }
-    Tally above = aboveE2[false], below = belowE2[false], all = everything[false];
-    above.add(aboveE2[true]), below.add(belowE2[true]), all.add(everything[true]);
-    std::printf("\nAll sources\n");
+    std::printf("\nPer family and way of playing, every source\n");
     printHeader();
-    printRow("notes from E2 up", above);
-    printRow("notes below E2", below);
-    printRow("all", all);
+    for (const auto& [key, t] : byFamily)
+        printRow(key.first + ", " + phrases::nameOf(key.second), t);
+    std::printf("\nPer context and way of playing, every source\n");
+    printHeader();
+    for (const auto& [key, t] : byContext)
+        printRow(std::string(phrases::nameOf(key.first)) + ", " + phrases::nameOf(key.second), t);
     std::printf("CPU time %.2f ms per second of audio (%.2f%% of one core)\n",
                 1000.0 * cpuSeconds / std::max(audioSeconds, 1e-9),
                 100.0 * cpuSeconds / std::max(audioSeconds, 1e-9));
@@ -305,5 +381,13 @@ int main(int argc, char* argv[])
         }
     }
     std::printf("Events on noise and hum alone: %ld\n", falseEvents);
+
+    if (verbose) {
+        std::stable_sort(reports.begin(), reports.end(),
+                         [](const auto& a, const auto& b) { return a.faults > b.faults; });
+        std::printf("\nThe ten worst phrases (notes missed, wrong and extra events)\n");
+        for (std::size_t i = 0; i < reports.size() && i < 10; ++i)
+            std::printf("\n%ld: %s", reports[i].faults, reports[i].text.c_str());
+    }
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "corpussources.h"
+#include "stksource.h"
 
 #include "rendernotes.h"
 #include "syntheticinstruments.h"
@@ -23,7 +24,6 @@ namespace corpus {
 namespace {
 
 constexpr int kRate = 48000;
-constexpr float kTargetRms = 0.05f; // -26 dBFS: the loudest 8192 samples of a recorded note
 
 struct Range
 {
@@ -32,20 +32,7 @@ struct Range
     int lowest, highest;
 };
 
-struct Compass
-{
-    int lowest, highest; // MIDI
-};
-constexpr Compass kGuitar{40, 88};
-constexpr Compass kBass{28, 67};
-constexpr Compass kViolin{55, 100};
-constexpr Compass kPiano{36, 108};
-constexpr Compass kBassVoice{40, 64};
-constexpr Compass kSopranoVoice{60, 84};
-
-// Each instrument's whole range, as a player's own may reach it: a guitar and a bass to their
-// 24th fret (E2-E6, E1-G4), a violin beyond first position G3-E7, a piano from C2 to the
-// 88-key piano's C8, and a bass and a soprano voice (to C6).
+// The bank's instruments over each one's whole range.
 const Range kBankInstruments[] = {
     {"guitar", testaudio::kProgramNylonGuitar, kGuitar.lowest, kGuitar.highest},
     {"bass", testaudio::kProgramFingerBass, kBass.lowest, kBass.highest},
@@ -106,12 +93,9 @@ std::size_t attackOf(const std::vector<float>& samples)
         samples.begin());
 }
 
-// How far from equal temperament a recorded note sounds, in cents: where, from 70 cents flat of
-// its pitch to 120 sharp (the piano's top C is stretched 90), the fundamental of its first
-// sustained 0.7 s is strongest. A note over 1 kHz is measured on its first 0.17 s from 20 ms
-// in: a piano's top strings have died away into the hammer's knock and the room long before
-// 0.7 s, and bins 6 Hz apart still part its cents.
-double tuningOf(const std::vector<float>& recording, int midi)
+} // namespace
+
+double tuningOf(const std::vector<float>& recording, int midi, int flattest, int sharpest)
 {
     const double pitch = music::midiToFrequency(midi);
     const bool high = pitch > 1000.0;
@@ -119,19 +103,30 @@ double tuningOf(const std::vector<float>& recording, int midi)
     const std::size_t length = high ? 8192 : 32768;
     if (recording.size() < from + length)
         return 0.0;
-    double best = 0.0, bestPower = -1.0;
-    for (int cents = -70; cents <= 120; ++cents) {
+    auto power = [&](double cents) {
         const double w = 2.0 * std::numbers::pi * pitch * std::pow(2.0, cents / 1200.0) / kRate;
         std::complex<double> sum = 0.0;
         for (std::size_t i = 0; i < length; ++i) {
             const double hann = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / length);
             sum += hann * recording[from + i] * std::polar(1.0, -w * double(i));
         }
-        if (std::norm(sum) > bestPower)
-            bestPower = std::norm(sum), best = cents;
-    }
-    return best;
+        return std::norm(sum);
+    };
+    // Every 10 cents, then every cent about the best.
+    auto strongest = [&](int lowest, int highest, int step) {
+        int best = lowest;
+        double bestPower = -1.0;
+        for (int cents = lowest; cents <= highest; cents += step) {
+            if (const double p = power(cents); p > bestPower)
+                bestPower = p, best = cents;
+        }
+        return best;
+    };
+    const int coarse = strongest(flattest, sharpest, 10);
+    return strongest(std::max(flattest, coarse - 9), std::min(sharpest, coarse + 9), 1);
 }
+
+namespace {
 
 struct Recording
 {
@@ -170,7 +165,8 @@ std::optional<Source> salamanderSource(const std::filesystem::path& folder)
         // note is judged against equal temperament, clean and 20 cents off it, so each
         // recording from middle C up is played at its equal-tempered pitch (below, its
         // fundamental is too weak to measure this way, and the stretch under 15 cents to C2).
-        recording.tuning = midi >= 60 ? tuningOf(recording.samples, midi) : 0.0;
+        // (The top C is stretched 90 cents.)
+        recording.tuning = midi >= 60 ? tuningOf(recording.samples, midi, -70, 120) : 0.0;
         (*recordings)[midi] = std::move(recording);
     }
     if (recordings->empty())
@@ -281,6 +277,8 @@ std::vector<Source> availableSources(std::vector<std::string>& skipped)
     for (const auto instrument : {synthetic::Instrument::Piano, synthetic::Instrument::Violin,
                                   synthetic::Instrument::Guitar, synthetic::Instrument::Voice})
         sources.push_back(syntheticSource(instrument));
+    if (auto stk = stkSource(skipped))
+        sources.push_back(std::move(*stk));
     if (const auto own = testaudio::installedSoundFont(); !own.empty())
         sources.push_back(bankSource("MuseScore General (own bank)", own, true));
     if (const auto fluid = testaudio::fluidSoundFont(); !fluid.empty())

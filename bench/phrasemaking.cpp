@@ -127,6 +127,8 @@ std::string familyOf(const std::string& sourceName)
         return "Salamander";
     if (sourceName.find("OPL3") != std::string::npos)
         return "OPL3";
+    if (sourceName.rfind("STK", 0) == 0)
+        return "STK";
     return "bank";
 }
 

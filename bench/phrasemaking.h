@@ -63,7 +63,7 @@ Phrase makePhrase(const corpus::SourceInstrument& instrument, std::mt19937& rand
 
 // The family a source belongs to, for choosing rules on some families and measuring them on
 // another: "bank" (the program's bank and Fluid R3, which shares its samples), "OPL3",
-// "Salamander", "synthetic".
+// "Salamander", "STK", "synthetic".
 std::string familyOf(const std::string& sourceName);
 
 } // namespace phrases

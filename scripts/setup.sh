@@ -24,7 +24,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev libgl-dev
     libfluidsynth-dev librtmidi-dev libkissfft-dev libfmt-dev libzip-dev
     musescore-general-soundfont-small fluid-soundfont-gm
-    opl3-soundfont mpg123 sox
+    opl3-soundfont mpg123 sox libstk-dev stk
     libasound2-dev libpulse-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth

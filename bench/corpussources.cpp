@@ -277,12 +277,13 @@ std::vector<Source> availableSources(std::vector<std::string>& skipped)
     for (const auto instrument : {synthetic::Instrument::Piano, synthetic::Instrument::Violin,
                                   synthetic::Instrument::Guitar, synthetic::Instrument::Voice})
         sources.push_back(syntheticSource(instrument));
-    if (auto stk = stkSource(skipped))
-        sources.push_back(std::move(*stk));
     if (const auto own = testaudio::installedSoundFont(); !own.empty())
         sources.push_back(bankSource("MuseScore General (own bank)", own, true));
     if (const auto fluid = testaudio::fluidSoundFont(); !fluid.empty())
         sources.push_back(bankSource("Fluid R3 (shares its samples)", fluid, true));
+    // Last, so the phrases drawn for the sources before stay those measured before it came.
+    if (auto stk = stkSource(skipped))
+        sources.push_back(std::move(*stk));
     return sources;
 }
 

@@ -18,6 +18,8 @@ namespace {
 
 constexpr float kSilenceRms = 1e-9f;
 constexpr float kLogOffset = 1e-9f;
+// The log magnitude of nothing at all: what rang falls no lower without a calibrated background.
+const float kLowestLog = std::log(kLogOffset);
 constexpr float kFloorFallRate = 0.3f;   // towards a quieter background, quickly
 constexpr float kFloorRiseRate = 0.005f; // towards a louder one, by at most 0.06 dB a frame
 constexpr double kHumToleranceHz = 1.0;
@@ -107,6 +109,9 @@ FftAnalyzer::FftAnalyzer(int size)
     difference.assign(static_cast<std::size_t>(size / 2 + 2), 0.0f);
     firstSpectrum.assign(paddedSpectrum.size(), {});
     firstDifference.assign(difference.size(), 0.0f);
+    frameMagnitude.assign(magnitude.size(), 0.0f);
+    previousFrameMagnitude.assign(magnitude.size(), 0.0f);
+    ringingLog.assign(magnitude.size(), 0.0f);
 }
 
 FftAnalyzer::~FftAnalyzer() = default;
@@ -167,6 +172,27 @@ void FftAnalyzer::computeSpectrum(std::span<const float> frame)
     transform();
     for (std::size_t k = 0; k < spectrum.size(); ++k)
         magnitude[k] = std::sqrt(std::norm(spectrum[k]));
+}
+
+void FftAnalyzer::holdRinging()
+{
+    if (!previousFrameHeard) {
+        releaseRinging();
+        return;
+    }
+    // The evidence asks a partial to stand kBackgroundMargin over the background: over what
+    // rang, it need only have risen.
+    for (std::size_t k = 0; k < ringingLog.size(); ++k) {
+        const float rang =
+            std::log(previousFrameMagnitude[k] + kLogOffset) - PartialEvidence::kBackgroundMargin;
+        ringingLog[k] = std::max(k < noiseProfile.size() ? noiseProfile[k] : kLowestLog, rang);
+    }
+    evidence.setBackground(ringingLog);
+}
+
+void FftAnalyzer::releaseRinging()
+{
+    evidence.setBackground(noiseProfile);
 }
 
 double FftAnalyzer::parabolicPeakOffset(int k) const
@@ -465,6 +491,9 @@ std::optional<double> FftAnalyzer::detectFundamental(std::span<const float> fram
     if (frame.size() != static_cast<std::size_t>(fftSize))
         throw std::invalid_argument("detectFundamental: unexpected frame size");
     diag = {};
+    std::swap(frameMagnitude, previousFrameMagnitude);
+    previousFrameHeard = frameHeard;
+    frameHeard = false;
 
     const float level = 20.0f * std::log10(std::max(kSilenceRms, rms(frame)));
     diag.rmsDb = level;
@@ -491,6 +520,8 @@ std::optional<double> FftAnalyzer::detectFundamental(std::span<const float> fram
     }
 
     computeSpectrum(frame);
+    std::copy(magnitude.begin(), magnitude.end(), frameMagnitude.begin());
+    frameHeard = true;
 
     // The peak of the fundamentals searched; for the envelope of recent frames.
     const int lo = std::max(1, static_cast<int>(minFrequencyHz * fftSize / kSampleRate));

@@ -108,6 +108,15 @@ public:
     void setMinFrequencyHz(double hz) { minFrequencyHz = hz; }
     // A new sound began: the envelope of the louder sound before no longer gates what follows.
     void restartEnvelope() { envelope = 0.0f; }
+    // A note was struck while another may still ring: for the partials' evidence, what sounded
+    // in the frame before this one is background, as the calibrated noise is, and a partial
+    // counts as the new note's only where it rose over it. The octave rules then weigh the
+    // partials the attack brought: the old note's partials between the new one's are no reason
+    // to move it down to the period the two share, and the old note's own are no reason to
+    // name it again. Held until releaseRinging(); nothing is held after a frame under the
+    // floor.
+    void holdRinging();
+    void releaseRinging();
     // Searches down to this MIDI note's frequency, or to the default 70 Hz if that is lower.
     void setLowestNote(int midi);
     // Searches up to a quarter tone over this MIDI note, or to the default 1300 Hz if that is
@@ -168,6 +177,11 @@ private:
     std::vector<float> padded; // the frame, zero-padded to twice its length
     std::vector<std::complex<float>> paddedSpectrum;
     std::vector<float> difference; // normalised square difference by lag
+    // The magnitudes of this frame and the one before, and what rang when holdRinging() was
+    // called, as the partials' evidence takes it (over the calibrated background).
+    std::vector<float> frameMagnitude, previousFrameMagnitude;
+    bool frameHeard = false, previousFrameHeard = false;
+    std::vector<float> ringingLog;
     // The first search's, kept while a high note is searched for again.
     std::vector<std::complex<float>> firstSpectrum;
     std::vector<float> firstDifference;

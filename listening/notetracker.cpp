@@ -89,8 +89,16 @@ void NoteTracker::endCalibration()
     longAnalyzer.setFloorFrozen(true);
 }
 
+void NoteTracker::releaseRinging()
+{
+    shortAnalyzer.releaseRinging();
+    longAnalyzer.releaseRinging();
+    ringingHeld = false;
+}
+
 void NoteTracker::reset()
 {
+    releaseRinging();
     passing = false;
     resumedAt.reset();
     std::fill(ring.begin(), ring.end(), 0.0f);
@@ -167,11 +175,19 @@ void NoteTracker::feed(std::span<const float> samples, std::vector<Event>& event
             hopsSinceAttack = 0;
             attackSample = attackStart();
             disagreedSinceAttack = false;
-            // What came before the attack no longer counts towards the next note.
+            // What came before the attack no longer counts towards the next note, and what
+            // rang then is background for it.
             struck = true;
             candidate.reset();
             candidateHops = 0;
+            shortAnalyzer.holdRinging();
+            longAnalyzer.holdRinging();
+            ringingHeld = true;
         }
+        // Once the long window holds only what followed the attack, or the note it brought is
+        // named, what rang before it is heard as itself again.
+        if (ringingHeld && (!struck || hopsSinceAttack * kHop >= longSize))
+            releaseRinging();
         // Once an attack has settled, the windows hold the new sound: a louder one before it
         // no longer gates it as its tail (a soft note after a loud one).
         if (struck && hopsSinceAttack == kSettlingHops) {

@@ -15,6 +15,11 @@
 // twelfth up is not taken, nor an octave up where the window barely parts the partials (in
 // either window). Just after an attack, the long window naming the note before while the
 // short one clearly hears another decides nothing.
+// A note struck while another still rings (a damper, a pedal, a guitar's other string, a
+// release) shares a period with it, and the partials between the new note's own are the old
+// one's: from an attack until the note it brings is named, or the long window holds only what
+// followed it, what sounded in the hop before is the background of both windows' evidence
+// (FftAnalyzer::holdRinging), so only the partials the attack raised move a period's octave.
 // An attack is the level of the newest audio rising sharply over the hops just before, out of
 // steady or fading sound (a swell that has been growing is none), with new partials sounding;
 // or many new partials at once, as a note struck again while it still sounds brings; or a break
@@ -128,6 +133,7 @@ private:
     double fluxRise();
     void decide(const std::optional<Reading>& reading, std::vector<Event>& events);
     void resumeAfterPass();
+    void releaseRinging();
 
     int longSize;
     FftAnalyzer shortAnalyzer;
@@ -146,7 +152,8 @@ private:
     std::array<double, kAttackHistory> levels{}; // dB of the hops before, oldest first
     int levelsKnown = 0;
     int attackHoldOff = 0;
-    bool struck = false; // an attack since the last event
+    bool struck = false;      // an attack since the last event
+    bool ringingHeld = false; // the windows' evidence takes what rang before it as background
     int hopsSinceAttack = 0;
     std::int64_t attackSample = 0;
     bool disagreedSinceAttack = false; // the windows were an octave or a twelfth apart

@@ -373,3 +373,36 @@ TEST(NoteTracker, AnAttacksOnsetIsPutWhereTheLevelRisesNotAtTheHop)
         EXPECT_LE(std::abs(ms), 2.0) << "offset " << offset;
     }
 }
+
+// A note struck while the one before rings on (a piano's pedal held) shares a period with it:
+// a fifth up, the twelfth under the new note; a fourth down, two octaves under it. The decision
+// the attack brings was that common period, or the old note again, before what rang became the
+// evidence's background.
+TEST(NoteTracker, ANoteStruckWhileAnotherRingsIsNamedByThePartialsTheAttackBrought)
+{
+    struct Case
+    {
+        synthetic::Instrument instrument;
+        int first, second;
+    };
+    const Case cases[] = {
+        {synthetic::Instrument::Piano, 67, 74}, // G3 first
+        {synthetic::Instrument::Piano, 67, 60}, // C3 first
+    };
+    for (const auto& c : cases) {
+        const auto first = synthetic::render(c.instrument, c.first);
+        const auto second = synthetic::render(c.instrument, c.second);
+        const std::size_t at = kRate / 2;
+        std::vector<float> audio(first.begin(), first.end());
+        audio.resize(std::max(audio.size(), at + second.size()), 0.0f);
+        for (std::size_t i = 0; i < second.size(); ++i)
+            audio[at + i] += second[i];
+        const auto events = track(afterSilence(audio, 7), 35);
+        std::string heard;
+        for (const auto& e : events)
+            heard += " " + music::noteName(e.note.midi, 0);
+        ASSERT_GE(events.size(), 2u) << c.first << " then " << c.second << ":" << heard;
+        EXPECT_EQ(events[0].note.midi, c.first) << heard;
+        EXPECT_EQ(events[1].note.midi, c.second) << c.first << " then " << c.second << ":" << heard;
+    }
+}

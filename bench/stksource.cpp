@@ -111,7 +111,11 @@ std::optional<Source> stkSource(std::vector<std::string>& skipped)
     return Source{"STK models",
                   false,
                   {instrument("guitar", kGuitar, plucked), instrument("bass", kBass, plucked),
-                   instrument("violin", kViolin, bowed), instrument("piano", kPiano, stiff),
+                   // From D#5 up the model's bow mostly drives the string's second mode: its
+                   // fundamental and odd partials 30-80 dB under the even ones, it sounds the
+                   // octave above the note asked for.
+                   instrument("violin", {kViolin.lowest, 74}, bowed),
+                   instrument("piano", kPiano, stiff),
                    instrument("electric piano", {kPiano.lowest, 96}, rhodey),
                    instrument("voice (bass)", kBassVoice, voice("ooo")),
                    instrument("voice (soprano)", kSopranoVoice, voice("ahh"))}};

@@ -110,6 +110,7 @@ void NoteTracker::reset()
     attackHoldOff = 0;
     struck = false;
     current.reset();
+    before.reset();
     candidate.reset();
     candidateHops = 0;
     silentHops = 0;
@@ -376,13 +377,27 @@ double NoteTracker::fluxRise()
     return rise;
 }
 
+namespace {
+
+// Whether both notes are partials of `low`: 1-5 octaves, a twelfth or two, a seventeenth.
+bool sharedPeriod(int low, int a, int b)
+{
+    auto partial = [low](int midi) {
+        const int d = midi - low;
+        return d == 12 || d == 19 || d == 24 || d == 28 || d == 31 || d == 36;
+    };
+    return a != b && partial(a) && partial(b);
+}
+
+} // namespace
+
 void NoteTracker::decide(const std::optional<Reading>& reading, std::vector<Event>& events)
 {
     if (!reading) {
         candidate.reset();
         candidateHops = 0;
         if (++silentHops >= kSilentHops)
-            current.reset();
+            current.reset(), before.reset();
         return;
     }
     silentHops = 0;
@@ -420,6 +435,10 @@ void NoteTracker::decide(const std::optional<Reading>& reading, std::vector<Even
         (octaveOfCurrent ? kOctaveStableHops : kStableHops) + (centred ? 0 : kOffCentreExtraHops);
     if (candidateHops < hopsNeeded && (!clear || sameAsBefore))
         return;
+    // With no attack, a period the note sounding shares with the one before it (both ring
+    // under a pedal) is neither of them.
+    if (current && before && !struck && sharedPeriod(midi, int(current->midi), *before))
+        return;
     const bool isNew = !current || current->midi != midi || struck;
     if (isNew) {
         const music::Note note = music::heardAs(midi, reading->note.frequency, 0);
@@ -430,6 +449,8 @@ void NoteTracker::decide(const std::optional<Reading>& reading, std::vector<Even
                                     : candidateSince,
                           note, unheard});
         hopsSinceEvent = 0;
+        if (current)
+            before = int(current->midi);
         current = note;
         struck = false;
     }

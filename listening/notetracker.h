@@ -20,6 +20,8 @@
 // one's: from an attack until the note it brings is named, or the long window holds only what
 // followed it, what sounded in the hop before is the background of both windows' evidence
 // (FftAnalyzer::holdRinging), so only the partials the attack raised move a period's octave.
+// Once it is named, a period it shares with the note before (both partials of it) is no note
+// without an attack: under a pedal both ring on, and their common period with them.
 // An attack is the level of the newest audio rising sharply over the hops just before, out of
 // steady or fading sound (a swell that has been growing is none), with new partials sounding;
 // or many new partials at once, as a note struck again while it still sounds brings; or a break
@@ -160,6 +162,7 @@ private:
     int hopsSinceEvent = 0;
     bool calibrating = false;
     std::optional<music::Note> current;
+    std::optional<int> before; // the note of the event before the latest
     std::optional<int> candidate;
     int candidateHops = 0;
     std::int64_t candidateSince = 0; // the start of the hop that first named the candidate

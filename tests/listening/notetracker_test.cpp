@@ -374,10 +374,11 @@ TEST(NoteTracker, AnAttacksOnsetIsPutWhereTheLevelRisesNotAtTheHop)
     }
 }
 
-// A note struck while the one before rings on (a piano's pedal held) shares a period with it:
-// a fifth up, the twelfth under the new note; a fourth down, two octaves under it. The decision
-// the attack brings was that common period, or the old note again, before what rang became the
-// evidence's background.
+// A note struck while the one before rings on (a piano's pedal held, a guitar's open string)
+// shares a period with it: a fifth up, the twelfth under the new note; a fourth down, two octaves
+// under it. The decision the attack brought was that common period before what rang became the
+// evidence's background; once the new note was named, the common period came back as a note of
+// its own, and the new note after it again.
 TEST(NoteTracker, ANoteStruckWhileAnotherRingsIsNamedByThePartialsTheAttackBrought)
 {
     struct Case
@@ -386,8 +387,9 @@ TEST(NoteTracker, ANoteStruckWhileAnotherRingsIsNamedByThePartialsTheAttackBroug
         int first, second;
     };
     const Case cases[] = {
-        {synthetic::Instrument::Piano, 67, 74}, // G3 first
-        {synthetic::Instrument::Piano, 67, 60}, // C3 first
+        {synthetic::Instrument::Piano, 67, 74},  // G3 at the attack, or G3 after D5
+        {synthetic::Instrument::Piano, 67, 60},  // C3 at the attack, or C3 after C4
+        {synthetic::Instrument::Guitar, 64, 71}, // E3 after B4
     };
     for (const auto& c : cases) {
         const auto first = synthetic::render(c.instrument, c.first);
@@ -401,7 +403,7 @@ TEST(NoteTracker, ANoteStruckWhileAnotherRingsIsNamedByThePartialsTheAttackBroug
         std::string heard;
         for (const auto& e : events)
             heard += " " + music::noteName(e.note.midi, 0);
-        ASSERT_GE(events.size(), 2u) << c.first << " then " << c.second << ":" << heard;
+        ASSERT_EQ(events.size(), 2u) << c.first << " then " << c.second << ":" << heard;
         EXPECT_EQ(events[0].note.midi, c.first) << heard;
         EXPECT_EQ(events[1].note.midi, c.second) << c.first << " then " << c.second << ":" << heard;
     }

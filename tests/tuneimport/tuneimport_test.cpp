@@ -604,8 +604,9 @@ TEST_P(HostileImport, IsRefusedQuicklyWithAMessageAndLittleMemory)
     EXPECT_EQ(text, "");
     EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
     // Limits on the behaviour, not a benchmark: a reader that loads or expands the whole
-    // file shows here by orders of magnitude.
-    EXPECT_LT(seconds, 1.0);
+    // file shows here by orders of magnitude. The slowest refusal takes 0.15 s alone; the bound
+    // leaves room for a machine busy with the rest of the suite (1.05 s was seen so).
+    EXPECT_LT(seconds, 5.0);
     EXPECT_LT(peakKilobytes() - before, 100 * 1024);
 }
 

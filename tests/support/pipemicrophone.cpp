@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 
@@ -69,8 +70,18 @@ void PipeMicrophone::feed(void* file)
 {
     FILE* out = static_cast<FILE*>(file);
     constexpr std::size_t kBlock = 480; // 10 ms
+    constexpr auto kBlockTime = std::chrono::milliseconds(10);
     std::uint32_t seed = 1;
+    // A microphone delivers its sound as the clock runs: each block is written at its moment,
+    // so the capture (which would read as fast as its driver's whole-millisecond sleeps let
+    // it, about 1% fast) hears the sound when it is played. One far behind (the machine
+    // stalled) starts the count again rather than rushing to catch up.
+    auto due = std::chrono::steady_clock::now();
     while (!stopping) {
+        std::this_thread::sleep_until(due);
+        due += kBlockTime;
+        if (std::chrono::steady_clock::now() - due > 10 * kBlockTime)
+            due = std::chrono::steady_clock::now();
         auto block = noise(0.0003f, kBlock, seed++);
         {
             std::lock_guard lock(mutex);

@@ -1,8 +1,8 @@
 #pragma once
 
-// A microphone for end-to-end tests: keeps a named pipe fed with quiet room noise, which SDL's
-// disk driver reads as a recording device, and mixes into it whatever it is asked to play.
-// The capture may close and reopen the pipe (a device change does); the feeder follows.
+// A microphone for end-to-end tests: keeps a named pipe fed in real time with quiet room noise,
+// which SDL's disk driver reads as a recording device, and mixes into it whatever it is asked to
+// play. The capture may close and reopen the pipe (a device change does); the feeder follows.
 
 #include <atomic>
 #include <deque>

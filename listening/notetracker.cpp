@@ -379,7 +379,8 @@ double NoteTracker::fluxRise()
 
 namespace {
 
-// Whether both notes are partials of `low`: 1-5 octaves, a twelfth or two, a seventeenth.
+// Whether both notes are partials 2, 3, 4, 5, 6 or 8 of `low`: an octave, a twelfth, two
+// octaves, a seventeenth, a nineteenth or three octaves over it.
 bool sharedPeriod(int low, int a, int b)
 {
     auto partial = [low](int midi) {

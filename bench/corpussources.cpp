@@ -1,4 +1,6 @@
 #include "corpussources.h"
+
+#include "listening/samplerate.h"
 #include "stksource.h"
 
 #include "rendernotes.h"
@@ -23,7 +25,7 @@
 namespace corpus {
 namespace {
 
-constexpr int kRate = 48000;
+constexpr int kRate = kListeningSampleRate;
 
 struct Range
 {

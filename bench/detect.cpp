@@ -13,6 +13,7 @@
 // pipeline had consumed when it emitted the note), the MIDI number, and the sample index where
 // the pipeline put the note's onset. Lines starting with # are comments.
 
+#include "listening/samplerate.h"
 #include "listening/fftanalyzer.h"
 #include "music/note.h"
 #include "pipelinerun.h"
@@ -28,7 +29,7 @@
 namespace {
 
 constexpr int kFrame = 8192;
-constexpr int kRate = 48000;
+constexpr int kRate = kListeningSampleRate;
 
 int fail(const std::string& message)
 {

@@ -19,6 +19,7 @@
 // as a 48000 Hz float WAV for the detect tool; --quick takes every third note; --source
 // judges only the sources whose name holds NAME, and lists their worst notes, controls too.
 
+#include "listening/samplerate.h"
 #include "listening/fftanalyzer.h"
 #include "music/note.h"
 
@@ -40,7 +41,7 @@
 namespace {
 
 constexpr int kFrame = 8192;
-constexpr int kRate = 48000;
+constexpr int kRate = kListeningSampleRate;
 constexpr std::size_t kOnsetOffset = 3000; // the note starts this far into frame 0
 constexpr double kHeldSeconds = 1.5;
 constexpr float kRoomNoise = 0.0003f; // about -76 dBFS

@@ -15,6 +15,7 @@
 // a legato change to another note, or the same note struck again.
 
 #include "corpussources.h"
+#include "listening/samplerate.h"
 
 #include <cstddef>
 #include <random>
@@ -23,7 +24,7 @@
 
 namespace phrases {
 
-inline constexpr int kRate = 48000;
+inline constexpr int kRate = kListeningSampleRate;
 
 enum class Playing
 {

@@ -1,5 +1,7 @@
 #include "stksource.h"
 
+#include "listening/samplerate.h"
+
 #include "music/note.h"
 
 #include "testaudio.h"
@@ -25,7 +27,7 @@ namespace corpus {
 #ifdef PELICORDA_HAVE_STK
 namespace {
 
-constexpr int kRate = 48000;
+constexpr int kRate = kListeningSampleRate;
 // Debian's stk package puts them here.
 constexpr const char* kRawwaves = "/usr/share/stk/rawwaves/";
 
